@@ -1,0 +1,454 @@
+#include "feed/ui/TFormMainAP.h"
+
+#include "feed/ui/MainMenu.h"
+#include "feed/ui/MainTexts.h"
+#include "feed/ui/PanelSplitter.h"
+#include "feed/ui/StatusPanels.h"
+#include "foundation/ChineseConvert.h"
+#include "foundation/Edition.h"
+#include "foundation/ServiceConstants.h"
+#include "foundation/SettingsStore.h"
+#include "platform/AppMessage.h"
+#include "platform/Colors.h"
+#include "platform/Fonts.h"
+#include "platform/UserPrompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QVBoxLayout>
+
+namespace vxap {
+
+namespace {
+constexpr std::uint32_t kBackgroundColor = 0x6464C8;
+constexpr int kDesignedWidth = 1024;
+constexpr int kDesignedHeight = 720;
+constexpr int kWeightPanelHeight = 130;
+constexpr int kNewsBarHeight = 24;
+constexpr int kWeightHideHeight = 500;
+constexpr int kConnectionPanelWidth = 260;
+constexpr int kProgressPanelWidth = 120;
+}  // namespace
+
+TFormMainAP::TFormMainAP(const MainWindowOptions& options, QWidget* parent) : QMainWindow(parent), m_options(options)
+{
+    Q_ASSERT(m_options.prompter);
+    setObjectName(QStringLiteral("FormMainAP"));
+    // Any key or mouse press acknowledges a pending alert beep.
+    qApp->installEventFilter(this);
+    setMinimumSize(kMinimumMainWidth, kMinimumMainHeight);
+
+    m_menu = new MainMenu(menuBar(), this);
+    buildLayout();
+    for (const char* hidden : {"MenuUserHelp", "MenuAbout", "MenuShowContract"})
+        m_menu->action(QLatin1String(hidden))->setVisible(false);
+
+    applyEditionAndLocale();
+    setWindowTitle(applicationTitle() + QLatin1String("  ") + texts::versionLabel(editions().nonTraditionalLocale())
+                   + QLatin1String(kClientVersion));
+    connectMenu();
+    applyStoredSettings();
+    m_connectionText = texts::notConnected(editions().nonTraditionalLocale());
+
+    postAppMessage(this, msg::kCreateAuxWindows);
+    postAppMessage(this, msg::kLoginSequence);
+}
+
+TFormMainAP::~TFormMainAP() { qApp->removeEventFilter(this); }
+
+QString TFormMainAP::applicationTitle() const
+{
+    const QString title = QLatin1String(kProductName) + QLatin1Char(' ');
+    return editions().nonTraditionalLocale() ? toSimplified(title) : title;
+}
+
+void TFormMainAP::buildLayout()
+{
+    m_client = new QWidget(this);
+    auto* column = new QVBoxLayout(m_client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_mdi = new QMdiArea(m_client);
+    m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    m_mdi->setBackground(colorFromTColor(kBackgroundColor));
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    m_splitter = new PanelSplitter(m_client);
+    m_splitter->setObjectName(QStringLiteral("Splitter1"));
+
+    m_weightPanel = new QFrame(m_client);
+    m_weightPanel->setObjectName(QStringLiteral("PanelWeight"));
+    m_weightPanel->setFrameShape(QFrame::StyledPanel);
+    m_weightPanel->setFixedHeight(kWeightPanelHeight);
+    m_weightPanel->setAutoFillBackground(true);
+    QPalette weightPalette = m_weightPanel->palette();
+    weightPalette.setColor(QPalette::Window, Qt::black);
+    weightPalette.setColor(QPalette::WindowText, Qt::white);
+    m_weightPanel->setPalette(weightPalette);
+    auto* weightLayout = new QVBoxLayout(m_weightPanel);
+    m_weightCaption = new QLabel(m_weightPanel);
+    m_weightCaption->setAlignment(Qt::AlignCenter);
+    weightLayout->addWidget(m_weightCaption);
+    m_splitter->setTarget(m_weightPanel, true);
+
+    m_newsBar = new QFrame(m_client);
+    m_newsBar->setObjectName(QStringLiteral("PanelNews"));
+    m_newsBar->setFixedHeight(kNewsBarHeight);
+    m_newsBar->hide();  // shown when the service gives a news address
+
+    m_statusScroll = new StatusPanels(m_client);
+    m_statusScroll->setObjectName(QStringLiteral("StatusBarScrollMsg"));
+    m_statusScroll->addPanel(0);
+    m_statusScroll->addPanel(0);
+
+    m_statusMsg = new StatusPanels(m_client);
+    m_statusMsg->setObjectName(QStringLiteral("StatusBarMsg"));
+    m_statusMsg->addPanel(kConnectionPanelWidth, [this](QPainter& p, const QRect& r) {
+        p.fillRect(r, Qt::white);
+        p.setPen(Qt::black);
+        p.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, m_connectionText);
+    });
+    m_statusMsg->addPanel(kProgressPanelWidth, [this](QPainter& p, const QRect& r) {
+        p.fillRect(r, Qt::white);
+        if (m_frameLength > 0 && m_payloadCount < m_frameLength) {
+            const double fraction = double(m_payloadCount + 1) / double(m_frameLength);
+            const int w = std::max(1, int(r.width() * fraction));
+            p.fillRect(QRect(r.left(), r.top(), std::min(w, r.width()), r.height()), Qt::blue);
+        }
+    });
+    m_statusMsg->addPanel(0);
+
+    // From the bottom: the status bars, the news bar, the weight panel and
+    // the bar that sizes it, then the document area.
+    column->addWidget(m_mdi, 1);
+    column->addWidget(m_splitter);
+    column->addWidget(m_weightPanel);
+    column->addWidget(m_newsBar);
+    column->addWidget(m_statusScroll);
+    column->addWidget(m_statusMsg);
+
+    m_startupPanel = new QLabel(m_mdi);
+    m_startupPanel->setObjectName(QStringLiteral("PanelStart"));
+    m_startupPanel->setAlignment(Qt::AlignCenter);
+    m_startupPanel->setFrameShape(QFrame::Panel);
+    m_startupPanel->setAutoFillBackground(true);
+    m_startupPanel->hide();
+
+    setCentralWidget(m_client);
+}
+
+void TFormMainAP::applyEditionAndLocale()
+{
+    const EditionSwitches& ed = editions();
+    QFont font = editionMainFont(ed.simplifiedEdition);
+    setMainFont(font);
+    setFont(font);
+    QFont startupFont = font;
+    startupFont.setPointSize(13);
+    m_startupPanel->setFont(startupFont);
+
+    m_weightCaption->setText(texts::weightCaption(ed.simplifiedEdition));
+    m_startupPanel->setText(texts::startupCaption(ed.simplifiedEdition));
+    if (ed.simplifiedEdition) {
+        for (const char* hidden : {"MenuMainEnergySort", "MenuEnergy", "MenuRealPickStock", "N5", "N8",
+                                   "MenuEnergy3Days", "MenuEnergy6Days", "MenuFuturesSynthesis"})
+            m_menu->action(QLatin1String(hidden))->setVisible(false);
+    }
+    if (ed.nonTraditionalLocale())
+        m_menu->useSimplifiedCaptions();
+}
+
+void TFormMainAP::connectMenu()
+{
+    // Items whose features arrive later stay present but disabled.
+    for (QAction* item : m_menu->allActions()) {
+        if (!item->menu() && !item->isSeparator())
+            item->setEnabled(false);
+    }
+    const auto enable = [this](const char* name, auto slot) {
+        QAction* item = m_menu->action(QLatin1String(name));
+        item->setEnabled(true);
+        connect(item, &QAction::triggered, this, slot);
+    };
+    enable("MenuQuit", [this] { close(); });
+    enable("MenuPrintScreen", [this] { printScreen(); });
+    enable("MenuHoriz", [this] { tileChildren(true); });
+    enable("MenuVertical", [this] { tileChildren(false); });
+    enable("MenuCascade", [this] { cascadeChildren(); });
+    enable("MenuCloseWeight", [this] { toggleCloseWeight(); });
+    enable("MenuWeightPosition", [this] { toggleWeightPosition(); });
+    enable("MenuStockNameRight", [this] { storeDisplayOption("StockNameRight", m_menu->action(QStringLiteral("MenuStockNameRight"))); });
+    enable("MenuStockListShowQuote", [this] {
+        storeDisplayOption("CommonStockListShowQuote", m_menu->action(QStringLiteral("MenuStockListShowQuote")));
+    });
+    enable("MenuSingleClick", [this] { storeDisplayOption("SingleClick", m_menu->action(QStringLiteral("MenuSingleClick"))); });
+    enable("MenuHideToolsBar", [] {});
+    enable("MenuHideFuncBar", [] {});
+    connect(m_menu->windowMenu(), &QMenu::aboutToShow, this, [this] { fillWindowList(); });
+}
+
+void TFormMainAP::applyStoredSettings()
+{
+    m_settings = MainWindowSettings::load();
+    m_menu->action(QStringLiteral("MenuStockListShowQuote"))->setChecked(m_settings.showQuoteInList);
+    m_menu->action(QStringLiteral("MenuStockNameRight"))->setChecked(m_settings.stockNameRight);
+    m_menu->action(QStringLiteral("MenuSingleClick"))->setChecked(m_settings.singleClick);
+
+    m_workFolder = enterWorkFolder(editions().simplifiedEdition);
+
+    m_serverIndex = m_settings.serverIndex;
+    if (m_settings.weightClosed) {
+        m_menu->action(QStringLiteral("MenuCloseWeight"))->setChecked(true);
+        setWeightVisible(false);
+    }
+    resize(m_settings.width.value_or(kDesignedWidth), m_settings.height.value_or(kDesignedHeight));
+    m_windowsToRestore = m_settings.activeWindows;
+    if (m_windowsToRestore > 1) {
+        const bool simplified = editions().nonTraditionalLocale();
+        if (!m_options.prompter->askYesNo(this, texts::restoreWindowsQuestion(simplified),
+                                          texts::questionCaption(simplified), false))
+            m_windowsToRestore = 1;
+    }
+}
+
+void TFormMainAP::showAsStored()
+{
+    if (m_settings.maximized)
+        showMaximized();
+    else
+        showNormal();
+}
+
+void TFormMainAP::setConnectionText(const QString& text)
+{
+    m_connectionText = text;
+    m_statusMsg->updatePanel(0);
+}
+
+void TFormMainAP::setFrameProgress(int payloadCount, int frameLength)
+{
+    m_payloadCount = payloadCount;
+    m_frameLength = frameLength;
+    m_statusMsg->updatePanel(1);
+}
+
+bool TFormMainAP::event(QEvent* event)
+{
+    if (event->type() == AppMessage::eventType()) {
+        const auto* message = static_cast<AppMessage*>(event);
+        handleMessage(message->number(), message->wParam(), message->lParam());
+        event->accept();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool TFormMainAP::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+        m_alertBeepPending = false;
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormMainAP::handleMessage(int number, std::intptr_t, std::intptr_t)
+{
+    switch (number) {
+    case msg::kLayout:
+        layoutPass();
+        break;
+    case msg::kCreateAuxWindows:
+        // Created once; the strip, list dialogs and browser windows join as
+        // they are built.
+        m_auxWindowsCreated = true;
+        break;
+    case msg::kLoginSequence:
+        if (m_options.demo)
+            setConnectionText(texts::demoUnavailable(editions().nonTraditionalLocale()));
+        break;
+    default:
+        break;
+    }
+}
+
+void TFormMainAP::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // The news bar shows only with a usable news address.
+    m_newsBar->setVisible(m_newsAddress.size() > 10);
+    if (m_startupPanel->isVisible()) {
+        m_startupPanel->adjustSize();
+        m_startupPanel->move((m_mdi->width() - m_startupPanel->width()) / 2,
+                             (m_mdi->height() - m_startupPanel->height()) / 2);
+    }
+    postAppMessage(this, msg::kLayout);
+}
+
+void TFormMainAP::layoutPass()
+{
+    if (height() < kWeightHideHeight)
+        setWeightVisible(false);
+    else
+        setWeightVisible(!m_menu->action(QStringLiteral("MenuCloseWeight"))->isChecked());
+}
+
+void TFormMainAP::setWeightVisible(bool visible)
+{
+    m_weightPanel->setVisible(visible);
+    m_splitter->setVisible(visible);
+    m_splitterVisible = visible;
+}
+
+void TFormMainAP::toggleCloseWeight()
+{
+    // The item toggles itself; hide or show to match.
+    const bool closed = m_menu->action(QStringLiteral("MenuCloseWeight"))->isChecked();
+    setWeightVisible(!closed);
+    WriteSetting(QString(), QStringLiteral("WeightIndexClose"), m_splitterVisible ? QStringLiteral("0") : QStringLiteral("1"));
+}
+
+void TFormMainAP::toggleWeightPosition()
+{
+    QAction* closeItem = m_menu->action(QStringLiteral("MenuCloseWeight"));
+    if (closeItem->isChecked()) {
+        closeItem->setChecked(false);
+        toggleCloseWeight();
+    }
+    const bool top = m_menu->action(QStringLiteral("MenuWeightPosition"))->isChecked();
+    m_splitter->hide();
+    placeWeightPanel(top);
+    m_splitter->setVisible(m_weightPanel->isVisible());
+}
+
+void TFormMainAP::placeWeightPanel(bool top)
+{
+    auto* column = static_cast<QVBoxLayout*>(m_client->layout());
+    column->removeWidget(m_weightPanel);
+    column->removeWidget(m_splitter);
+    const int mdiIndex = column->indexOf(m_mdi);
+    if (top) {
+        column->insertWidget(mdiIndex, m_weightPanel);
+        column->insertWidget(mdiIndex + 1, m_splitter);
+    } else {
+        column->insertWidget(mdiIndex + 1, m_splitter);
+        column->insertWidget(mdiIndex + 2, m_weightPanel);
+    }
+    m_splitter->setTarget(m_weightPanel, !top);
+}
+
+void TFormMainAP::storeDisplayOption(const char* valueName, QAction* item)
+{
+    WriteSetting(QString(), QLatin1String(valueName), item->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TFormMainAP::tileChildren(bool horizontal)
+{
+    const QList<QMdiSubWindow*> children = m_mdi->subWindowList();
+    if (children.isEmpty())
+        return;
+    for (QMdiSubWindow* child : children)
+        child->showNormal();
+    const QRect area = m_mdi->viewport()->rect();
+    const int n = int(children.size());
+    for (int i = 0; i < n; ++i) {
+        QRect r;
+        if (horizontal) {
+            const int h = area.height() / n;
+            r = QRect(0, i * h, area.width(), i == n - 1 ? area.height() - i * h : h);
+        } else {
+            const int w = area.width() / n;
+            r = QRect(i * w, 0, i == n - 1 ? area.width() - i * w : w, area.height());
+        }
+        children.at(i)->setGeometry(r);
+    }
+}
+
+void TFormMainAP::cascadeChildren()
+{
+    for (QMdiSubWindow* child : m_mdi->subWindowList())
+        child->showNormal();
+    m_mdi->cascadeSubWindows();
+}
+
+void TFormMainAP::fillWindowList()
+{
+    QMenu* menu = m_menu->windowMenu();
+    for (QAction* a : menu->actions()) {
+        if (a->property("windowListEntry").toBool())
+            menu->removeAction(a), a->deleteLater();
+    }
+    const QList<QMdiSubWindow*> children = m_mdi->subWindowList();
+    if (children.isEmpty())
+        return;
+    QAction* separator = menu->addSeparator();
+    separator->setProperty("windowListEntry", true);
+    for (QMdiSubWindow* child : children) {
+        QAction* entry = menu->addAction(child->windowTitle());
+        entry->setProperty("windowListEntry", true);
+        entry->setCheckable(true);
+        entry->setChecked(child == m_mdi->activeSubWindow());
+        connect(entry, &QAction::triggered, child, [this, child] { m_mdi->setActiveSubWindow(child); });
+    }
+}
+
+void TFormMainAP::printScreen()
+{
+    const bool simplified = editions().nonTraditionalLocale();
+    if (!m_options.prompter->askYesNo(this, texts::printQuestion(simplified), QStringLiteral("Question"), true))
+        return;
+    QWidget* target = m_mdi->activeSubWindow() ? static_cast<QWidget*>(m_mdi->activeSubWindow()) : this;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QPixmap picture = target->grab();
+    QPainter painter(&printer);
+    const QRect page = painter.viewport();
+    QSize size = picture.size();
+    size.scale(page.size(), Qt::KeepAspectRatio);
+    painter.setViewport(page.x(), page.y(), size.width(), size.height());
+    painter.setWindow(picture.rect());
+    painter.drawPixmap(0, 0, picture);
+}
+
+int TFormMainAP::openAnalysisWindowCount() const { return int(m_mdi->subWindowList().size()); }
+
+void TFormMainAP::closeEvent(QCloseEvent* event)
+{
+    if (!m_closeQueried) {
+        m_closeQueried = true;
+        Q_EMIT closing();
+        // Remember how many analysis windows to reopen only when the
+        // windows had real content to show.
+        if (m_stockNamesReady)
+            m_windowsToRestore = std::max(1, openAnalysisWindowCount());
+        m_mdi->closeAllSubWindows();
+    }
+    MainWindowCloseState state;
+    state.maximized = isMaximized();
+    state.width = width();
+    state.height = height();
+    state.activeWindows = m_windowsToRestore;
+    state.saveInfo = m_menu->action(QStringLiteral("MenuSaveInfo"))->isChecked();
+    saveMainWindowState(state);
+    event->accept();
+}
+
+}  // namespace vxap

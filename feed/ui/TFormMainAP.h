@@ -1,0 +1,118 @@
+#pragma once
+// The main window: menu, document area, weight strip panel, news bar and the
+// two status bars. It lives for the whole process and wires the feed's
+// collaborators together; the work itself is done by those collaborators.
+
+#include "feed/core/MainWindowSettings.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QMdiArea;
+class QAction;
+
+namespace vxap {
+
+class MainMenu;
+class PanelSplitter;
+class StatusPanels;
+class UserPrompter;
+
+struct MainWindowOptions {
+    UserPrompter* prompter = nullptr;  // required
+    bool demo = false;                 // run against the built-in demo service
+};
+
+class TFormMainAP : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFormMainAP(const MainWindowOptions& options, QWidget* parent = nullptr);
+    ~TFormMainAP() override;
+
+    // The status text of panel 0 and the progress of panel 1.
+    void setConnectionText(const QString& text);
+    QString connectionText() const { return m_connectionText; }
+    void setFrameProgress(int payloadCount, int frameLength);
+
+    // Shows the window as the stored settings say (maximised or normal size).
+    void showAsStored();
+
+    const MainWindowSettings& startSettings() const { return m_settings; }
+    int serverIndex() const { return m_serverIndex; }
+    int windowsToRestore() const { return m_windowsToRestore; }
+    QString workFolder() const { return m_workFolder; }
+    QString applicationTitle() const;
+
+    MainMenu* mainMenu() const { return m_menu; }
+    QMdiArea* documentArea() const { return m_mdi; }
+    StatusPanels* statusBarMsg() const { return m_statusMsg; }
+    StatusPanels* statusBarScrollMsg() const { return m_statusScroll; }
+    QFrame* weightPanel() const { return m_weightPanel; }
+    PanelSplitter* splitter1() const { return m_splitter; }
+    QFrame* newsBar() const { return m_newsBar; }
+    QLabel* startupPanel() const { return m_startupPanel; }
+
+    // Cleared by every key or mouse press anywhere in the application.
+    bool alertBeepPending() const { return m_alertBeepPending; }
+    void setAlertBeepPending(bool on) { m_alertBeepPending = on; }
+
+Q_SIGNALS:
+    // Emitted when the close query starts, while everything is still shown.
+    void closing();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildLayout();
+    void applyEditionAndLocale();
+    void connectMenu();
+    void applyStoredSettings();
+    void handleMessage(int number, std::intptr_t wParam, std::intptr_t lParam);
+    void layoutPass();
+    void placeWeightPanel(bool top);
+    void setWeightVisible(bool visible);
+    void toggleCloseWeight();
+    void toggleWeightPosition();
+    void tileChildren(bool horizontal);
+    void cascadeChildren();
+    void printScreen();
+    void storeDisplayOption(const char* valueName, QAction* item);
+    void fillWindowList();
+    int openAnalysisWindowCount() const;
+
+    MainWindowOptions m_options;
+    MainWindowSettings m_settings;
+    MainMenu* m_menu = nullptr;
+    QWidget* m_client = nullptr;
+    QMdiArea* m_mdi = nullptr;
+    QFrame* m_weightPanel = nullptr;
+    QLabel* m_weightCaption = nullptr;
+    PanelSplitter* m_splitter = nullptr;
+    QFrame* m_newsBar = nullptr;
+    QLabel* m_startupPanel = nullptr;
+    StatusPanels* m_statusMsg = nullptr;
+    StatusPanels* m_statusScroll = nullptr;
+
+    QString m_connectionText;
+    QString m_newsAddress;
+    QString m_workFolder;
+    int m_payloadCount = 0;
+    int m_frameLength = 0;
+    int m_serverIndex = 1;
+    int m_windowsToRestore = 1;
+    bool m_splitterVisible = true;
+    bool m_auxWindowsCreated = false;
+    bool m_stockNamesReady = false;
+    bool m_alertBeepPending = false;
+    bool m_closeQueried = false;
+};
+
+}  // namespace vxap

@@ -1,0 +1,34 @@
+#include "platform/Fonts.h"
+
+namespace vxap {
+
+void installFontSubstitutions()
+{
+    QFont::insertSubstitutions(QStringLiteral("宋体"), {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN")});
+    QFont::insertSubstitutions(QStringLiteral("新宋体"),
+                               {QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+    QFont::insertSubstitutions(QStringLiteral("細明體"), {QStringLiteral("AR PL UMing TW"), QStringLiteral("Noto Sans Mono CJK TC")});
+    QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"), {QStringLiteral("DejaVu Sans")});
+}
+
+QFont editionMainFont(bool simplifiedEdition)
+{
+    QFont font(simplifiedEdition ? QStringLiteral("新宋体") : QStringLiteral("細明體"));
+    font.setPointSize(9);
+    font.setFixedPitch(true);
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+namespace {
+QFont& storedFont()
+{
+    static QFont font;
+    return font;
+}
+}  // namespace
+
+const QFont& mainFont() { return storedFont(); }
+void setMainFont(const QFont& font) { storedFont() = font; }
+
+}  // namespace vxap
