@@ -52,7 +52,7 @@ int main(int argc, char* argv[])
     const QString localeName = parser.isSet(locale) ? parser.value(locale) : QLocale::system().name();
     setEditions(parseEditionSwitches(QStringList{app.arguments().value(0)} + parser.positionalArguments(), localeName));
 
-    SingleInstance instance(QLatin1String(kSingleInstanceName));
+    SingleInstance instance{QLatin1String(kSingleInstanceName)};
     if (!instance.claim())
         return 0;  // the running client was asked to come to the front
 

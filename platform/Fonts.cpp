@@ -1,14 +1,16 @@
 #include "platform/Fonts.h"
 
+#include <QStringList>
+
 namespace vxap {
 
 void installFontSubstitutions()
 {
-    QFont::insertSubstitutions(QStringLiteral("宋体"), {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN")});
+    QFont::insertSubstitutions(QStringLiteral("宋体"), QStringList{QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN")});
     QFont::insertSubstitutions(QStringLiteral("新宋体"),
-                               {QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("Noto Sans CJK SC")});
-    QFont::insertSubstitutions(QStringLiteral("細明體"), {QStringLiteral("AR PL UMing TW"), QStringLiteral("Noto Sans Mono CJK TC")});
-    QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"), {QStringLiteral("DejaVu Sans")});
+                               QStringList{QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+    QFont::insertSubstitutions(QStringLiteral("細明體"), QStringList{QStringLiteral("AR PL UMing TW"), QStringLiteral("Noto Sans Mono CJK TC")});
+    QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"), QStringList{QStringLiteral("DejaVu Sans")});
 }
 
 QFont editionMainFont(bool simplifiedEdition)

@@ -1,0 +1,323 @@
+// The main window shell: stored geometry, editions and captions, the weight
+// strip rules, the close sequence and the picture it draws.
+
+#include "feed/ui/MainMenu.h"
+#include "feed/ui/PanelSplitter.h"
+#include "feed/ui/StatusPanels.h"
+#include "feed/ui/TFormMainAP.h"
+#include "foundation/Edition.h"
+#include "foundation/SettingsStore.h"
+#include "platform/Fonts.h"
+#include "support/FakePrompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace vxap;
+
+class tst_MainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    test::FakePrompter m_prompter;
+    QString m_savedCwd;
+
+    std::unique_ptr<TFormMainAP> makeWindow()
+    {
+        MainWindowOptions options;
+        options.prompter = &m_prompter;
+        auto window = std::make_unique<TFormMainAP>(options);
+        window->showAsStored();
+        QCoreApplication::processEvents();  // the posted start-up messages
+        return window;
+    }
+    void store(const char* name, const char* value) { QVERIFY(WriteSetting(QString(), name, value)); }
+    QString stored(const char* name) { return ReadSetting(QString(), name).value_or(QStringLiteral("<absent>")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        installFontSubstitutions();
+        m_savedCwd = QDir::currentPath();
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        setSettingsLocation(settingsLocationInDir(m_dir->path()));
+        store("NewWorkDir", qPrintable(m_dir->filePath("work")));
+        setEditions(parseEditionSwitches({"vxap"}, "zh_TW"));
+        m_prompter = test::FakePrompter();
+    }
+    void cleanup()
+    {
+        QDir::setCurrent(m_savedCwd);
+        m_dir.reset();
+    }
+
+    void startupWritesVersionAndEntersWorkFolder()
+    {
+        auto w = makeWindow();
+        QCOMPARE(stored("Version"), QStringLiteral("2.2196"));
+        QCOMPARE(QDir::currentPath(), QDir(m_dir->filePath("work")).canonicalPath());
+        QCOMPARE(w->minimumSize(), QSize(600, 390));
+        QVERIFY(w->isMaximized());  // no stored state means maximised
+    }
+
+    void titleAndCaptionsFollowTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("newCaption");
+        QTest::addColumn<QString>("relinkCaption");
+        QTest::newRow("Traditional locale") << "zh_TW" << QString::fromUtf8("VxAP   版號:2.2196")
+                                            << QString::fromUtf8("新建功能視窗 &New") << QString::fromUtf8("重新連線 &Relink");
+        QTest::newRow("other locale") << "en_US" << QString::fromUtf8("VxAP   版号:2.2196")
+                                      << QString::fromUtf8("新建功能视窗 &New") << QString::fromUtf8("重新连线 &Relink");
+    }
+    void titleAndCaptionsFollowTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, title);
+        QFETCH(QString, newCaption);
+        QFETCH(QString, relinkCaption);
+        setEditions(parseEditionSwitches({"vxap"}, locale));
+        auto w = makeWindow();
+        QCOMPARE(w->windowTitle(), title);
+        QCOMPARE(w->mainMenu()->action("MenuNew")->text(), newCaption);
+        QCOMPARE(w->mainMenu()->action("MenuRelink")->text(), relinkCaption);
+    }
+
+    void editionChoosesMenusAndCaptions_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<bool>("energyVisible");
+        QTest::addColumn<QString>("weightCaption");
+        QTest::newRow("no words: Simplified") << QStringList{} << false << QString::fromUtf8("大盘多空趋势线图");
+        QTest::newRow("TAIWAN") << QStringList{"TAIWAN"} << true << QString::fromUtf8("大盤多空趨勢線圖");
+    }
+    void editionChoosesMenusAndCaptions()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(bool, energyVisible);
+        QFETCH(QString, weightCaption);
+        setEditions(parseEditionSwitches(QStringList{"vxap"} + words, "zh_TW"));
+        auto w = makeWindow();
+        for (const char* name : {"MenuMainEnergySort", "MenuEnergy", "MenuRealPickStock", "N5", "N8", "MenuEnergy3Days",
+                                 "MenuEnergy6Days", "MenuFuturesSynthesis"})
+            QVERIFY2(w->mainMenu()->action(name)->isVisible() == energyVisible, name);
+        for (const char* name : {"MenuUserHelp", "MenuAbout", "MenuShowContract"})
+            QVERIFY2(!w->mainMenu()->action(name)->isVisible(), name);
+        QVERIFY(w->weightPanel()->findChild<QLabel*>());
+        QCOMPARE(w->weightPanel()->findChild<QLabel*>()->text(), weightCaption);
+    }
+
+    void unbuiltItemsAreDisabled()
+    {
+        auto w = makeWindow();
+        QVERIFY(!w->mainMenu()->action("MenuNew")->isEnabled());
+        QVERIFY(!w->mainMenu()->action("MenuRelink")->isEnabled());
+        QVERIFY(w->mainMenu()->action("MenuQuit")->isEnabled());
+        QVERIFY(w->mainMenu()->action("MenuCloseWeight")->isEnabled());
+    }
+
+    void storedSizeIsClampedToTheMinimum()
+    {
+        store("WindowState", "wsNormal");
+        store("Width", "500");
+        store("Height", "200");
+        auto w = makeWindow();
+        QVERIFY(!w->isMaximized());
+        QCOMPARE(w->size(), QSize(600, 390));
+        w->resize(300, 100);  // dragging an edge stops at the minimum
+        QCOMPARE(w->size(), QSize(600, 390));
+    }
+
+    void shortWindowHidesTheWeightStrip()
+    {
+        store("WindowState", "wsNormal");
+        store("WeightIndexClose", "0");
+        store("Width", "800");
+        store("Height", "480");
+        auto w = makeWindow();
+        QVERIFY(!w->mainMenu()->action("MenuCloseWeight")->isChecked());
+        QTRY_VERIFY(!w->weightPanel()->isVisible());
+        QVERIFY(!w->splitter1()->isVisible());
+        w->resize(800, 640);
+        QTRY_VERIFY(w->weightPanel()->isVisible());
+        QVERIFY(w->splitter1()->isVisible());
+    }
+
+    void closeWeightItemHidesAndStores()
+    {
+        store("WindowState", "wsNormal");
+        store("WeightIndexClose", "0");
+        store("Height", "700");
+        auto w = makeWindow();
+        QTRY_VERIFY(w->weightPanel()->isVisible());
+        w->mainMenu()->action("MenuCloseWeight")->trigger();
+        QVERIFY(!w->weightPanel()->isVisible());
+        QCOMPARE(stored("WeightIndexClose"), QStringLiteral("1"));
+        w->resize(820, 710);  // a layout pass keeps it closed
+        QCoreApplication::processEvents();
+        QVERIFY(!w->weightPanel()->isVisible());
+        w->mainMenu()->action("MenuCloseWeight")->trigger();
+        QVERIFY(w->weightPanel()->isVisible());
+        QCOMPARE(stored("WeightIndexClose"), QStringLiteral("0"));
+    }
+
+    void weightStripMovesToTheTop()
+    {
+        store("WindowState", "wsNormal");
+        store("Height", "700");
+        auto w = makeWindow();  // starts closed: WeightIndexClose absent
+        QVERIFY(!w->weightPanel()->isVisible());
+        w->mainMenu()->action("MenuWeightPosition")->trigger();
+        QVERIFY(!w->mainMenu()->action("MenuCloseWeight")->isChecked());
+        QTRY_VERIFY(w->weightPanel()->isVisible());
+        QVERIFY(w->weightPanel()->geometry().bottom() < w->documentArea()->geometry().top());
+        w->mainMenu()->action("MenuWeightPosition")->trigger();
+        QTRY_VERIFY(w->weightPanel()->geometry().top() > w->documentArea()->geometry().bottom());
+    }
+
+    void restoreWindowsQuestion_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("restore");
+        QTest::newRow("one window: no question") << "1" << false << 0 << 1;
+        QTest::newRow("three, answered yes") << "3" << true << 1 << 3;
+        QTest::newRow("three, answered no") << "3" << false << 1 << 1;
+    }
+    void restoreWindowsQuestion()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, answer);
+        QFETCH(int, asked);
+        QFETCH(int, restore);
+        store("ActiveWindows", qPrintable(stored));
+        m_prompter.answer = answer;
+        auto w = makeWindow();
+        QCOMPARE(m_prompter.questions.size(), asked);
+        if (asked)
+            QCOMPARE(m_prompter.questions.first(), QString::fromUtf8("詢問|是否還原上次離開時，視窗開啟數量"));
+        QCOMPARE(w->windowsToRestore(), restore);
+    }
+
+    void quitSavesTheWindowState()
+    {
+        store("WindowState", "wsNormal");
+        auto w = makeWindow();
+        w->resize(812, 633);
+        QSignalSpy closing(w.get(), &TFormMainAP::closing);
+        w->mainMenu()->action("MenuQuit")->trigger();
+        QCOMPARE(closing.count(), 1);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(stored("WindowState"), QStringLiteral("wsNormal"));
+        QCOMPARE(stored("Width"), QStringLiteral("812"));
+        QCOMPARE(stored("Height"), QStringLiteral("633"));
+        QCOMPARE(stored("ActiveWindows"), QStringLiteral("1"));
+        QCOMPARE(stored("SaveInfo"), QStringLiteral("0"));
+    }
+
+    void maximisedCloseKeepsTheNormalSize()
+    {
+        store("Width", "700");
+        auto w = makeWindow();
+        QVERIFY(w->isMaximized());
+        w->close();
+        QCOMPARE(stored("WindowState"), QStringLiteral("wsMaximized"));
+        QCOMPARE(stored("Width"), QStringLiteral("700"));
+    }
+
+    void displayOptionsAreStored()
+    {
+        auto w = makeWindow();
+        QAction* item = w->mainMenu()->action("MenuSingleClick");
+        QVERIFY(!item->isChecked());
+        item->trigger();
+        QCOMPARE(stored("SingleClick"), QStringLiteral("1"));
+        item->trigger();
+        QCOMPARE(stored("SingleClick"), QStringLiteral("0"));
+    }
+
+    void anyPressClearsThePendingBeep()
+    {
+        auto w = makeWindow();
+        w->setAlertBeepPending(true);
+        QTest::keyClick(w->documentArea(), Qt::Key_A);
+        QVERIFY(!w->alertBeepPending());
+        w->setAlertBeepPending(true);
+        QTest::mouseClick(w->statusBarMsg(), Qt::LeftButton);
+        QVERIFY(!w->alertBeepPending());
+    }
+
+    void rendersMenuAndStatusBars()
+    {
+        store("WindowState", "wsNormal");
+        store("Width", "900");
+        store("Height", "620");
+        store("WeightIndexClose", "0");
+        auto w = makeWindow();
+        w->setConnectionText(QString::fromUtf8("連線中..."));
+        w->setFrameProgress(49, 100);
+        QCoreApplication::processEvents();
+        const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // Kept beside the test binary for a look by eye.
+        image.save(QDir(m_savedCwd).absoluteFilePath(QStringLiteral("mainwindow.png")));
+
+        const auto mapped = [&](QWidget* child, const QRect& r) {
+            return QRect(child->mapTo(w.get(), r.topLeft()), r.size());
+        };
+        const auto countColor = [&](const QRect& r, QRgb color) {
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    n += image.pixel(x, y) == color;
+            return n;
+        };
+        // Menu bar: captions drawn as text (dark pixels on the bar).
+        const QRect menuRect = mapped(w->menuBar(), w->menuBar()->rect());
+        int dark = 0;
+        for (int y = menuRect.top(); y <= menuRect.bottom(); ++y)
+            for (int x = menuRect.left(); x < menuRect.left() + 300; ++x)
+                dark += qGray(image.pixel(x, y)) < 100;
+        QVERIFY2(dark > 50, qPrintable(QString::number(dark)));
+
+        // Panel 0: black text on white.
+        const QRect textPanel = mapped(w->statusBarMsg(), w->statusBarMsg()->panelRect(0));
+        QVERIFY(countColor(textPanel, qRgb(255, 255, 255)) > textPanel.width() * textPanel.height() / 2);
+        QVERIFY(countColor(textPanel, qRgb(0, 0, 0)) > 10);
+
+        // Panel 1: a blue bar over (49 + 1) / 100 of the width, white after it.
+        const QRect progress = mapped(w->statusBarMsg(), w->statusBarMsg()->panelRect(1));
+        const int midY = progress.center().y();
+        QCOMPARE(image.pixel(progress.left() + 2, midY), qRgb(0, 0, 255));
+        QCOMPARE(image.pixel(progress.left() + progress.width() / 2 - 2, midY), qRgb(0, 0, 255));
+        QCOMPARE(image.pixel(progress.left() + progress.width() / 2 + 2, midY), qRgb(255, 255, 255));
+        QCOMPARE(image.pixel(progress.right() - 1, midY), qRgb(255, 255, 255));
+
+        // The scroll status bar sits above the message bar, both at the bottom.
+        QVERIFY(w->statusBarScrollMsg()->isVisible());
+        QVERIFY(w->statusBarScrollMsg()->geometry().bottom() < w->statusBarMsg()->geometry().top());
+        QCOMPARE(mapped(w->statusBarMsg(), w->statusBarMsg()->rect()).bottom(), image.height() - 1);
+
+        // The weight strip is drawn black between the documents and the bars.
+        const QRect weight = mapped(w->weightPanel(), w->weightPanel()->rect());
+        QVERIFY(countColor(weight, qRgb(0, 0, 0)) > weight.width() * weight.height() / 2);
+    }
+};
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
