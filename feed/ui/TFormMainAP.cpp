@@ -11,6 +11,7 @@
 #include "platform/AppMessage.h"
 #include "platform/Colors.h"
 #include "platform/Fonts.h"
+#include "platform/Logging.h"
 #include "platform/UserPrompter.h"
 
 #include <QAction>
@@ -207,6 +208,7 @@ void TFormMainAP::applyStoredSettings()
     m_menu->action(QStringLiteral("MenuSingleClick"))->setChecked(m_settings.singleClick);
 
     m_workFolder = enterWorkFolder(editions().simplifiedEdition);
+    qCInfo(lcStartup) << "settings" << settingsLocation().machineFile << "work folder" << m_workFolder;
 
     m_serverIndex = m_settings.serverIndex;
     if (m_settings.weightClosed) {
