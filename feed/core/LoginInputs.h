@@ -1,0 +1,29 @@
+#pragma once
+// What the login dialog hands to the connection: the account, the proxy and
+// the offline choices.
+
+#include <QString>
+
+namespace vxap {
+
+struct ProxySettings {
+    enum Kind { Socks4 = 0, Socks5 = 1, Http = 2 };
+
+    bool inUse = false;
+    Kind kind = Http;
+    QString address = QStringLiteral("192.168.0.1");
+    quint16 port = 1080;
+    QString user;
+    QString password;
+};
+
+struct LoginInputs {
+    QString account;
+    QString password;
+    ProxySettings proxy;
+    bool rememberInputs = false;  // "SaveInfo" under "Common"
+    bool saveReceived = false;    // the root "SaveInfo": save received data for offline viewing
+    bool offline = false;         // the offline button was used
+};
+
+}  // namespace vxap
