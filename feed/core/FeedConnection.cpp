@@ -1,0 +1,157 @@
+#include "feed/core/FeedConnection.h"
+
+#include "feed/core/RequestCodec.h"
+#include "platform/AppMessage.h"
+
+#include <QElapsedTimer>
+#include <QTcpSocket>
+
+namespace vxap {
+
+namespace {
+quint32 monotonicTick()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return static_cast<quint32>(timer.elapsed());
+}
+}  // namespace
+
+FeedConnection::FeedConnection(QObject* parent) : QObject(parent), m_socket(new QTcpSocket(this)), m_clock(monotonicTick)
+{
+    m_pollTimer.setTimerType(Qt::PreciseTimer);
+    m_pollTimer.setInterval(kPollPeriodMs);
+    connect(&m_pollTimer, &QTimer::timeout, this, &FeedConnection::PollStep);
+    m_lastReadTick = m_lastKeepAliveTick = m_lastBeepTick = now();
+}
+
+FeedConnection::~FeedConnection() = default;
+
+void FeedConnection::setClock(Clock clock)
+{
+    m_clock = clock ? std::move(clock) : Clock(monotonicTick);
+    m_lastReadTick = m_lastKeepAliveTick = m_lastBeepTick = now();
+}
+
+bool FeedConnection::isConnected() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
+
+void FeedConnection::startPolling()
+{
+    if (!m_pollTimer.isActive() && !m_readingFrames)
+        m_pollTimer.start();
+}
+
+void FeedConnection::suspendPolling() { m_pollTimer.stop(); }
+
+void FeedConnection::resumePolling()
+{
+    if (!m_readingFrames)
+        m_pollTimer.start();
+}
+
+void FeedConnection::PollStep()
+{
+    if (m_readingFrames)
+        return;
+    Q_EMIT perTick();
+
+    const quint32 t = now();
+    if (m_alertBeepPending && !m_muted && quint32(t - m_lastBeepTick) >= kBeepPeriodMs) {
+        Q_EMIT beepRequested();
+        m_lastBeepTick = t;
+    }
+    if (quint32(t - m_lastReadTick) > kIdleRedrawMs || t < m_lastReadTick) {
+        Q_EMIT progressChanged(m_reader.payloadCount(), m_reader.frameLength());
+        m_lastReadTick = t;
+        return;
+    }
+    if (quint32(t - m_lastKeepAliveTick) >= kKeepAlivePeriodMs || t < m_lastKeepAliveTick) {
+        Q_EMIT keepAliveDue();
+        m_lastKeepAliveTick = now();
+        return;
+    }
+    if (!isConnected())
+        return;
+    const qint64 available = m_socket->bytesAvailable();
+    if (available <= 0)
+        return;
+    // Never take more than the ring can hold: the rest waits in the socket
+    // for the next step instead of overwriting unread bytes.
+    const qint64 room = m_reader.ringFree();
+    if (room <= 0)
+        return;
+    const QByteArray bytes = m_socket->read(std::min(available, room));
+    if (bytes.isEmpty())
+        return;
+    m_reader.pushReceived(bytes.constData(), int(bytes.size()));
+    postAppMessage(this, msg::kFramesReady);
+    m_lastReadTick = now();
+}
+
+bool FeedConnection::event(QEvent* e)
+{
+    if (e->type() == AppMessage::eventType()) {
+        if (static_cast<AppMessage*>(e)->number() == msg::kFramesReady)
+            ReadFrames();
+        return true;
+    }
+    return QObject::event(e);
+}
+
+void FeedConnection::ReadFrames()
+{
+    if (m_readingFrames)
+        return;  // the outer call is still draining the ring
+    const bool wasPolling = m_pollTimer.isActive();
+    m_pollTimer.stop();
+    m_readingFrames = true;
+    m_stallReported = false;
+    m_reader.readFrames(*this, now());
+    m_readingFrames = false;
+    if (wasPolling)
+        m_pollTimer.start();
+}
+
+void FeedConnection::resetForNewConnection()
+{
+    const bool wasPolling = m_pollTimer.isActive();
+    m_pollTimer.stop();
+    m_reader.resetForNewConnection();
+    if (wasPolling)
+        m_pollTimer.start();
+}
+
+void FeedConnection::frameReceived(quint8 type, char* payload, int length)
+{
+    if (m_handler)
+        m_handler->dispatchFrame(type, payload, length);
+}
+
+void FeedConnection::frameProgress(int payloadCount, int frameLength)
+{
+    Q_EMIT progressChanged(payloadCount, frameLength);
+    // A long frame in progress is not an idle socket.
+    m_lastReadTick = now();
+}
+
+void FeedConnection::frameStalled()
+{
+    if (m_stallReported)
+        return;
+    m_stallReported = true;
+    m_socket->disconnectFromHost();
+}
+
+void FeedConnection::SendRequest(const QByteArray& request, bool longForm)
+{
+    if (m_offline || request.isEmpty())
+        return;
+    if (!isConnected())
+        return;
+    const QByteArray wire = encodeForWire(request, longForm);
+    if (m_socket->write(wire) == wire.size())
+        Q_EMIT bytesSent(int(wire.size()));
+}
+
+}  // namespace vxap

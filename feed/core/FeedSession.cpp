@@ -1,0 +1,528 @@
+#include "feed/core/FeedSession.h"
+
+#include "feed/core/AnalysisWindows.h"
+#include "feed/core/FeedConnection.h"
+#include "feed/core/MessageDispatcher.h"
+#include "feed/core/RequestCodec.h"
+#include "foundation/Edition.h"
+#include "foundation/EditionText.h"
+#include "foundation/PayloadCodec.h"
+#include "foundation/ServiceConstants.h"
+#include "foundation/SettingsStore.h"
+#include "platform/AppMessage.h"
+#include "platform/Logging.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <cstring>
+
+namespace vxap {
+
+namespace {
+// Status texts follow the edition.
+QString statusText(const char* traditional, const char* simplified) { return editionText(traditional, simplified); }
+// Error boxes follow the locale.
+QString localeText(const char* traditional, const char* simplified)
+{
+    return QString::fromUtf8(editions().nonTraditionalLocale() ? simplified : traditional);
+}
+
+constexpr quint8 kTypeLoginReply = 0;
+constexpr quint8 kTypeHeartbeat = 5;
+constexpr quint8 kTypeAlerts = 29;
+constexpr quint8 kTypeServerList = 239;
+constexpr quint8 kTypeDecisionAlert = 240;
+constexpr quint8 kTypePlainAlert = 241;
+constexpr quint8 kTypeAccountConfig = 253;
+constexpr quint8 kTypeRedirect = 255;
+
+constexpr quint8 kCodeLogin = 24;
+constexpr quint8 kCodeAllStock = 27;
+constexpr quint8 kCodeKeepAlive = 29;
+constexpr int kConnectionLost = 1059;
+constexpr int kAlertShow = 1130;
+
+QByteArray terminated(const char* payload, int length)
+{
+    if (!payload || length <= 0)
+        return {};
+    return QByteArray(payload, qsizetype(strnlen(payload, std::size_t(length))));
+}
+}  // namespace
+
+FeedSession::FeedSession(FeedConnection* connection, MessageDispatcher* dispatcher, AnalysisWindows* windows,
+                         SessionUi* ui, QObject* parent)
+    : QObject(parent), m_connection(connection), m_dispatcher(dispatcher), m_windows(windows), m_ui(ui)
+{
+    m_connect1 = loadServiceDomain(1);
+    m_connect2 = loadServiceDomain(2);
+    m_replyText = kNoReplyText;
+
+    m_connectTimer.setSingleShot(false);
+    connect(&m_connectTimer, &QTimer::timeout, this, &FeedSession::onConnectTimer);
+
+    QTcpSocket* socket = m_connection->socket();
+    connect(socket, &QAbstractSocket::stateChanged, this, &FeedSession::onSocketStateChanged);
+    connect(socket, &QAbstractSocket::connected, this, &FeedSession::onSocketConnected);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &FeedSession::onSocketError);
+    connect(m_connection, &FeedConnection::keepAliveDue, this, &FeedSession::keepAlive);
+    registerRoutes();
+}
+
+FeedSession::~FeedSession()
+{
+    if (m_lookupId >= 0)
+        QHostInfo::abortHostLookup(m_lookupId);
+}
+
+bool FeedSession::offlineMode() const { return m_connection->offlineMode(); }
+
+bool FeedSession::socketActive() const
+{
+    return m_connection->socket()->state() != QAbstractSocket::UnconnectedState;
+}
+
+void FeedSession::registerRoutes()
+{
+    using D = MessageDispatcher::Decompression;
+    m_dispatcher->setRoute(kTypeLoginReply,
+                           {D::KeepOnFailure, {}, [this](char* p, int n) { handleLoginReply(p, n); }});
+    m_dispatcher->setRoute(kTypeHeartbeat, {D::None, {}, [this](char*, int) { m_heartbeatCountdown = kHeartbeatStart; }});
+    m_dispatcher->setRoute(kTypeRedirect, {D::None, {}, [this](char* p, int n) { handleRedirect(p, n); }});
+    m_dispatcher->setRoute(kTypeServerList, {D::Required, {}, [this](char* p, int n) { handleServerList(p, n); }});
+    m_dispatcher->setRoute(kTypeAccountConfig,
+                           {D::Required,
+                            [](const char* p, int n) -> QString {
+                                const auto update = parseAccountConfig(p, n);
+                                return update ? QStringLiteral("LoginMsgURL%1.dat").arg(update->subCode) : QString();
+                            },
+                            [this](char* p, int n) { handleAccountConfig(p, n); }});
+    m_dispatcher->setRoute(kTypeAlerts, {D::Required, {}, [this](char* p, int n) { handleAlerts(p, n); }});
+    m_dispatcher->setRoute(kTypeDecisionAlert, {D::Required, {}, [this](char* p, int n) {
+                                                    const QByteArray text = terminated(p, n);
+                                                    const QByteArray prefix = QByteArray(kBrandTag) + "Decision";
+                                                    if (!text.startsWith(prefix))
+                                                        return;
+                                                    m_ui->addAlert(text.mid(prefix.size()), true);
+                                                    m_ui->showAlerts();
+                                                }});
+    m_dispatcher->setRoute(kTypePlainAlert, {D::Required, {}, [this](char* p, int n) {
+                                                 m_ui->addAlert(terminated(p, n), false);
+                                                 m_ui->showAlerts();
+                                             }});
+}
+
+bool FeedSession::event(QEvent* e)
+{
+    if (e->type() == AppMessage::eventType()) {
+        switch (static_cast<AppMessage*>(e)->number()) {
+        case msg::kLoginSequence:
+            runLoginSequence();
+            break;
+        case msg::kConnect:
+            connectToServer();
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+    return QObject::event(e);
+}
+
+void FeedSession::setStatus(const QString& text, bool keepAsBase)
+{
+    if (keepAsBase)
+        m_baseText = text;
+    m_ui->setStatusText(text);
+    Q_EMIT statusChanged(text);
+}
+
+void FeedSession::startLoginSequence() { postAppMessage(this, msg::kLoginSequence); }
+
+void FeedSession::runLoginSequence()
+{
+    if (socketActive())
+        m_connection->socket()->abort();
+    if (!m_multiMonitorAsked) {
+        m_multiMonitorAsked = true;
+        m_ui->askMultiMonitor();
+    }
+    if (m_ui->loginDialogBusy())
+        return;
+    if (ReadSetting(QString(), QStringLiteral("Contract")).value_or(QString()) != QLatin1String("1")) {
+        if (!m_ui->runAgreement()) {
+            m_ui->closeMainWindow();
+            return;
+        }
+        WriteSetting(QString(), QStringLiteral("Contract"), QStringLiteral("1"));
+    }
+    const std::optional<LoginInputs> inputs = m_ui->runLoginDialog();
+    if (!inputs) {
+        m_ui->closeMainWindow();
+        return;
+    }
+    m_inputs = *inputs;
+    m_ui->clearAlerts();
+    m_dispatcher->setSaveInfo(m_inputs.saveReceived);
+    m_replyText.clear();
+    if (!validateAccount()) {
+        startLoginSequence();
+        return;
+    }
+    if (m_inputs.offline) {
+        m_connection->setOfflineMode(true);
+        m_dispatcher->setSaveInfo(false);
+        m_ui->replayOffline();
+    } else {
+        m_connection->setOfflineMode(false);
+        m_connection->startPolling();
+        postAppMessage(this, msg::kConnect);
+        m_noAutoReconnect = false;
+        if (m_windows && m_windows->openCount() == 0)
+            m_ui->showStartupPanel();
+    }
+}
+
+bool FeedSession::validateAccount()
+{
+    const QString caption = localeText("錯誤", "错误");
+    if (m_inputs.account.size() > kMaxAccountLength || m_inputs.password.size() > kMaxAccountLength) {
+        m_ui->showError(localeText("*** 帳號名稱或密碼必須少於20個字 ***", "*** 账号名称或密码必须少於20个字 ***"), caption);
+        return false;
+    }
+    for (const QChar c : m_inputs.account) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+        if (!ok) {
+            m_ui->showError(
+                localeText("*** 帳號名稱必須是介於 a~z , A~Z , 0~9 ,或 '_' '-' 等字符,請重新輸入 ***",
+                           "*** 账号名称必须是介於 a~z , A~Z , 0~9 ,或 '_' '-' 等字符,请重新输入 ***"),
+                caption);
+            return false;
+        }
+    }
+    return true;
+}
+
+void FeedSession::connectToServer()
+{
+    if (socketActive() || m_connection->offlineMode())
+        return;
+    std::optional<ServerTarget> direct;
+    while (true) {
+        if (m_redirectPending) {
+            direct = splitHostPort(m_redirectTarget);
+            if (!direct) {
+                m_redirectPending = false;  // unusable: choose again
+                continue;
+            }
+        } else if (m_fixedTarget) {
+            direct = m_fixedTarget;
+        } else if (!m_commandLineHost.isEmpty()) {
+            direct = commandLineTarget(m_commandLineHost, m_serverIndex);
+        }
+        break;
+    }
+    setStatus(statusText("網址解析中...", "网址解析中..."), false);
+    if (direct) {
+        m_redirectPending = false;
+        openSocket(direct->host, direct->port);
+        return;
+    }
+    const ServerTarget target =
+        chooseServerTarget(m_serverIndex, editions().simplifiedEdition, m_connect1, m_connect2);
+    m_lastTarget = target;
+    qCInfo(lcFeed) << "resolving" << target.host << target.port;
+    m_lookupId = QHostInfo::lookupHost(target.host, this, [this, target](const QHostInfo& info) {
+        m_lookupId = -1;
+        onResolved(info, target);
+    });
+}
+
+void FeedSession::onResolved(const QHostInfo& info, ServerTarget target)
+{
+    for (const QHostAddress& address : info.addresses()) {
+        if (address.protocol() != QAbstractSocket::IPv4Protocol)
+            continue;
+        rememberResolvedAddress(address.toIPv4Address(), target.port);
+        openSocket(address.toString(), target.port);
+        return;
+    }
+    resolutionFailed();
+}
+
+void FeedSession::resolutionFailed()
+{
+    ++m_serverIndex;
+    setStatus(statusText("解析有誤,請檢查線路.", "解析有误,请检查线路."), false);
+    // The pauses of the fallback path run on timers, so the window stays live.
+    QTimer::singleShot(kFallbackPauseMs, this, [this] {
+        const std::optional<ServerTarget> remembered = rememberedAddress();
+        if (!remembered) {
+            if (!m_noAutoReconnect)
+                m_connectTimer.start();
+            return;
+        }
+        setStatus(statusText("使用內定地址連線...", "使用内定地址连线..."), false);
+        QTimer::singleShot(kFallbackPauseMs, this, [this, target = *remembered] {
+            if (!socketActive() && !m_connection->offlineMode())
+                openSocket(target.host, target.port);
+        });
+    });
+}
+
+void FeedSession::openSocket(const QString& host, quint16 port)
+{
+    m_lastTarget = ServerTarget{host, port};
+    qCInfo(lcFeed) << "connecting to" << host << port;
+    m_attemptActive = true;
+    m_connection->socket()->connectToHost(host, port);
+}
+
+void FeedSession::onSocketStateChanged(QAbstractSocket::SocketState state)
+{
+    if (state == QAbstractSocket::ConnectingState) {
+        m_replyText.clear();
+        setStatus(statusText("連網中...", "连网中..."), true);
+    } else if (state == QAbstractSocket::UnconnectedState && m_attemptActive) {
+        m_attemptActive = false;
+        // Queued, so an error reported in the same breath is seen first.
+        QMetaObject::invokeMethod(this, &FeedSession::onDisconnected, Qt::QueuedConnection);
+    }
+}
+
+void FeedSession::onSocketConnected()
+{
+    QTcpSocket* socket = m_connection->socket();
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 32768);
+    qCInfo(lcFeed) << "connected";
+    m_heartbeatCountdown = kHeartbeatAfterConnect;
+    setStatus(statusText("已與服務器連結.", "已与服务器连结."), true);
+    m_connection->suspendPolling();
+    sendLogin();
+    m_connection->resetForNewConnection();
+    m_connection->resumePolling();
+}
+
+void FeedSession::onSocketError(QAbstractSocket::SocketError error)
+{
+    // A peer that closes is an ordinary disconnect, not an error.
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return;
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+    case QAbstractSocket::HostNotFoundError:
+    case QAbstractSocket::SocketTimeoutError:
+    case QAbstractSocket::NetworkError:
+        m_replyText = "eeConnect";
+        break;
+    default:
+        m_replyText = "eeGeneral";
+        break;
+    }
+    qCInfo(lcFeed) << "socket error" << error << m_replyText;
+    m_socketError = true;
+    m_connectAllowed = true;
+    m_connection->socket()->abort();
+}
+
+void FeedSession::onDisconnected()
+{
+    m_loggedIn = false;
+    if (m_windows)
+        m_windows->PostToWindows(kConnectionLost, 0, 0);
+    if (m_socketError)
+        setStatus(statusText("連結有誤,重試中...", "连结有误,重试中..."), true);
+    else if (m_noAutoReconnect)
+        setStatus(statusText("已離線.", "已离线."), true);
+    else
+        setStatus(statusText("伺服器已終止連線...", "服务器已终止连线..."), true);
+    m_socketError = false;
+    qCInfo(lcFeed) << "disconnected";
+    if (!m_noAutoReconnect)
+        m_connectTimer.start();
+    ++m_serverIndex;
+    m_heartbeatCountdown = kHeartbeatStart;
+    m_connectAllowed = true;
+    if (m_inputs.proxy.inUse && m_inputs.proxy.kind == ProxySettings::Http && m_serverIndex % 2 == 0)
+        ++m_proxyModeToggle;
+    Q_EMIT disconnected();
+}
+
+void FeedSession::onConnectTimer()
+{
+    if (!m_connectAllowed)
+        return;
+    m_connectTimer.stop();
+    postAppMessage(this, msg::kConnect);
+    m_connectTimer.setInterval(kConnectRetryMs);
+}
+
+void FeedSession::sendLogin()
+{
+    m_userStocks.clearPage(0);
+    if (!socketActive())
+        return;
+    m_ui->clearAlerts();
+    keepAlive();
+    setStatus(statusText("權限檢查中...", "权限检查中..."), false);
+    const QByteArray body = QByteArray(kBrandTag) + 'h' + toWire(m_inputs.account) + ',' + toWire(m_inputs.password);
+    m_connection->SendRequest(shortRequest(kRequestClassMain, kCodeLogin, body));
+}
+
+void FeedSession::keepAlive()
+{
+    m_connection->touchKeepAliveTick();
+    sendTextRequest(kCodeKeepAlive, QByteArray(kClientVersion));
+    if (socketActive()) {
+        setStatus(m_baseText + QStringLiteral("(%1)").arg(m_heartbeatCountdown * 5), false);
+        --m_heartbeatCountdown;
+    } else {
+        m_heartbeatCountdown = kHeartbeatStart;
+    }
+    if (m_heartbeatCountdown < 0) {
+        qCInfo(lcFeed) << "heartbeat lost";
+        m_heartbeatCountdown = kHeartbeatStart;
+        m_connection->socket()->abort();
+    }
+}
+
+void FeedSession::sendTextRequest(quint8 code, const QByteArray& text)
+{
+    m_connection->SendRequest(textRequest(kRequestClassMain, code, text));
+}
+
+void FeedSession::handleLoginReply(char* payload, int length)
+{
+    const double version = clientVersionNumber();
+    const LoginReply reply = parseLoginReply(payload, length, version);
+    m_replyText = reply.replyText;
+    if (reply.hasUserSection) {
+        m_dispatcher->saveIfEnabled(QStringLiteral("UserStock.dat"), reply.userSection);
+        if (const std::optional<QByteArray> newer = applyUserSection(reply.userSection, version, m_userStocks)) {
+            m_newVersion = *newer;
+            const QString text = editionText("目前網頁上已有更新版(%1),請至'主功能'選單內選擇'程式更新換版'",
+                                             "目前网页上已有更新版(%1),请至'主功能'菜单内选择'软件更新换版'")
+                                     .arg(fromWire(m_newVersion));
+            m_ui->addAlert(toWire(text), false);
+            m_ui->showAlerts();
+        }
+    }
+    if (replyMeansLoggedIn(m_replyText, editionBytes("使用中", "使用中"))) {
+        m_afterHours = m_replyText.contains(editionBytes("盤後", "盘后"));
+        m_loginTick = m_connection->now();
+        m_loggedIn = true;
+        setStatus(statusText("權限檢查完成", "权限检查完成"), true);
+        qCInfo(lcFeed) << "login succeeded";
+        afterLogin();
+        WriteSetting(QString(), QStringLiteral("ServerCount"), QString::number(m_serverIndex));
+        Q_EMIT loginSucceeded();
+        return;
+    }
+    m_loggedIn = false;
+    setStatus(statusText("權限檢查有誤", "权限检查有误"), false);
+    qCInfo(lcFeed) << "login failed";
+    m_noAutoReconnect = true;
+    startLoginSequence();
+    m_ui->clearAlerts();
+    m_ui->addAlert(m_replyText, false);
+    m_ui->showAlerts();
+    Q_EMIT loginFailed(m_replyText);
+}
+
+void FeedSession::afterLogin()
+{
+    m_ui->loggedIn();
+    m_connection->SendRequest(shortRequest(kRequestClassMain, kCodeAllStock, "AllStock"));
+    const struct {
+        quint8 code;
+        const char* text;
+    } requests[] = {
+        {32, "Request BS"},
+        {32, "Request Synthesis"},
+        {33, "Request futures index"},
+        {34, "Request gain money list"},
+        {35, "Request gain percent list"},
+        {31, "Request realtime energy"},
+    };
+    for (const auto& r : requests)
+        sendTextRequest(r.code, r.text);
+    sendTextRequest(36, QByteArray("Request select stock ") + editionBytes("盤後", "盘后"));
+    sendTextRequest(36, QByteArray("Request select stock ") + editionBytes("即時", "即时"));
+}
+
+void FeedSession::handleRedirect(const char* payload, int length)
+{
+    m_redirectTarget = QString::fromLatin1(terminated(payload, length));
+    m_redirectPending = true;
+    m_connectTimer.setInterval(kRedirectDelayMs);
+    qCInfo(lcFeed) << "redirected to" << m_redirectTarget;
+    m_connection->socket()->abort();
+}
+
+void FeedSession::handleServerList(const char* payload, int length)
+{
+    const QList<QByteArray> entries = parseServerList(payload, length);
+    if (entries.isEmpty())
+        return;
+    const QString key = editions().simplifiedEdition ? QStringLiteral("ChinaProvider") : QStringLiteral("Provider");
+    {
+        C_REGISTER root;
+        root.deleteSubKey(key);
+    }
+    C_REGISTER provider(key);
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        provider.writeString(QStringLiteral("P%1").arg(i), QString::fromLatin1(entries.at(i)));
+}
+
+void FeedSession::handleAccountConfig(const char* payload, int length)
+{
+    const std::optional<AccountConfigUpdate> update = parseAccountConfig(payload, length);
+    if (!update)
+        return;
+    if (update->subCode == 0) {
+        WriteSetting(QStringLiteral("Common"),
+                     editions().simplifiedEdition ? QStringLiteral("ChinaLoginMemoContent")
+                                                  : QStringLiteral("LoginMemoContent"),
+                     fromWire(update->memo));
+    } else if (update->subCode == 3) {
+        applyServiceKeys(accountConfigRest(payload, length), toWire(m_inputs.account), m_addresses);
+        if (!m_addresses.connect1.isEmpty())
+            m_connect1 = acceptedServiceDomain(QString::fromLatin1(m_addresses.connect1), 1);
+        if (!m_addresses.connect2.isEmpty())
+            m_connect2 = acceptedServiceDomain(QString::fromLatin1(m_addresses.connect2), 2);
+        m_ui->serviceAddressesChanged(m_addresses);
+    }
+    m_ui->accountConfigChanged(*update);
+}
+
+void FeedSession::handleAlerts(const char* payload, int length)
+{
+    for (const QByteArray& text : terminated(payload, length).split(';')) {
+        if (!text.isEmpty())
+            m_ui->addAlert(text, false);
+    }
+    m_ui->showAlerts();
+    m_connection->setAlertBeepPending(true);
+}
+
+void FeedSession::relink()
+{
+    m_connection->setOfflineMode(false);
+    m_noAutoReconnect = true;
+    m_connectTimer.stop();
+    m_loggedIn = false;
+    m_connection->socket()->abort();
+    startLoginSequence();
+}
+
+void FeedSession::saveOnClose()
+{
+    saveServiceDomain(1, m_connect1);
+    saveServiceDomain(2, m_connect2);
+}
+
+}  // namespace vxap

@@ -1,0 +1,107 @@
+#include "feed/core/LoginReply.h"
+
+#include <cstring>
+
+namespace vxap {
+
+void UserStockTable::clear()
+{
+    for (auto& p : m_pages)
+        p = {};
+}
+
+void UserStockTable::clearPage(int page)
+{
+    if (page >= 0 && page < kPages)
+        m_pages[std::size_t(page)] = {};
+}
+
+void UserStockTable::setPage(int page, UserStockPage content)
+{
+    if (page < 0 || page >= kPages)
+        return;
+    if (content.codes.size() > kEntriesPerPage)
+        content.codes.resize(kEntriesPerPage);
+    m_pages[std::size_t(page)] = std::move(content);
+}
+
+namespace {
+// The leading decimal number of a text, as the service's numbers are read.
+std::optional<int> leadingInt(const QByteArray& text)
+{
+    const QByteArray t = text.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+        ++i;
+    const qsizetype start = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9' && i - start < 9)
+        ++i;
+    if (i == start)
+        return std::nullopt;
+    bool ok = false;
+    const int v = t.left(i).toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+double leadingReal(const QByteArray& text)
+{
+    const QByteArray t = text.trimmed();
+    qsizetype i = 0;
+    while (i < t.size() && ((t[i] >= '0' && t[i] <= '9') || t[i] == '.'))
+        ++i;
+    bool ok = false;
+    const double v = t.left(i).toDouble(&ok);
+    return ok ? v : 0.0;
+}
+}  // namespace
+
+std::optional<QByteArray> applyUserSection(const QByteArray& section, double clientVersion, UserStockTable& table)
+{
+    const QList<QByteArray> fields = section.split(';');
+    std::optional<QByteArray> newer;
+    if (!fields.isEmpty()) {
+        const QByteArray& version = fields.first();
+        if (version.size() < 10 && leadingReal(version) > clientVersion)
+            newer = version;
+    }
+    table.clear();
+    for (qsizetype f = 1; f < fields.size(); ++f) {
+        const QList<QByteArray> items = fields.at(f).split(',');
+        if (items.size() < 2)
+            continue;
+        const std::optional<int> page = leadingInt(items.first());
+        if (!page || *page < 0 || *page >= UserStockTable::kPages)
+            continue;
+        UserStockPage content;
+        content.name = items.at(1);
+        for (qsizetype i = 2; i < items.size() && content.codes.size() < UserStockTable::kEntriesPerPage; ++i)
+            content.codes.append(items.at(i));
+        table.setPage(*page, std::move(content));
+    }
+    return newer;
+}
+
+LoginReply parseLoginReply(const char* payload, int length, double)
+{
+    LoginReply reply;
+    if (!payload || length <= 0)
+        return reply;
+    // The payload is zero-terminated by the frame reader; a zero inside it
+    // ends the text.
+    const QByteArray text(payload, qsizetype(strnlen(payload, std::size_t(length))));
+    const qsizetype sep = text.indexOf(';');
+    if (sep < 0)
+        return reply;
+    reply.replyText = text.left(sep);
+    reply.hasUserSection = true;
+    reply.userSection = text.mid(sep + 1);
+    return reply;
+}
+
+bool replyMeansLoggedIn(const QByteArray& replyText, const QByteArray& inUseText)
+{
+    const QByteArray prefix = inUseText.left(6);
+    return prefix.size() == 6 && replyText.startsWith(prefix);
+}
+
+}  // namespace vxap

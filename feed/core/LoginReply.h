@@ -1,0 +1,53 @@
+#pragma once
+// The login reply (message type 0): the reply text that decides the login,
+// the newest client version and the user's stock pages.
+
+#include <QByteArray>
+#include <QList>
+
+#include <array>
+#include <optional>
+
+namespace vxap {
+
+inline constexpr char kNoReplyText[] = "without available data.";
+
+struct UserStockPage {
+    QByteArray name;
+    QList<QByteArray> codes;  // at most kEntriesPerPage
+};
+
+class UserStockTable {
+public:
+    static constexpr int kPages = 10;
+    static constexpr int kEntriesPerPage = 20;
+
+    void clear();
+    void clearPage(int page);
+    void setPage(int page, UserStockPage content);
+    const UserStockPage& page(int page) const { return m_pages.at(std::size_t(page)); }
+
+private:
+    std::array<UserStockPage, kPages> m_pages;
+};
+
+struct LoginReply {
+    QByteArray replyText = kNoReplyText;
+    bool hasUserSection = false;
+    QByteArray userSection;               // the bytes after the first field: "UserStock.dat"
+    std::optional<QByteArray> newVersion; // newer than this client
+};
+
+// payload/length as dispatched; a length below 0 means decompression failed
+// and only the default reply text is kept.
+LoginReply parseLoginReply(const char* payload, int length, double clientVersion);
+
+// Parses the user section (newest version, then page records) into table;
+// also used for the saved "UserStock.dat" when replaying offline.
+std::optional<QByteArray> applyUserSection(const QByteArray& section, double clientVersion, UserStockTable& table);
+
+// The login succeeded when the reply text starts with the six bytes of
+// "in use" in the edition's code page.
+bool replyMeansLoggedIn(const QByteArray& replyText, const QByteArray& inUseText);
+
+}  // namespace vxap
