@@ -1,0 +1,390 @@
+#include "sim/SimServer.h"
+
+#include "foundation/ServiceConstants.h"
+#include "sim/SimConnection.h"
+#include "sim/SimLogging.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace vxap::sim {
+
+namespace {
+
+// The user stock pages of a server nobody configured: one page per edition
+// with a few codes of its home market.
+QList<SimUserStockPage> defaultPages(SimEdition edition)
+{
+    if (edition == SimEdition::Traditional)
+        return { { 0, QStringLiteral("自選股"), { "2330", "2317", "1101" } } };
+    return { { 0, QStringLiteral("自选股"), { "600000", "000001", "600519" } } };
+}
+
+} // namespace
+
+SimServer::SimServer(QObject* parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
+    , m_accounts({ { "demo", "demo1234" } })
+    , m_afterHoursMarker(QStringLiteral("盤後"))
+    , m_newestVersion(kClientVersion)
+{
+    connect(m_server, &QTcpServer::newConnection, this, &SimServer::onNewConnection);
+    m_heartbeatTimer.setTimerType(Qt::PreciseTimer);
+    m_heartbeatTimer.setInterval(kDefaultHeartbeatMs);
+    connect(&m_heartbeatTimer, &QTimer::timeout, this, &SimServer::sendHeartbeats);
+    m_heartbeatTimer.start();
+}
+
+SimServer::~SimServer()
+{
+    m_server->close();
+    // The connections are children; detach their signals from a server that
+    // is half destroyed.
+    for (auto& [id, connection] : m_connections)
+        connection->disconnect(this);
+}
+
+bool SimServer::listen(quint16 port)
+{
+    const bool ok = m_server->listen(QHostAddress::LocalHost, port);
+    if (ok)
+        qCDebug(lcSim) << "listening on 127.0.0.1:" << m_server->serverPort();
+    return ok;
+}
+
+bool SimServer::isListening() const
+{
+    return m_server->isListening();
+}
+
+quint16 SimServer::port() const
+{
+    return m_server->serverPort();
+}
+
+QString SimServer::errorString() const
+{
+    return m_server->errorString();
+}
+
+void SimServer::close()
+{
+    m_server->close();
+    dropAllConnections();
+}
+
+void SimServer::setEdition(SimEdition edition)
+{
+    m_edition = edition;
+}
+
+void SimServer::setAccounts(const QList<SimAccount>& accounts)
+{
+    m_accounts = accounts;
+}
+
+void SimServer::addAccount(const QByteArray& name, const QByteArray& password)
+{
+    m_accounts.append({ name, password });
+}
+
+void SimServer::setAfterHours(bool afterHours)
+{
+    m_afterHours = afterHours;
+}
+
+void SimServer::setAfterHoursMarker(const QString& marker)
+{
+    m_afterHoursMarker = marker;
+}
+
+void SimServer::setNewestVersion(const QByteArray& version)
+{
+    m_newestVersion = version;
+}
+
+void SimServer::setUserStockPages(const QList<SimUserStockPage>& pages)
+{
+    m_pages = pages;
+    m_pagesConfigured = true;
+}
+
+QList<SimUserStockPage> SimServer::userStockPages() const
+{
+    return m_pagesConfigured ? m_pages : defaultPages(m_edition);
+}
+
+void SimServer::setAddressList(const QList<QByteArray>& entries)
+{
+    m_addressList = entries;
+}
+
+void SimServer::setAccountConfiguration(const QList<QByteArray>& payloads)
+{
+    m_accountConfiguration = payloads;
+}
+
+void SimServer::setCompression(SimCompression compression)
+{
+    m_compression = compression;
+}
+
+void SimServer::setHeartbeatInterval(int milliseconds)
+{
+    m_heartbeatTimer.setInterval(qMax(1, milliseconds));
+}
+
+QByteArray SimServer::loginReplyPayload() const
+{
+    // Status field; the client takes its first 6 bytes ("使用中") as success
+    // and looks for the after-hours marker anywhere in it.
+    QByteArray reply = editionText(m_edition, u"使用中", u"使用中");
+    if (m_afterHours)
+        reply += '(' + encodeForEdition(m_edition, m_afterHoursMarker) + ')';
+    reply += ';' + m_newestVersion + ';';
+    for (const SimUserStockPage& page : userStockPages()) {
+        reply += QByteArray::number(page.page) + ',' + encodeForEdition(m_edition, page.name);
+        for (const QByteArray& code : page.codes)
+            reply += ',' + code;
+        reply += ';';
+    }
+    return reply;
+}
+
+QByteArray SimServer::loginRefusalPayload() const
+{
+    // The whole payload is the first field: no ';' needed.
+    return editionText(m_edition, u"帳號或密碼錯誤", u"帐号或密码错误");
+}
+
+QList<int> SimServer::connectionIds() const
+{
+    QList<int> ids;
+    for (const auto& [id, connection] : m_connections) {
+        if (connection->isOpen())
+            ids.append(id);
+    }
+    return ids;
+}
+
+bool SimServer::isConnected(int id) const
+{
+    return openConnection(id) != nullptr;
+}
+
+bool SimServer::isLoggedIn(int id) const
+{
+    const SimConnection* connection = openConnection(id);
+    return connection && connection->loggedIn();
+}
+
+QByteArray SimServer::accountOf(int id) const
+{
+    const auto it = m_connections.find(id);
+    return it == m_connections.end() ? QByteArray() : it->second->account();
+}
+
+QList<SimRequest> SimServer::requests(int id) const
+{
+    const auto it = m_connections.find(id);
+    return it == m_connections.end() ? QList<SimRequest>() : it->second->requests();
+}
+
+SimConnection* SimServer::openConnection(int id) const
+{
+    const auto it = m_connections.find(id);
+    if (it == m_connections.end() || !it->second->isOpen())
+        return nullptr;
+    return it->second;
+}
+
+QByteArray SimServer::wireMessage(quint8 type, QByteArrayView payload) const
+{
+    return SimEncoder::messageFrame(type, payload, m_compression);
+}
+
+bool SimServer::sendMessage(int id, quint8 type, QByteArrayView payload)
+{
+    SimConnection* connection = openConnection(id);
+    const QByteArray wire = wireMessage(type, payload);
+    if (!connection || wire.isEmpty())
+        return false;
+    connection->enqueue(wire);
+    return true;
+}
+
+bool SimServer::sendFrame(int id, quint8 type, QByteArrayView payload, SimCompression how)
+{
+    SimConnection* connection = openConnection(id);
+    const QByteArray wire = SimEncoder::frame(type, payload, how);
+    if (!connection || wire.isEmpty())
+        return false;
+    connection->enqueue(wire);
+    return true;
+}
+
+void SimServer::sendRaw(int id, const QByteArray& wire)
+{
+    if (SimConnection* connection = openConnection(id))
+        connection->enqueue(wire);
+}
+
+void SimServer::onNewConnection()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        const int id = m_nextId++;
+        auto* connection = new SimConnection(id, socket, this);
+        m_connections[id] = connection;
+        connect(connection, &SimConnection::requestParsed, this, &SimServer::onRequest);
+        connect(connection, &SimConnection::requestDropped, this, &SimServer::protocolError);
+        connect(connection, &SimConnection::streamBroken, this, &SimServer::protocolError);
+        connect(connection, &SimConnection::closed, this, &SimServer::clientDisconnected);
+        qCDebug(lcSim) << "connection" << id << "accepted";
+        Q_EMIT clientConnected(id);
+    }
+}
+
+void SimServer::onRequest(int id, const SimRequest& request)
+{
+    Q_EMIT requestReceived(id, request.requestClass, request.code, request.unpacked);
+    SimConnection* connection = openConnection(id);
+    if (!connection)
+        return;
+    if (request.requestClass == kRequestClassMain && request.code == kCodeLogin)
+        handleLogin(*connection, request.body);
+}
+
+void SimServer::handleLogin(SimConnection& connection, const QByteArray& body)
+{
+    // Body: brand tag, 'h', account, ',', password (which may itself hold
+    // commas; the account may not).
+    const QByteArray prefix = QByteArray(kBrandTag) + 'h';
+    QByteArray name;
+    bool accepted = false;
+    if (body.startsWith(prefix)) {
+        const QByteArray rest = body.mid(prefix.size());
+        const qsizetype comma = rest.indexOf(',');
+        if (comma > 0) {
+            name = rest.left(comma);
+            const QByteArray password = rest.mid(comma + 1);
+            for (const SimAccount& account : std::as_const(m_accounts)) {
+                if (account.name == name && account.password == password) {
+                    accepted = true;
+                    break;
+                }
+            }
+        }
+    }
+    const int id = connection.id();
+    qCDebug(lcSim) << "connection" << id << "login" << name << (accepted ? "accepted" : "refused");
+    connection.setLoggedIn(accepted, name);
+    if (!accepted) {
+        connection.enqueue(wireMessage(kTypeLoginReply, loginRefusalPayload()));
+        Q_EMIT loginChecked(id, name, false);
+        return;
+    }
+    connection.enqueue(wireMessage(kTypeLoginReply, loginReplyPayload()));
+    if (!m_addressList.isEmpty())
+        connection.enqueue(wireMessage(kTypeAddressList, m_addressList.join(';')));
+    for (const QByteArray& payload : std::as_const(m_accountConfiguration))
+        connection.enqueue(wireMessage(kTypeAccountConfiguration, payload));
+    Q_EMIT loginChecked(id, name, true);
+}
+
+void SimServer::sendHeartbeats()
+{
+    // Any single byte will do; the client only looks at the type.
+    const QByteArray wire = wireMessage(kTypeHeartbeat, "1");
+    for (int id : connectionIds()) {
+        SimConnection* connection = openConnection(id);
+        if (!connection || !connection->loggedIn())
+            continue;
+        connection->enqueue(wire);
+        Q_EMIT heartbeatSent(id);
+    }
+}
+
+void SimServer::stopHeartbeats()
+{
+    m_heartbeatTimer.stop();
+}
+
+void SimServer::startHeartbeats()
+{
+    m_heartbeatTimer.start();
+}
+
+bool SimServer::cutMidFrame(int id, quint8 type, QByteArrayView payload, int keepBytes)
+{
+    SimConnection* connection = openConnection(id);
+    const QByteArray wire = wireMessage(type, payload);
+    if (!connection || wire.isEmpty())
+        return false;
+    const qsizetype keep = keepBytes >= 0 ? qMin<qsizetype>(keepBytes, wire.size()) : 4 + (wire.size() - 4) / 2;
+    connection->enqueue(wire.left(keep), 0, true);
+    return true;
+}
+
+bool SimServer::stallFrame(int id, quint8 type, QByteArrayView payload, int stallMs, int keepBytes)
+{
+    SimConnection* connection = openConnection(id);
+    const QByteArray wire = wireMessage(type, payload);
+    if (!connection || wire.isEmpty())
+        return false;
+    const qsizetype keep = keepBytes >= 0 ? qMin<qsizetype>(keepBytes, wire.size()) : 4 + (wire.size() - 4) / 2;
+    connection->enqueue(wire.left(keep), qMax(1, stallMs));
+    connection->enqueue(wire.mid(keep));
+    return true;
+}
+
+void SimServer::sendGarbage(int id, int count, quint32 seed)
+{
+    sendRaw(id, SimEncoder::garbage(count, seed));
+}
+
+void SimServer::sendInvalidLength(int id, quint8 type, quint8 lengthLow, quint8 lengthHigh)
+{
+    sendRaw(id, SimEncoder::badHeader(type, lengthLow, lengthHigh));
+}
+
+void SimServer::sendSplit(int id, const QByteArray& wire, int chunkSize, int intervalMs)
+{
+    SimConnection* connection = openConnection(id);
+    if (!connection || chunkSize <= 0)
+        return;
+    for (qsizetype at = 0; at < wire.size(); at += chunkSize)
+        connection->enqueue(wire.mid(at, chunkSize), intervalMs);
+}
+
+bool SimServer::sendTwoMessages(
+    int id, quint8 firstType, QByteArrayView firstPayload, quint8 secondType, QByteArrayView secondPayload)
+{
+    SimConnection* connection = openConnection(id);
+    const QByteArray first = wireMessage(firstType, firstPayload);
+    const QByteArray second = wireMessage(secondType, secondPayload);
+    if (!connection || first.isEmpty() || second.isEmpty())
+        return false;
+    connection->enqueue(first + second);
+    return true;
+}
+
+bool SimServer::redirect(int id, const QByteArray& hostPort)
+{
+    return sendMessage(id, kTypeRedirect, hostPort);
+}
+
+void SimServer::dropConnection(int id)
+{
+    if (SimConnection* connection = openConnection(id))
+        connection->abort();
+}
+
+void SimServer::dropAllConnections()
+{
+    for (int id : connectionIds())
+        dropConnection(id);
+}
+
+} // namespace vxap::sim

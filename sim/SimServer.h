@@ -1,0 +1,174 @@
+#pragma once
+// The simulated market-data service on 127.0.0.1: accepts client
+// connections, records every request, checks logins against a small account
+// table, answers with the login reply and the configured account messages,
+// sends heartbeats, and offers the fault injections the client's tests need.
+//
+// Connections are numbered from 1 in the order they are accepted; a number
+// stays valid (with its request record) after the connection closed.
+
+#include "sim/SimEdition.h"
+#include "sim/SimEncoder.h"
+#include "sim/SimRequestParser.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <map>
+
+class QTcpServer;
+
+namespace vxap::sim {
+
+class SimConnection;
+
+struct SimAccount {
+    QByteArray name;
+    QByteArray password;
+};
+
+// One page of the user's stock lists as the login reply carries it.
+struct SimUserStockPage {
+    int page = 0;
+    QString name; // converted to the edition's code page
+    QList<QByteArray> codes; // stock codes, ASCII
+};
+
+class SimServer : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultHeartbeatMs = 5000;
+    static constexpr int kDefaultStallMs = 16000;
+    static constexpr quint8 kTypeLoginReply = 0;
+    static constexpr quint8 kTypeHeartbeat = 5;
+    static constexpr quint8 kTypeAddressList = 239;
+    static constexpr quint8 kTypeAccountConfiguration = 253;
+    static constexpr quint8 kTypeRedirect = 255;
+    static constexpr quint8 kCodeLogin = 24;
+
+    explicit SimServer(QObject* parent = nullptr);
+    ~SimServer() override;
+
+    // Listens on 127.0.0.1; port 0 picks a free port.
+    bool listen(quint16 port = 0);
+    bool isListening() const;
+    quint16 port() const;
+    QString errorString() const;
+    // Stops listening and drops every connection.
+    void close();
+
+    // Configuration; it applies from the next login on.
+    void setEdition(SimEdition edition);
+    SimEdition edition() const { return m_edition; }
+    // Replaces the account table (by default the demo account demo/demo1234).
+    void setAccounts(const QList<SimAccount>& accounts);
+    void addAccount(const QByteArray& name, const QByteArray& password);
+    QList<SimAccount> accounts() const { return m_accounts; }
+    // Marks the login reply's status text as after the close.
+    void setAfterHours(bool afterHours);
+    // The text added to the status for after hours (UTF-8; by default 盤後
+    // in the edition's code page, the marker the client looks for).
+    void setAfterHoursMarker(const QString& marker);
+    // The newest client version the login reply announces (default the
+    // client's own, so no update notice).
+    void setNewestVersion(const QByteArray& version);
+    void setUserStockPages(const QList<SimUserStockPage>& pages);
+    QList<SimUserStockPage> userStockPages() const;
+    // "host:port" entries sent as the address list (type 239) after a login.
+    void setAddressList(const QList<QByteArray>& entries);
+    // Account configuration payloads (type 253), each a sub-code, ';' and
+    // its text in the edition's code page, sent in order after a login.
+    void setAccountConfiguration(const QList<QByteArray>& payloads);
+    // Compression of the message types the client decompresses (default
+    // LZO1X-1, zlib where LZO would begin with 'x').
+    void setCompression(SimCompression compression);
+    SimCompression compression() const { return m_compression; }
+    void setHeartbeatInterval(int milliseconds);
+    int heartbeatInterval() const { return m_heartbeatTimer.interval(); }
+
+    // The payloads the server builds, before compression.
+    QByteArray loginReplyPayload() const;
+    QByteArray loginRefusalPayload() const;
+
+    // Connections.
+    QList<int> connectionIds() const; // open connections, in accepted order
+    bool isConnected(int id) const;
+    bool isLoggedIn(int id) const;
+    QByteArray accountOf(int id) const;
+    QList<SimRequest> requests(int id) const;
+
+    // Sending. A message gets the compression its type calls for.
+    bool sendMessage(int id, quint8 type, QByteArrayView payload);
+    bool sendFrame(int id, quint8 type, QByteArrayView payload, SimCompression how);
+    // Wire bytes as they are (already scrambled).
+    void sendRaw(int id, const QByteArray& wire);
+
+    // Fault injection.
+    void stopHeartbeats();
+    void startHeartbeats();
+    bool heartbeatsRunning() const { return m_heartbeatTimer.isActive(); }
+    // Writes the first keepBytes of the message's frame (by default the
+    // header and half the payload), then closes the connection.
+    bool cutMidFrame(int id, quint8 type, QByteArrayView payload, int keepBytes = -1);
+    // Writes the header and part of the payload (by default half), sends
+    // nothing for stallMs, then the rest.
+    bool stallFrame(int id, quint8 type, QByteArrayView payload, int stallMs = kDefaultStallMs, int keepBytes = -1);
+    // count bytes none of which descrambles to the frame marker.
+    void sendGarbage(int id, int count, quint32 seed = 1);
+    // A frame header with the given length bytes and no payload: 0x00 0x80
+    // is over the accepted range, 0x00 0x00 is empty.
+    void sendInvalidLength(int id, quint8 type = 2, quint8 lengthLow = 0x00, quint8 lengthHigh = 0x80);
+    // Writes wire in chunkSize-byte pieces, flushing after each and waiting
+    // intervalMs between them (give at least the client's poll period to
+    // get one receive per piece).
+    void sendSplit(int id, const QByteArray& wire, int chunkSize, int intervalMs = 0);
+    // Two messages in a single write.
+    bool sendTwoMessages(
+        int id, quint8 firstType, QByteArrayView firstPayload, quint8 secondType, QByteArrayView secondPayload);
+    // Tells the client to reconnect to hostPort ("host:port", type 255).
+    bool redirect(int id, const QByteArray& hostPort);
+    void dropConnection(int id);
+    void dropAllConnections();
+
+Q_SIGNALS:
+    void clientConnected(int id);
+    void clientDisconnected(int id);
+    // Every request, in the order received. For a packed request body is
+    // the unpacked body.
+    void requestReceived(int id, quint8 requestClass, quint8 code, const QByteArray& body);
+    void loginChecked(int id, const QByteArray& account, bool accepted);
+    void heartbeatSent(int id);
+    // A request was dropped or the stream broke (the connection is then
+    // dropped).
+    void protocolError(int id, const QString& reason);
+
+private:
+    void onNewConnection();
+    void onRequest(int id, const SimRequest& request);
+    void handleLogin(SimConnection& connection, const QByteArray& body);
+    void sendHeartbeats();
+    SimConnection* openConnection(int id) const;
+    QByteArray wireMessage(quint8 type, QByteArrayView payload) const;
+
+    QTcpServer* m_server;
+    std::map<int, SimConnection*> m_connections; // owned as QObject children
+    int m_nextId = 1;
+
+    SimEdition m_edition = SimEdition::Simplified;
+    QList<SimAccount> m_accounts;
+    bool m_afterHours = false;
+    QString m_afterHoursMarker;
+    QByteArray m_newestVersion;
+    QList<SimUserStockPage> m_pages;
+    bool m_pagesConfigured = false;
+    QList<QByteArray> m_addressList;
+    QList<QByteArray> m_accountConfiguration;
+    SimCompression m_compression = SimCompression::Lzo;
+    QTimer m_heartbeatTimer;
+};
+
+} // namespace vxap::sim

@@ -1,0 +1,156 @@
+// vxap-sim: the simulated market-data service as a standalone server on
+// 127.0.0.1, for manual runs of the client and for other clients. Serves
+// until SIGTERM or SIGINT.
+
+#include "foundation/ServiceConstants.h"
+#include "sim/SimServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using vxap::sim::SimAccount;
+using vxap::sim::SimEdition;
+using vxap::sim::SimServer;
+
+namespace {
+
+int g_signalPipe[2] = { -1, -1 };
+
+void onSignal(int)
+{
+    const char byte = 1;
+    // Only async-signal-safe work here; the event loop reads the pipe.
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[0], &byte, 1);
+}
+
+// Turns SIGTERM and SIGINT into a quit of the event loop.
+bool installQuitOnSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return false;
+    auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        notifier->setEnabled(false);
+        char byte = 0;
+        [[maybe_unused]] const auto readCount = ::read(g_signalPipe[1], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+bool parseNumber(const QString& text, qint64 low, qint64 high, qint64* value)
+{
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    if (!ok || number < low || number > high)
+        return false;
+    *value = number;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vxap-sim"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(vxap::kClientVersion));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated VxAP market-data service on 127.0.0.1."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+        QStringLiteral("TCP port to listen on (0: any free port)."), QStringLiteral("port"),
+        QString::number(vxap::kPortService));
+    const QCommandLineOption seedOption(QStringLiteral("seed"),
+        QStringLiteral("Seed of the synthetic market (not served yet)."), QStringLiteral("number"),
+        QStringLiteral("1"));
+    const QCommandLineOption stocksOption(QStringLiteral("stocks"),
+        QStringLiteral("Number of stocks of the synthetic market (not served yet)."), QStringLiteral("count"),
+        QStringLiteral("200"));
+    const QCommandLineOption rateOption(QStringLiteral("rate"),
+        QStringLiteral("Market updates per second of the synthetic market (not served yet)."),
+        QStringLiteral("per-second"), QStringLiteral("1"));
+    const QCommandLineOption editionOption(QStringLiteral("edition"),
+        QStringLiteral("Client edition served: simplified (GBK) or traditional (Big5)."), QStringLiteral("edition"),
+        QStringLiteral("simplified"));
+    const QCommandLineOption accountOption(QStringLiteral("account"),
+        QStringLiteral("An account NAME:PASSWORD; repeatable. Replaces the demo account demo:demo1234."),
+        QStringLiteral("name:password"));
+    const QCommandLineOption heartbeatOption(QStringLiteral("heartbeat"),
+        QStringLiteral("Milliseconds between heartbeats."), QStringLiteral("ms"),
+        QString::number(SimServer::kDefaultHeartbeatMs));
+    parser.addOptions(
+        { portOption, seedOption, stocksOption, rateOption, editionOption, accountOption, heartbeatOption });
+    parser.process(app);
+
+    const auto fail = [](const QString& message) {
+        std::fprintf(stderr, "vxap-sim: %s\n", qPrintable(message));
+        return 2;
+    };
+
+    qint64 port = 0;
+    qint64 seed = 0;
+    qint64 stocks = 0;
+    qint64 rate = 0;
+    qint64 heartbeat = 0;
+    if (!parseNumber(parser.value(portOption), 0, 65535, &port))
+        return fail(QStringLiteral("--port must be 0..65535"));
+    if (!parseNumber(parser.value(seedOption), 0, 0xFFFFFFFFll, &seed))
+        return fail(QStringLiteral("--seed must be 0..4294967295"));
+    if (!parseNumber(parser.value(stocksOption), 1, 100000, &stocks))
+        return fail(QStringLiteral("--stocks must be 1..100000"));
+    if (!parseNumber(parser.value(rateOption), 1, 1000, &rate))
+        return fail(QStringLiteral("--rate must be 1..1000"));
+    if (!parseNumber(parser.value(heartbeatOption), 1, 3600000, &heartbeat))
+        return fail(QStringLiteral("--heartbeat must be 1..3600000"));
+
+    SimServer server;
+    const QString edition = parser.value(editionOption).toLower();
+    if (edition == QLatin1String("traditional"))
+        server.setEdition(SimEdition::Traditional);
+    else if (edition == QLatin1String("simplified"))
+        server.setEdition(SimEdition::Simplified);
+    else
+        return fail(QStringLiteral("--edition must be simplified or traditional"));
+
+    const QStringList accountTexts = parser.values(accountOption);
+    if (!accountTexts.isEmpty()) {
+        QList<SimAccount> accounts;
+        for (const QString& text : accountTexts) {
+            // The password may contain ':'; the account name may not.
+            const qsizetype colon = text.indexOf(QLatin1Char(':'));
+            if (colon <= 0)
+                return fail(QStringLiteral("--account must be NAME:PASSWORD"));
+            accounts.append({ text.left(colon).toUtf8(), text.mid(colon + 1).toUtf8() });
+        }
+        server.setAccounts(accounts);
+    }
+    server.setHeartbeatInterval(static_cast<int>(heartbeat));
+
+    if (!installQuitOnSignals(app))
+        return fail(QStringLiteral("cannot install the signal handlers"));
+    if (!server.listen(static_cast<quint16>(port)))
+        return fail(QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(server.errorString()));
+
+    std::printf("vxap-sim listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.port()));
+    std::fflush(stdout);
+    // The synthetic market is not served yet; its options are checked so
+    // that scripts can pass them already.
+    std::fprintf(
+        stderr, "vxap-sim: no market data yet (seed %lld, %lld stocks, %lld updates/s unused)\n", seed, stocks, rate);
+    const int rc = QCoreApplication::exec();
+    server.close();
+    return rc;
+}
