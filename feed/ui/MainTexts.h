@@ -30,9 +30,5 @@ inline QString printQuestion(bool simplified)
     return pick(simplified, "是否要列印目前視窗內容。", "是否要打印目前视窗内容。");
 }
 inline QString notConnected(bool simplified) { return pick(simplified, "未連線", "未连线"); }
-inline QString demoUnavailable(bool simplified)
-{
-    return pick(simplified, "未連線: 模擬服務尚未提供", "未连线: 模拟服务尚未提供");
-}
 
 }  // namespace vxap::texts

@@ -1,6 +1,10 @@
 #include "feed/ui/TFormMainAP.h"
 
+#include "feed/core/FeedConnection.h"
+#include "feed/core/FeedSession.h"
+#include "feed/core/MessageDispatcher.h"
 #include "feed/ui/MainMenu.h"
+#include "feed/ui/MainSessionUi.h"
 #include "feed/ui/MainTexts.h"
 #include "feed/ui/PanelSplitter.h"
 #include "feed/ui/StatusPanels.h"
@@ -17,6 +21,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTcpSocket>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QFrame>
 #include <QLabel>
 #include <QMdiArea>
@@ -60,12 +67,60 @@ TFormMainAP::TFormMainAP(const MainWindowOptions& options, QWidget* parent) : QM
     connectMenu();
     applyStoredSettings();
     m_connectionText = texts::notConnected(editions().nonTraditionalLocale());
+    createFeed();
 
     postAppMessage(this, msg::kCreateAuxWindows);
-    postAppMessage(this, msg::kLoginSequence);
+    m_session->startLoginSequence();
 }
 
-TFormMainAP::~TFormMainAP() { qApp->removeEventFilter(this); }
+TFormMainAP::~TFormMainAP()
+{
+    qApp->removeEventFilter(this);
+    // The session talks to the UI adapter; it goes first.
+    delete m_session;
+    m_session = nullptr;
+}
+
+void TFormMainAP::createFeed()
+{
+    m_windows.setChildSource([this] {
+        QList<QObject*> children;
+        for (QMdiSubWindow* sub : m_mdi->subWindowList())
+            children.append(sub->widget() ? static_cast<QObject*>(sub->widget()) : sub);
+        return children;
+    });
+    m_windows.setActiveTest([this](QObject* o) {
+        const QMdiSubWindow* active = m_mdi->activeSubWindow();
+        return active && (active == o || active->widget() == o);
+    });
+    m_connection = new FeedConnection(this);
+    m_dispatcher = std::make_unique<MessageDispatcher>(&m_windows);
+    m_connection->setFrameHandler(m_dispatcher.get());
+    m_sessionUi = std::make_unique<MainSessionUi>(this, m_options.prompter, m_options.credentials);
+    if (m_options.autoLogin)
+        m_sessionUi->setAutoLogin(*m_options.autoLogin);
+    m_sessionUi->setAgreementWaived(m_options.demo);
+    m_session = new FeedSession(m_connection, m_dispatcher.get(), &m_windows, m_sessionUi.get(), this);
+    m_session->setServerIndex(quint16(m_serverIndex));
+    if (editions().hasCommandLineHost)
+        m_session->setCommandLineHost(editions().commandLineHost);
+    if (m_options.fixedTarget)
+        m_session->setFixedTarget(*m_options.fixedTarget);
+    connect(m_connection, &FeedConnection::progressChanged, this, &TFormMainAP::setFrameProgress);
+    connect(m_connection, &FeedConnection::beepRequested, this, [] { QApplication::beep(); });
+    connect(m_session, &FeedSession::loginSucceeded, this, [this] { m_startupPanel->hide(); });
+}
+
+bool TFormMainAP::alertBeepPending() const { return m_connection->alertBeepPending(); }
+void TFormMainAP::setAlertBeepPending(bool on) { m_connection->setAlertBeepPending(on); }
+
+void TFormMainAP::showStartupPanel()
+{
+    m_startupPanel->adjustSize();
+    m_startupPanel->move((m_mdi->width() - m_startupPanel->width()) / 2, (m_mdi->height() - m_startupPanel->height()) / 2);
+    m_startupPanel->show();
+    m_startupPanel->raise();
+}
 
 QString TFormMainAP::applicationTitle() const
 {
@@ -195,6 +250,8 @@ void TFormMainAP::connectMenu()
         storeDisplayOption("CommonStockListShowQuote", m_menu->action(QStringLiteral("MenuStockListShowQuote")));
     });
     enable("MenuSingleClick", [this] { storeDisplayOption("SingleClick", m_menu->action(QStringLiteral("MenuSingleClick"))); });
+    enable("MenuRelink", [this] { m_session->relink(); });
+    enable("MenuUpdate", [this] { updateProgram(); });
     enable("MenuHideToolsBar", [] {});
     enable("MenuHideFuncBar", [] {});
     connect(m_menu->windowMenu(), &QMenu::aboutToShow, this, [this] { fillWindowList(); });
@@ -262,7 +319,8 @@ bool TFormMainAP::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
-        m_alertBeepPending = false;
+        if (m_connection)
+            m_connection->setAlertBeepPending(false);
         break;
     default:
         break;
@@ -280,10 +338,6 @@ void TFormMainAP::handleMessage(int number, std::intptr_t, std::intptr_t)
         // Created once; the strip, list dialogs and browser windows join as
         // they are built.
         m_auxWindowsCreated = true;
-        break;
-    case msg::kLoginSequence:
-        if (m_options.demo)
-            setConnectionText(texts::demoUnavailable(editions().nonTraditionalLocale()));
         break;
     default:
         break;
@@ -430,6 +484,21 @@ void TFormMainAP::printScreen()
     painter.drawPixmap(0, 0, picture);
 }
 
+void TFormMainAP::updateProgram()
+{
+    const bool simplified = editions().nonTraditionalLocale();
+    if (!m_options.prompter->askYesNo(this,
+                                      QString::fromUtf8(simplified ? "选择 '是' 将结束本程序,稍后进入下载软件画面"
+                                                                   : "選擇 '是' 將結束本程式,稍後進入下載程式畫面"),
+                                      QString::fromUtf8(simplified ? "软件更新" : "程式更新"), true))
+        return;
+    // Only web addresses are handed to the desktop.
+    const QUrl address(QString::fromLatin1(m_session->serviceAddresses().update));
+    if (address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https"))
+        QDesktopServices::openUrl(address);
+    close();
+}
+
 int TFormMainAP::openAnalysisWindowCount() const { return int(m_mdi->subWindowList().size()); }
 
 void TFormMainAP::closeEvent(QCloseEvent* event)
@@ -437,6 +506,8 @@ void TFormMainAP::closeEvent(QCloseEvent* event)
     if (!m_closeQueried) {
         m_closeQueried = true;
         Q_EMIT closing();
+        m_session->connectTimer().stop();
+        m_connection->suspendPolling();
         // Remember how many analysis windows to reopen only when the
         // windows had real content to show.
         if (m_stockNamesReady)
@@ -450,6 +521,8 @@ void TFormMainAP::closeEvent(QCloseEvent* event)
     state.activeWindows = m_windowsToRestore;
     state.saveInfo = m_menu->action(QStringLiteral("MenuSaveInfo"))->isChecked();
     saveMainWindowState(state);
+    m_session->saveOnClose();
+    m_connection->socket()->abort();
     event->accept();
 }
 

@@ -3,12 +3,16 @@
 // two status bars. It lives for the whole process and wires the feed's
 // collaborators together; the work itself is done by those collaborators.
 
+#include "feed/core/AnalysisWindows.h"
+#include "feed/core/LoginInputs.h"
 #include "feed/core/MainWindowSettings.h"
+#include "feed/core/ServerTargets.h"
 
 #include <QMainWindow>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -17,14 +21,22 @@ class QAction;
 
 namespace vxap {
 
+class CredentialStore;
+class FeedConnection;
+class FeedSession;
 class MainMenu;
+class MainSessionUi;
+class MessageDispatcher;
 class PanelSplitter;
 class StatusPanels;
 class UserPrompter;
 
 struct MainWindowOptions {
-    UserPrompter* prompter = nullptr;  // required
-    bool demo = false;                 // run against the built-in demo service
+    UserPrompter* prompter = nullptr;        // required
+    CredentialStore* credentials = nullptr;  // where passwords are remembered; none: not remembered
+    bool demo = false;                       // run against the built-in demo service
+    std::optional<ServerTarget> fixedTarget; // instead of the address list
+    std::optional<LoginInputs> autoLogin;    // confirm the login dialog once with these
 };
 
 class TFormMainAP : public QMainWindow {
@@ -57,8 +69,16 @@ public:
     QLabel* startupPanel() const { return m_startupPanel; }
 
     // Cleared by every key or mouse press anywhere in the application.
-    bool alertBeepPending() const { return m_alertBeepPending; }
-    void setAlertBeepPending(bool on) { m_alertBeepPending = on; }
+    bool alertBeepPending() const;
+    void setAlertBeepPending(bool on);
+
+    FeedConnection* feedConnection() const { return m_connection; }
+    FeedSession* feedSession() const { return m_session; }
+    MessageDispatcher* dispatcher() const { return m_dispatcher.get(); }
+    AnalysisWindows& analysisWindows() { return m_windows; }
+    MainSessionUi* sessionUi() const { return m_sessionUi.get(); }
+
+    void showStartupPanel();
 
 Q_SIGNALS:
     // Emitted when the close query starts, while everything is still shown.
@@ -72,6 +92,7 @@ protected:
 
 private:
     void buildLayout();
+    void createFeed();
     void applyEditionAndLocale();
     void connectMenu();
     void applyStoredSettings();
@@ -84,11 +105,17 @@ private:
     void tileChildren(bool horizontal);
     void cascadeChildren();
     void printScreen();
+    void updateProgram();
     void storeDisplayOption(const char* valueName, QAction* item);
     void fillWindowList();
     int openAnalysisWindowCount() const;
 
     MainWindowOptions m_options;
+    AnalysisWindows m_windows;
+    FeedConnection* m_connection = nullptr;
+    std::unique_ptr<MessageDispatcher> m_dispatcher;
+    std::unique_ptr<MainSessionUi> m_sessionUi;
+    FeedSession* m_session = nullptr;
     MainWindowSettings m_settings;
     MainMenu* m_menu = nullptr;
     QWidget* m_client = nullptr;
@@ -111,7 +138,6 @@ private:
     bool m_splitterVisible = true;
     bool m_auxWindowsCreated = false;
     bool m_stockNamesReady = false;
-    bool m_alertBeepPending = false;
     bool m_closeQueried = false;
 };
 

@@ -1,0 +1,57 @@
+#pragma once
+// The main window's side of the connection session: dialogs, status texts
+// and alerts.
+
+#include "feed/core/FeedSession.h"
+#include "feed/core/LoginInputs.h"
+
+#include <QByteArrayList>
+#include <QPointer>
+
+#include <optional>
+
+class QMessageBox;
+
+namespace vxap {
+
+class CredentialStore;
+class TFormMainAP;
+class TPasswordDlg;
+class UserPrompter;
+
+class MainSessionUi : public SessionUi {
+public:
+    MainSessionUi(TFormMainAP* window, UserPrompter* prompter, CredentialStore* credentials);
+    ~MainSessionUi() override;
+
+    // Confirms the login dialog once with these inputs (automation, demo).
+    void setAutoLogin(const LoginInputs& inputs) { m_autoLogin = inputs; }
+    // The demo service needs no agreement.
+    void setAgreementWaived(bool waived) { m_agreementWaived = waived; }
+
+    bool loginDialogBusy() const override;
+    bool runAgreement() override;
+    std::optional<LoginInputs> runLoginDialog() override;
+    void closeMainWindow() override;
+    void showError(const QString& text, const QString& caption) override;
+    void setStatusText(const QString& text) override;
+    void addAlert(const QByteArray& text, bool highlighted) override;
+    void clearAlerts() override;
+    void showAlerts() override;
+    void showStartupPanel() override;
+    void loggedIn() override;
+
+    QByteArrayList pendingAlerts() const { return m_alerts; }
+
+private:
+    TFormMainAP* m_window;
+    UserPrompter* m_prompter;
+    CredentialStore* m_credentials;
+    std::optional<LoginInputs> m_autoLogin;
+    bool m_agreementWaived = false;
+    bool m_dialogOpen = false;
+    QByteArrayList m_alerts;
+    QPointer<QMessageBox> m_alertBox;
+};
+
+}  // namespace vxap
