@@ -155,8 +155,9 @@ QByteArray SimServer::loginReplyPayload() const
 
 QByteArray SimServer::loginRefusalPayload() const
 {
-    // The whole payload is the first field: no ';' needed.
-    return editionText(m_edition, u"帳號或密碼錯誤", u"帐号或密码错误");
+    // The client takes the first field as its reply text only when a ';'
+    // follows it; without one it would show its own default text instead.
+    return editionText(m_edition, u"帳號或密碼錯誤", u"帐号或密码错误") + ';';
 }
 
 QList<int> SimServer::connectionIds() const

@@ -358,7 +358,7 @@ void FeedSession::onConnectTimer()
         return;
     m_connectTimer.stop();
     postAppMessage(this, msg::kConnect);
-    m_connectTimer.setInterval(kConnectRetryMs);
+    m_connectTimer.setInterval(m_connectRetryMs);
 }
 
 void FeedSession::sendLogin()
@@ -412,7 +412,9 @@ void FeedSession::handleLoginReply(char* payload, int length)
         }
     }
     if (replyMeansLoggedIn(m_replyText, editionBytes("使用中", "使用中"))) {
-        m_afterHours = m_replyText.contains(editionBytes("盤後", "盘后"));
+        // The after-hours mark may come in either character form.
+        m_afterHours = m_replyText.contains(toWire(QString::fromUtf8("盤後")))
+            || m_replyText.contains(toWire(QString::fromUtf8("盘后")));
         m_loginTick = m_connection->now();
         m_loggedIn = true;
         setStatus(statusText("權限檢查完成", "权限检查完成"), true);
@@ -450,8 +452,9 @@ void FeedSession::afterLogin()
     };
     for (const auto& r : requests)
         sendTextRequest(r.code, r.text);
-    sendTextRequest(36, QByteArray("Request select stock ") + editionBytes("盤後", "盘后"));
-    sendTextRequest(36, QByteArray("Request select stock ") + editionBytes("即時", "即时"));
+    // The two list words are the service's own, in the edition's code page.
+    sendTextRequest(36, QByteArray("Request select stock ") + toWire(QString::fromUtf8("盤後")));
+    sendTextRequest(36, QByteArray("Request select stock ") + toWire(QString::fromUtf8("即時")));
 }
 
 void FeedSession::handleRedirect(const char* payload, int length)

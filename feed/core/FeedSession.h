@@ -100,6 +100,8 @@ public:
     QString connect1() const { return m_connect1; }
     QString connect2() const { return m_connect2; }
     QTimer& connectTimer() { return m_connectTimer; }
+    // The pause between reconnection attempts (3000 ms; tests shorten it).
+    void setConnectRetryMs(int ms) { m_connectRetryMs = ms; }
     std::optional<ServerTarget> lastTarget() const { return m_lastTarget; }
 
     // Requests of the main window; all short form, class 7.
@@ -157,6 +159,7 @@ private:
     quint16 m_proxyModeToggle = 0;
     int m_heartbeatCountdown = kHeartbeatStart;
     int m_lookupId = -1;
+    int m_connectRetryMs = kConnectRetryMs;
     quint32 m_loginTick = 0;
     bool m_connectAllowed = false;
     bool m_noAutoReconnect = true;

@@ -1,0 +1,356 @@
+// The client core against the simulated service over loopback: login,
+// refusal, the requests after login, heartbeats, framing faults, stalls,
+// redirects and reconnection.
+
+#include "feed/core/AnalysisWindows.h"
+#include "feed/core/FeedConnection.h"
+#include "feed/core/FeedSession.h"
+#include "feed/core/MessageDispatcher.h"
+#include "foundation/Edition.h"
+#include "foundation/EditionText.h"
+#include "foundation/SettingsStore.h"
+#include "platform/AppMessage.h"
+#include "sim/SimEncoder.h"
+#include "sim/SimServer.h"
+
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace vxap;
+using namespace vxap::sim;
+
+namespace {
+class FakeUi : public SessionUi {
+public:
+    QStringList statuses;
+    QList<QByteArray> alerts;
+    QList<LoginInputs> logins;  // answers, one per dialog
+    int dialogs = 0;
+    int closes = 0;
+    QStringList errors;
+
+    bool runAgreement() override { return true; }
+    std::optional<LoginInputs> runLoginDialog() override
+    {
+        ++dialogs;
+        if (logins.isEmpty())
+            return std::nullopt;
+        return logins.takeFirst();
+    }
+    void closeMainWindow() override { ++closes; }
+    void showError(const QString& text, const QString&) override { errors << text; }
+    void setStatusText(const QString& text) override { statuses << text; }
+    void addAlert(const QByteArray& text, bool) override { alerts << text; }
+    void clearAlerts() override { alerts.clear(); }
+    void showAlerts() override {}
+};
+
+class RecordingWindow : public QObject {
+public:
+    QList<QPair<int, QByteArray>> received;  // code, payload
+    bool event(QEvent* e) override
+    {
+        if (e->type() != AppMessage::eventType())
+            return QObject::event(e);
+        const auto* m = static_cast<AppMessage*>(e);
+        if (m->number() == msg::kMarketData) {
+            const auto* view = reinterpret_cast<const BroadcastPayload*>(m->wParam());
+            received.append({int(m->lParam() >> 16), QByteArray(view->data, view->length)});
+        }
+        return true;
+    }
+};
+
+LoginInputs account(const QString& name, const QString& password)
+{
+    LoginInputs in;
+    in.account = name;
+    in.password = password;
+    return in;
+}
+}  // namespace
+
+class tst_FeedSession : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SimServer> m_server;
+    std::unique_ptr<FeedConnection> m_connection;
+    std::unique_ptr<MessageDispatcher> m_dispatcher;
+    std::unique_ptr<FeedSession> m_session;
+    AnalysisWindows m_windows;
+    RecordingWindow m_window;
+    FakeUi m_ui;
+    quint32 m_clock = 100000;
+
+    void makeClient()
+    {
+        m_connection = std::make_unique<FeedConnection>();
+        m_connection->setClock([this] { return m_clock; });
+        m_dispatcher = std::make_unique<MessageDispatcher>(&m_windows);
+        m_connection->setFrameHandler(m_dispatcher.get());
+        m_session = std::make_unique<FeedSession>(m_connection.get(), m_dispatcher.get(), &m_windows, &m_ui);
+        m_session->setFixedTarget({QStringLiteral("127.0.0.1"), m_server->port()});
+        m_session->setConnectRetryMs(50);
+    }
+    // Logs in and returns the server's connection id.
+    int login()
+    {
+        QSignalSpy accepted(m_session.get(), &FeedSession::loginSucceeded);
+        m_ui.logins << account("demo", "demo1234");
+        m_session->runLoginSequence();
+        if (!accepted.wait(10000))
+            return -1;
+        return m_server->connectionIds().value(0, -1);
+    }
+    // One keep-alive period on the client's clock.
+    void tick()
+    {
+        m_clock += 1000;
+        const qsizetype before = m_ui.statuses.size();
+        QTRY_VERIFY_WITH_TIMEOUT(m_ui.statuses.size() > before || !m_connection->isConnected(), 5000);
+    }
+    QList<int> requestCodes(int id, bool withKeepAlive = false)
+    {
+        QList<int> codes;
+        for (const SimRequest& r : m_server->requests(id)) {
+            if (withKeepAlive || r.code != 29)
+                codes << r.code;
+        }
+        return codes;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        setSettingsLocation(settingsLocationInDir(m_dir->path()));
+        setEditions(parseEditionSwitches({"vxap"}, "zh_TW"));
+        m_ui = FakeUi();
+        m_window.received.clear();
+        m_windows = AnalysisWindows();
+        m_windows.setChildSource([this] { return QList<QObject*>{&m_window}; });
+        m_server = std::make_unique<SimServer>();
+        QVERIFY(m_server->listen());
+        makeClient();
+    }
+    void cleanup()
+    {
+        m_session.reset();
+        m_dispatcher.reset();
+        m_connection.reset();
+        m_server.reset();
+        m_dir.reset();
+    }
+
+    void loginAndRequestsInOrder_data()
+    {
+        QTest::addColumn<bool>("traditional");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("Simplified edition") << false << QString::fromUtf8("权限检查完成");
+        QTest::newRow("Traditional edition") << true << QString::fromUtf8("權限檢查完成");
+    }
+    void loginAndRequestsInOrder()
+    {
+        QFETCH(bool, traditional);
+        QFETCH(QString, done);
+        setEditions(parseEditionSwitches(traditional ? QStringList{"vxap", "TAIWAN"} : QStringList{"vxap"}, "zh_TW"));
+        m_server->setEdition(traditional ? SimEdition::Traditional : SimEdition::Simplified);
+        m_server->setNewestVersion("2.2196");
+        m_session->setServerIndex(6);
+        const int id = login();
+        QVERIFY(id > 0);
+        QVERIFY(m_session->loggedIn());
+        QVERIFY(m_ui.statuses.contains(done));
+        QCOMPARE(ReadSetting(QString(), "ServerCount"), QStringLiteral("6"));
+        // The version request comes first, then the login, then the lists.
+        QTRY_COMPARE(requestCodes(id).size(), 10);
+        QCOMPARE(requestCodes(id, true).first(), 29);
+        QCOMPARE(requestCodes(id), (QList<int>{24, 27, 32, 32, 33, 34, 35, 31, 36, 36}));
+        const QList<SimRequest> all = m_server->requests(id);
+        QList<QByteArray> bodies;
+        for (const SimRequest& r : all)
+            if (r.code != 29 && r.code != 24)
+                bodies << r.body;
+        QCOMPARE(bodies.first(), QByteArray("AllStock"));
+        QCOMPARE(bodies.at(1), QByteArray("Request BS;"));
+        QCOMPARE(bodies.last(), "Request select stock " + toWire(QString::fromUtf8("即時")) + ";");
+        QVERIFY(m_ui.alerts.isEmpty());  // no newer version offered
+    }
+
+    void refusedLoginShowsTheDialogAgain()
+    {
+        QSignalSpy failed(m_session.get(), &FeedSession::loginFailed);
+        m_ui.logins << account("demo", "wrong");
+        m_session->runLoginSequence();
+        QVERIFY(failed.wait(10000));
+        QVERIFY(!m_session->loggedIn());
+        QCOMPARE(m_ui.statuses.last(), QString::fromUtf8("权限检查有误"));
+        QCOMPARE(m_ui.alerts, QList<QByteArray>{m_server->loginRefusalPayload().chopped(1)});
+        // The login sequence runs again: the dialog comes back (and is cancelled).
+        QTRY_COMPARE(m_ui.dialogs, 2);
+        QCOMPARE(m_ui.closes, 1);
+        QTRY_VERIFY(!m_connection->isConnected());
+    }
+
+    void invalidAccountsNeverConnect_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("full stop in the name") << "de.mo" << "x";
+        QTest::newRow("21-character password") << "demo" << QString(21, 'p');
+        QTest::newRow("21-character name") << QString(21, 'n') << "x";
+    }
+    void invalidAccountsNeverConnect()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QSignalSpy connected(m_server.get(), &SimServer::clientConnected);
+        m_ui.logins << account(name, password);
+        m_session->runLoginSequence();
+        QCOMPARE(m_ui.errors.size(), 1);
+        QTRY_COMPARE(m_ui.dialogs, 2);  // asked again
+        QVERIFY(!connected.wait(300));
+    }
+
+    void heartbeatLossCountsDownAndReconnects()
+    {
+        m_server->setHeartbeatInterval(50);
+        const int id = login();
+        QVERIFY(id > 0);
+        QSignalSpy beats(m_server.get(), &SimServer::heartbeatSent);
+        QVERIFY(beats.wait(2000));
+        m_server->stopHeartbeats();
+        QTRY_COMPARE(m_session->heartbeatCountdown(), 20);  // the last heartbeat arrived
+        const quint16 index = m_session->serverIndex();
+        QSignalSpy dropped(m_session.get(), &FeedSession::disconnected);
+        const qsizetype start = m_ui.statuses.size();
+        for (int i = 0; i < 25 && dropped.isEmpty(); ++i)
+            tick();
+        QCOMPARE(dropped.size(), 1);
+        // Every keep-alive showed the countdown, five seconds a step, down to 0.
+        QStringList countdown;
+        for (const QString& s : m_ui.statuses.mid(start))
+            if (s.endsWith(QLatin1Char(')')))
+                countdown << s;
+        QStringList expected;
+        for (int c = 100; c >= 0; c -= 5)
+            expected << QString::fromUtf8("权限检查完成(%1)").arg(c);
+        QCOMPARE(countdown.mid(0, expected.size()), expected);
+        QVERIFY(m_ui.statuses.mid(start).contains(QString::fromUtf8("服务器已终止连线...")));
+        QCOMPARE(m_session->serverIndex(), quint16(index + 1));
+        // Reconnected and logged in on a new connection.
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->loggedIn(), 10000);
+        QCOMPARE(m_server->connectionIds().size(), 1);
+        QVERIFY(m_server->connectionIds().first() != id);
+    }
+
+    void framesSurviveAnyCutting()
+    {
+        const int id = login();
+        QVERIFY(id > 0);
+        m_server->stopHeartbeats();
+        const QByteArray a = "2330;612.00;1000;";
+        const QByteArray b = "2317;101.50;2000;";
+        // One byte per receive.
+        m_server->sendSplit(id, SimEncoder::frame(2, SimEncoder::compressZlib(a), SimCompression::Plain), 1, 25);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window.received.size(), 1, 10000);
+        // Garbage first, then two frames in one write.
+        m_server->sendGarbage(id, 40, 7);
+        QVERIFY(m_server->sendTwoMessages(id, 2, b, 1, a));
+        QTRY_COMPARE(m_window.received.size(), 3);
+        // A bad length is dropped and the next frame still gets through.
+        m_server->sendInvalidLength(id);
+        QVERIFY(m_server->sendMessage(id, 2, b));
+        QTRY_COMPARE(m_window.received.size(), 4);
+        const QList<QPair<int, QByteArray>> expected{{0, a}, {0, b}, {3, a}, {0, b}};
+        QCOMPARE(m_window.received, expected);
+        QVERIFY(m_connection->isConnected());
+    }
+
+    void largestFrameIsAccepted()
+    {
+        const int id = login();
+        QVERIFY(id > 0);
+        m_server->stopHeartbeats();
+        tick();
+        tick();
+        QVERIFY(m_session->heartbeatCountdown() < 20);
+        // Type 5 is not compressed: 32767 plain bytes (0xFF 0x7F).
+        QVERIFY(m_server->sendFrame(id, 5, QByteArray(32767, '1'), SimCompression::Plain));
+        QTRY_COMPARE(m_session->heartbeatCountdown(), 20);
+    }
+
+    void stalledPayloadDropsTheConnection()
+    {
+        const int id = login();
+        QVERIFY(id > 0);
+        m_server->stopHeartbeats();
+        QSignalSpy dropped(m_session.get(), &FeedSession::disconnected);
+        QVERIFY(m_server->stallFrame(id, 2, "2330;stalled;", 400, 8));
+        QTRY_COMPARE(m_connection->reader().state(), FrameReader::Payload);
+        m_clock += 15001;  // the client's clock runs past the limit while the payload waits
+        QVERIFY(dropped.wait(5000));
+        QVERIFY(m_window.received.isEmpty() || m_window.received.size() == 1);
+        // And the client comes back.
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->loggedIn(), 10000);
+    }
+
+    void reconnectNeverContinuesAnOldFrame()
+    {
+        const int id = login();
+        QVERIFY(id > 0);
+        QVERIFY(m_server->cutMidFrame(id, 2, SimEncoder::compressZlib(QByteArray(2000, 'c')), 600));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_session->loggedIn(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->loggedIn(), 10000);
+        const int second = m_server->connectionIds().value(0);
+        QVERIFY(second != id);
+        QVERIFY(m_server->sendMessage(second, 2, "fresh;"));
+        QTRY_COMPARE(m_window.received.size(), 1);
+        QCOMPARE(m_window.received.first().second, QByteArray("fresh;"));
+    }
+
+    void redirectMovesToTheOtherServer()
+    {
+        SimServer other;
+        QVERIFY(other.listen());
+        const int id = login();
+        QVERIFY(id > 0);
+        QSignalSpy otherLogin(&other, &SimServer::loginChecked);
+        QVERIFY(m_server->redirect(id, "127.0.0.1:" + QByteArray::number(other.port())));
+        QVERIFY(otherLogin.wait(10000));
+        QCOMPARE(otherLogin.first().at(2).toBool(), true);
+        QTRY_VERIFY(m_session->loggedIn());
+        QCOMPARE(m_session->lastTarget()->port, other.port());
+    }
+
+    void serviceMessagesAfterLogin()
+    {
+        m_server->setAddressList({"a.example:80", "b.example:18543"});
+        m_server->setAccountConfiguration({"3;RB_UPDATE http://update.example/get;CONNECTURL_1 vxap-alt.example"});
+        const int id = login();
+        QVERIFY(id > 0);
+        QTRY_COMPARE(m_session->serviceAddresses().update, QByteArray("http://update.example/get"));
+        QCOMPARE(m_session->connect1(), QStringLiteral("vxap-alt.example"));
+        QCOMPARE(ReadSetting("ChinaProvider", "P1"), QStringLiteral("b.example:18543"));
+    }
+
+    void offlineSendsNothing()
+    {
+        const int id = login();
+        QVERIFY(id > 0);
+        m_server->stopHeartbeats();
+        QTRY_COMPARE(requestCodes(id).size(), 10);
+        const qsizetype before = m_server->requests(id).size();
+        m_connection->setOfflineMode(true);
+        m_session->sendTextRequest(29, "2.2196");
+        QVERIFY(!QTest::qWaitFor([&] { return m_server->requests(id).size() > before; }, 300));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_FeedSession)
+#include "tst_feedsession.moc"
