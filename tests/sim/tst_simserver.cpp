@@ -762,8 +762,8 @@ void TestSimServer::loginRefused()
 
     QCOMPARE(client.frames.first().type, 0);
     const QByteArray refusal = unpack(client.frames.first().payload);
-    QCOMPARE(refusal, big5(u"帳號或密碼錯誤"));
-    QVERIFY(!refusal.contains(';'));
+    // The refusal text is the reply's first field, closed by ';'.
+    QCOMPARE(refusal, big5(u"帳號或密碼錯誤") + ';');
     QCOMPARE(checked.size(), 1);
     QCOMPARE(checked.first().at(1).toByteArray(), account);
     QCOMPARE(checked.first().at(2).toBool(), false);
