@@ -787,7 +787,7 @@ void TestSimServer::accountMessagesFollowTheLoginReply()
     // The configured table replaces the demo account.
     client.send(loginRequests("demo", "demo1234"));
     QVERIFY(client.waitForFrames(1));
-    QCOMPARE(unpack(client.frames.first().payload), gbk(u"帐号或密码错误"));
+    QCOMPARE(unpack(client.frames.first().payload), gbk(u"帐号或密码错误") + ';');
     client.send(shortRequest(24, loginBody("alice", "pw,with,commas")));
     QVERIFY(client.waitForFrames(7));
 
@@ -1134,7 +1134,7 @@ void TestSimServer::executableServesUntilTerminated()
     QVERIFY(client.connectTo(port));
     client.send(loginRequests("demo", "demo1234")); // replaced by --account
     QVERIFY(client.waitForFrames(1));
-    QCOMPARE(unpack(client.frames[0].payload), big5(u"帳號或密碼錯誤"));
+    QCOMPARE(unpack(client.frames[0].payload), big5(u"帳號或密碼錯誤") + ';');
     client.send(shortRequest(24, loginBody("bob", "pa:ss")));
     QVERIFY(client.waitForFrames(3)); // the reply and a heartbeat
     QVERIFY(unpack(client.frames[1].payload).startsWith(big5(u"使用中") + ';'));
