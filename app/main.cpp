@@ -1,5 +1,6 @@
 // The VxAP client.
 
+#include "feed/core/ServerTargets.h"
 #include "feed/ui/TFormMainAP.h"
 #include "foundation/Edition.h"
 #include "foundation/ServiceConstants.h"
@@ -8,6 +9,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/TerminationWatcher.h"
 #include "platform/UserPrompter.h"
+#include "sim/SimServer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -41,7 +43,16 @@ int main(int argc, char* argv[])
                                         QStringLiteral("FILE"));
     const QCommandLineOption quitAfter(QStringLiteral("quit-after"), QStringLiteral("Quit after this many seconds."),
                                        QStringLiteral("SECONDS"));
-    parser.addOptions({demo, configDir, locale, screenshot, quitAfter});
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QStringLiteral("Connect to this target instead of the address list."),
+                                    QStringLiteral("HOST:PORT"));
+    const QCommandLineOption account(QStringLiteral("account"),
+                                     QStringLiteral("Account name for --auto-login (the password comes from "
+                                                    "the environment variable VXAP_PASSWORD)."),
+                                     QStringLiteral("NAME"));
+    const QCommandLineOption autoLogin(QStringLiteral("auto-login"),
+                                       QStringLiteral("Confirm the login dialog once without a click."));
+    parser.addOptions({demo, server, configDir, account, autoLogin, locale, screenshot, quitAfter});
     parser.addPositionalArgument(QStringLiteral("words"), QStringLiteral("CHINA, TAIWAN or IP:host"),
                                  QStringLiteral("[CHINA|TAIWAN] [IP:host]"));
     parser.process(app);
@@ -65,6 +76,41 @@ int main(int argc, char* argv[])
     MainWindowOptions options;
     options.prompter = &prompter;
     options.demo = parser.isSet(demo);
+
+    std::unique_ptr<sim::SimServer> demoService;
+    if (options.demo) {
+        // The simulated service runs inside this process on a free loopback port.
+        demoService = std::make_unique<sim::SimServer>();
+        demoService->setEdition(editions().simplifiedEdition ? sim::SimEdition::Simplified
+                                                             : sim::SimEdition::Traditional);
+        if (!demoService->listen()) {
+            std::fprintf(stderr, "vxap: the demo service cannot listen: %s\n", qPrintable(demoService->errorString()));
+            return 1;
+        }
+        options.fixedTarget = ServerTarget{QStringLiteral("127.0.0.1"), demoService->port()};
+        LoginInputs demoLogin;
+        demoLogin.account = QStringLiteral("demo");
+        demoLogin.password = QStringLiteral("demo1234");
+        options.autoLogin = demoLogin;
+    }
+    if (parser.isSet(server)) {
+        const std::optional<ServerTarget> target = splitHostPort(parser.value(server));
+        if (!target) {
+            std::fprintf(stderr, "vxap: --server needs HOST:PORT\n");
+            return 2;
+        }
+        options.fixedTarget = target;
+    }
+    if (parser.isSet(autoLogin)) {
+        if (!parser.isSet(account)) {
+            std::fprintf(stderr, "vxap: --auto-login needs --account\n");
+            return 2;
+        }
+        LoginInputs inputs;
+        inputs.account = parser.value(account);
+        inputs.password = qEnvironmentVariable("VXAP_PASSWORD");
+        options.autoLogin = inputs;
+    }
     TFormMainAP mainWindow(options);
 
     QObject::connect(&instance, &SingleInstance::activationRequested, &mainWindow, [&mainWindow] {

@@ -4,6 +4,7 @@
 #include "feed/ui/TOKBottomDlgContract.h"
 #include "feed/ui/TPasswordDlg.h"
 #include "foundation/EditionText.h"
+#include "platform/CredentialStore.h"
 #include "platform/UserPrompter.h"
 
 #include <QLabel>
@@ -40,12 +41,24 @@ std::optional<LoginInputs> MainSessionUi::runLoginDialog()
         return inputs;
     }
     m_dialogOpen = true;
-    TPasswordDlg dialog(m_prompter, m_credentials, m_window);
+    TPasswordDlg dialog(m_prompter, credentials(), m_window);
     const int result = dialog.exec();
     m_dialogOpen = false;
     if (result != QDialog::Accepted)
         return std::nullopt;
     return dialog.inputs();
+}
+
+CredentialStore* MainSessionUi::credentials()
+{
+    if (m_credentials || m_credentialsProbed)
+        return m_credentials;
+    m_credentialsProbed = true;
+    if (KeychainCredentialStore::available()) {
+        m_ownCredentials = std::make_unique<KeychainCredentialStore>();
+        m_credentials = m_ownCredentials.get();
+    }
+    return m_credentials;
 }
 
 void MainSessionUi::closeMainWindow() { QMetaObject::invokeMethod(m_window, &QWidget::close, Qt::QueuedConnection); }

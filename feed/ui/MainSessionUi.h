@@ -8,6 +8,7 @@
 #include <QByteArrayList>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 class QMessageBox;
@@ -21,6 +22,8 @@ class UserPrompter;
 
 class MainSessionUi : public SessionUi {
 public:
+    // credentials: where the login dialog remembers passwords; when none is
+    // given, the desktop's store is looked for the first time the dialog opens.
     MainSessionUi(TFormMainAP* window, UserPrompter* prompter, CredentialStore* credentials);
     ~MainSessionUi() override;
 
@@ -46,7 +49,11 @@ public:
 private:
     TFormMainAP* m_window;
     UserPrompter* m_prompter;
+    CredentialStore* credentials();
+
     CredentialStore* m_credentials;
+    std::unique_ptr<CredentialStore> m_ownCredentials;
+    bool m_credentialsProbed = false;
     std::optional<LoginInputs> m_autoLogin;
     bool m_agreementWaived = false;
     bool m_dialogOpen = false;

@@ -99,6 +99,25 @@ private Q_SLOTS:
         QVERIFY(image.width() >= 600 && image.height() >= 390);
     }
 
+    void demoLogsInToTheBuiltInService()
+    {
+        auto client = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), m_dir->path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir->filePath(QStringLiteral("run")));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vxap.feed=true"));
+        client->setProcessEnvironment(env);
+        client->start(binary(), {QStringLiteral("--config-dir"), configDir(), QStringLiteral("--demo")});
+        QVERIFY(client->waitForStarted());
+        QByteArray log;
+        QTRY_VERIFY_WITH_TIMEOUT((log += client->readAllStandardError()).contains("login succeeded"), 15000);
+        QVERIFY(!log.contains("login failed"));
+        ::kill(pid_t(client->processId()), SIGTERM);
+        QVERIFY(client->waitForFinished(20000));
+        QCOMPARE(client->exitCode(), 0);
+    }
+
     void versionOption()
     {
         QProcess process;
