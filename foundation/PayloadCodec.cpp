@@ -1,0 +1,140 @@
+#include "foundation/PayloadCodec.h"
+
+#include "foundation/LzoCompressor.h"
+#include "foundation/ServiceConstants.h"
+
+#include <QCryptographicHash>
+
+#include <zlib.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace vxap {
+
+namespace {
+
+constexpr int kBase64LineLength = 76;
+
+constexpr std::array<quint16, 256> makeCrc16Table()
+{
+    std::array<quint16, 256> table {};
+    for (unsigned i = 0; i < 256; ++i) {
+        unsigned crc = i;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1u) ? (crc >> 1) ^ 0xA001u : crc >> 1;
+        table[i] = static_cast<quint16>(crc);
+    }
+    return table;
+}
+
+constexpr std::array<quint16, 256> kCrc16Table = makeCrc16Table();
+
+// Inflates into output (capacity kPayloadCapacity); returns the produced
+// length or -1.
+int inflatePayload(const char* payload, int length, char* output)
+{
+    uLongf produced = static_cast<uLongf>(kPayloadCapacity);
+    const int result = uncompress(reinterpret_cast<Bytef*>(output), &produced, reinterpret_cast<const Bytef*>(payload),
+        static_cast<uLong>(length));
+    return result == Z_OK ? static_cast<int>(produced) : -1;
+}
+
+} // namespace
+
+double clientVersionNumber()
+{
+    static const double version = QByteArray(kClientVersion).toDouble();
+    return version;
+}
+
+int Decompress(char* payload, int length, int bufferCapacity, W_LZO1X_Compressor* lzo, double clientVersion)
+{
+    if (!payload || length < 0 || length > bufferCapacity)
+        return -1;
+    if (clientVersion <= kVersionPlainPayloads)
+        return length;
+    if (length == 0)
+        return -1;
+
+    std::unique_ptr<char[]> output(new (std::nothrow) char[kPayloadCapacity]);
+    if (!output)
+        return -1;
+
+    int produced = -1;
+    if (clientVersion >= kVersionLzoPayloads && payload[0] != 'x') {
+        // Wire data: only ever the bounds-checked decompressor.
+        int capacity = kPayloadCapacity;
+        if (lzo && lzo->decompressSafe(payload, length, output.get(), &capacity))
+            produced = capacity;
+    } else {
+        produced = inflatePayload(payload, length, output.get());
+    }
+    if (produced < 0 || produced >= bufferCapacity)
+        return -1;
+
+    std::memcpy(payload, output.get(), static_cast<std::size_t>(produced));
+    payload[produced] = '\0';
+    return produced;
+}
+
+int Decompress(QByteArray& payload, W_LZO1X_Compressor* lzo, double clientVersion)
+{
+    if (payload.size() > kPayloadCapacity)
+        return -1;
+    const int length = static_cast<int>(payload.size());
+    QByteArray buffer = payload;
+    buffer.resize(kPayloadCapacity + 1);
+    const int produced = Decompress(buffer.data(), length, static_cast<int>(buffer.size()), lzo, clientVersion);
+    if (produced < 0)
+        return -1;
+    buffer.resize(produced);
+    payload = buffer;
+    return produced;
+}
+
+quint16 Crc16(const char* bytes, qsizetype count)
+{
+    if (!bytes || count <= 0)
+        return 0;
+    quint16 crc = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        crc = static_cast<quint16>((crc >> 8) ^ kCrc16Table[(crc ^ static_cast<quint8>(bytes[i])) & 0xFFu]);
+    return crc;
+}
+
+QByteArray Base64Encode(QByteArrayView bytes)
+{
+    const QByteArray plain = QByteArray::fromRawData(bytes.data(), bytes.size()).toBase64();
+    QByteArray text;
+    text.reserve(plain.size() + (plain.size() / kBase64LineLength) * 2);
+    for (qsizetype start = 0; start < plain.size(); start += kBase64LineLength) {
+        const QByteArrayView line
+            = QByteArrayView(plain).sliced(start, qMin<qsizetype>(kBase64LineLength, plain.size() - start));
+        text.append(line);
+        if (line.size() == kBase64LineLength)
+            text.append("\r\n");
+    }
+    return text;
+}
+
+QByteArray Md5Hex(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return {};
+    return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
+}
+
+char* Md5Hex(QByteArrayView text, char* output, int outputCapacity)
+{
+    if (text.isEmpty() || !output || outputCapacity <= 32)
+        return nullptr;
+    const QByteArray digest = Md5Hex(text);
+    std::memcpy(output, digest.constData(), 32);
+    output[32] = '\0';
+    return output;
+}
+
+} // namespace vxap
