@@ -16,7 +16,24 @@ inline constexpr int kConnect = 1124;               // start connecting
 inline constexpr int kFramesReady = 1125;           // the ring holds new bytes
 inline constexpr int kLayout = 1126;                // main window layout pass
 inline constexpr int kLoginSequence = 1127;         // run the login sequence
+inline constexpr int kExtraWindowClosed = 1128;     // wParam: the window
+inline constexpr int kNewVersion = 1129;            // a newer client exists
+inline constexpr int kShowAlerts = 1130;            // enable the alert dialog timer
+inline constexpr int kFocusLastChild = 1131;
+inline constexpr int kWeightCentre = 1132;
+inline constexpr int kAlertText = 1133;             // wParam: text or 0
+inline constexpr int kBackgroundColor = 1134;       // wParam 0, lParam: colour 0xBBGGRR
+inline constexpr int kOpenWindows = 1135;           // wParam: count
 inline constexpr int kCreateAuxWindows = 1136;      // create the auxiliary windows once
+inline constexpr int kPostFirstWParam = 1137;       // wParam: message, lParam: value
+inline constexpr int kPostFirstLParam = 1138;       // wParam: message, lParam: value
+inline constexpr int kChildrenNormal = 1139;
+inline constexpr int kChildrenMaximized = 1140;
+inline constexpr int kSettingsChanged = 1525;
+inline constexpr int kConditionRequest = 1529;      // wParam: text or 0, lParam: number
+inline constexpr int kPackedRequest = 1530;         // wParam: bytes, lParam: count
+inline constexpr int kShowNotice = 1532;
+inline constexpr int kSettingsChangedToWindows = 1025;
 }  // namespace msg
 
 class AppMessage : public QEvent {

@@ -42,6 +42,7 @@ std::optional<LoginInputs> MainSessionUi::runLoginDialog()
     }
     m_dialogOpen = true;
     TPasswordDlg dialog(m_prompter, credentials(), m_window);
+    m_loginDialog = &dialog;
     const int result = dialog.exec();
     m_dialogOpen = false;
     if (result != QDialog::Accepted)
@@ -93,6 +94,19 @@ void MainSessionUi::showAlerts()
         lines << fromWire(a);
     m_alertBox->setText(lines.join(QLatin1Char('\n')));
     m_alertBox->show();
+}
+
+void MainSessionUi::bringDialogsForward()
+{
+    QWidget* front = nullptr;
+    if (m_alertBox && m_alertBox->isVisible())
+        front = m_alertBox;
+    else if (m_loginDialog && m_loginDialog->isVisible())
+        front = m_loginDialog;
+    if (front) {
+        front->raise();
+        front->activateWindow();
+    }
 }
 
 void MainSessionUi::showStartupPanel() { m_window->showStartupPanel(); }

@@ -45,6 +45,8 @@ public:
     void loggedIn() override;
 
     QByteArrayList pendingAlerts() const { return m_alerts; }
+    // Keeps the alert notice or the login dialog in front of the main window.
+    void bringDialogsForward();
 
 private:
     TFormMainAP* m_window;
@@ -59,6 +61,7 @@ private:
     bool m_dialogOpen = false;
     QByteArrayList m_alerts;
     QPointer<QMessageBox> m_alertBox;
+    QPointer<TPasswordDlg> m_loginDialog;
 };
 
 }  // namespace vxap

@@ -3,6 +3,7 @@
 #include "feed/core/FeedConnection.h"
 #include "feed/core/FeedSession.h"
 #include "feed/core/MessageDispatcher.h"
+#include "feed/core/RequestCodec.h"
 #include "feed/ui/MainMenu.h"
 #include "feed/ui/MainSessionUi.h"
 #include "feed/ui/MainTexts.h"
@@ -70,7 +71,8 @@ TFormMainAP::TFormMainAP(const MainWindowOptions& options, QWidget* parent) : QM
     createFeed();
 
     postAppMessage(this, msg::kCreateAuxWindows);
-    m_session->startLoginSequence();
+    if (m_options.loginAtStart)
+        m_session->startLoginSequence();
 }
 
 TFormMainAP::~TFormMainAP()
@@ -107,8 +109,35 @@ void TFormMainAP::createFeed()
     if (m_options.fixedTarget)
         m_session->setFixedTarget(*m_options.fixedTarget);
     connect(m_connection, &FeedConnection::progressChanged, this, &TFormMainAP::setFrameProgress);
+    connect(m_connection, &FeedConnection::perTick, this, &TFormMainAP::perTickWork);
     connect(m_connection, &FeedConnection::beepRequested, this, [] { QApplication::beep(); });
     connect(m_session, &FeedSession::loginSucceeded, this, [this] { m_startupPanel->hide(); });
+}
+
+void TFormMainAP::perTickWork()
+{
+    const quint32 now = m_connection->now();
+    // The start-up notice swings left, centre, right, centre once a second.
+    if (m_startupPanel->isVisible()) {
+        const quint32 t = now % 1000;
+        const Qt::Alignment current = m_startupPanel->alignment() & Qt::AlignHorizontal_Mask;
+        Qt::Alignment next = current;
+        if (t < 250 && current == Qt::AlignHCenter)
+            next = Qt::AlignLeft;
+        else if (t >= 250 && t < 500 && current == Qt::AlignLeft)
+            next = Qt::AlignHCenter;
+        else if (t >= 500 && t < 750 && current == Qt::AlignHCenter)
+            next = Qt::AlignRight;
+        else if (t >= 750 && current == Qt::AlignRight)
+            next = Qt::AlignHCenter;
+        if (next != current)
+            m_startupPanel->setAlignment(next | Qt::AlignVCenter);
+    }
+    constexpr quint32 kFrontPeriodMs = 500;
+    if (quint32(now - m_lastFrontTick) >= kFrontPeriodMs) {
+        m_lastFrontTick = now;
+        postAppMessage(this, msg::kAlertText);
+    }
 }
 
 bool TFormMainAP::alertBeepPending() const { return m_connection->alertBeepPending(); }
@@ -328,7 +357,7 @@ bool TFormMainAP::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TFormMainAP::handleMessage(int number, std::intptr_t, std::intptr_t)
+void TFormMainAP::handleMessage(int number, std::intptr_t wParam, std::intptr_t lParam)
 {
     switch (number) {
     case msg::kLayout:
@@ -339,9 +368,74 @@ void TFormMainAP::handleMessage(int number, std::intptr_t, std::intptr_t)
         // they are built.
         m_auxWindowsCreated = true;
         break;
+    case msg::kExtraWindowClosed:
+        m_windows.unregisterExtraWindow(reinterpret_cast<QObject*>(wParam));
+        break;
+    case msg::kFocusLastChild:
+        if (const QList<QMdiSubWindow*> children = m_mdi->subWindowList(); !children.isEmpty())
+            m_mdi->setActiveSubWindow(children.last());
+        break;
+    case msg::kAlertText:
+        if (wParam && *reinterpret_cast<const char*>(wParam)) {
+            m_sessionUi->addAlert(QByteArray(reinterpret_cast<const char*>(wParam)), false);
+            m_sessionUi->showAlerts();
+        } else if (!isMinimized()) {
+            m_sessionUi->bringDialogsForward();
+        }
+        break;
+    case msg::kBackgroundColor:
+        if (wParam == 0)
+            m_mdi->setBackground(colorFromTColor(std::uint32_t(lParam)));
+        break;
+    case msg::kPostFirstWParam:
+        m_windows.PostToWindows(int(wParam), lParam, 0, false, true);
+        break;
+    case msg::kPostFirstLParam:
+        m_windows.PostToWindows(int(wParam), 0, lParam, false, true);
+        break;
+    case msg::kChildrenNormal:
+    case msg::kChildrenMaximized:
+        for (QMdiSubWindow* child : m_mdi->subWindowList()) {
+            if (number == msg::kChildrenNormal)
+                child->showNormal();
+            else
+                child->showMaximized();
+            QCoreApplication::processEvents();
+        }
+        break;
+    case msg::kSettingsChanged:
+        m_windows.PostToWindows(msg::kSettingsChangedToWindows, 0, 0);
+        break;
+    case msg::kConditionRequest:
+        sendConditionRequest(reinterpret_cast<const char*>(wParam), int(lParam));
+        break;
+    case msg::kPackedRequest:
+        if (wParam && lParam > 0)
+            sendPackedRequest(QByteArray(reinterpret_cast<const char*>(wParam), qsizetype(lParam)));
+        break;
     default:
         break;
     }
+}
+
+void TFormMainAP::sendConditionRequest(const char* text, int number)
+{
+    constexpr quint8 kCodeCondition = 254;
+    QByteArray body = QByteArray::number(number) + ';';
+    if (text) {
+        const QByteArray t(text);
+        if (t.size() >= 250)
+            return;  // too long for the service
+        body += t + ';';
+    }
+    m_connection->SendRequest(shortRequest(kRequestClassMain, kCodeCondition, body));
+}
+
+void TFormMainAP::sendPackedRequest(const QByteArray& bytes)
+{
+    const QByteArray packed = packRequest(longRequest(kRequestClassPacked, 1, bytes), true);
+    if (!packed.isEmpty())
+        m_connection->SendRequest(packed, true);
 }
 
 void TFormMainAP::resizeEvent(QResizeEvent* event)

@@ -37,6 +37,7 @@ struct MainWindowOptions {
     bool demo = false;                       // run against the built-in demo service
     std::optional<ServerTarget> fixedTarget; // instead of the address list
     std::optional<LoginInputs> autoLogin;    // confirm the login dialog once with these
+    bool loginAtStart = true;                // post the login sequence from the constructor
 };
 
 class TFormMainAP : public QMainWindow {
@@ -106,6 +107,9 @@ private:
     void cascadeChildren();
     void printScreen();
     void updateProgram();
+    void perTickWork();
+    void sendConditionRequest(const char* text, int number);
+    void sendPackedRequest(const QByteArray& bytes);
     void storeDisplayOption(const char* valueName, QAction* item);
     void fillWindowList();
     int openAnalysisWindowCount() const;
@@ -131,6 +135,7 @@ private:
     QString m_connectionText;
     QString m_newsAddress;
     QString m_workFolder;
+    quint32 m_lastFrontTick = 0;
     int m_payloadCount = 0;
     int m_frameLength = 0;
     int m_serverIndex = 1;

@@ -37,6 +37,7 @@ class tst_MainWindow : public QObject {
     {
         MainWindowOptions options;
         options.prompter = &m_prompter;
+        options.loginAtStart = false;  // the connection has tests of its own
         auto window = std::make_unique<TFormMainAP>(options);
         window->showAsStored();
         QCoreApplication::processEvents();  // the posted start-up messages
@@ -126,7 +127,8 @@ private Q_SLOTS:
     {
         auto w = makeWindow();
         QVERIFY(!w->mainMenu()->action("MenuNew")->isEnabled());
-        QVERIFY(!w->mainMenu()->action("MenuRelink")->isEnabled());
+        QVERIFY(!w->mainMenu()->action("MenuSaveInfo")->isEnabled());
+        QVERIFY(w->mainMenu()->action("MenuRelink")->isEnabled());
         QVERIFY(w->mainMenu()->action("MenuQuit")->isEnabled());
         QVERIFY(w->mainMenu()->action("MenuCloseWeight")->isEnabled());
     }

@@ -1,0 +1,56 @@
+#pragma once
+// Payloads shaped like the service's: quote-list records as ASCII text with
+// Big5 names, packed the two ways the service packs them.
+
+#include "foundation/LzoCompressor.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Quote-list records like the service sends: code, name (Big5 bytes),
+// price, change, volume, time, separated by ',' and ';'.
+std::string records(std::size_t size)
+{
+    static const char* const names[] = { "\xA5\x78\xBF\x6E\xB9\x71", "\xC1\x70\xB5\x6F\xAC\xEC", "\xA4\xA4\xB5\xD8",
+        "\xB0\xEA\xAE\xF5", "\xA4\xE9\xAE\xF0\xBB\xC8" };
+    std::string text;
+    unsigned state = 20240611u;
+    char line[96];
+    for (int i = 0; text.size() < size; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const unsigned code = 1101 + static_cast<unsigned>(i) % 8000;
+        const unsigned price = 1000 + code * 7 % 90000 + (state >> 24) % 50; // near the stock's own level
+        const int written = std::snprintf(line, sizeof line, "%u,%s,%u.%02u,%+d.%02u,%u,1330%02u;", code,
+            names[code % 5], price / 100, price % 100, static_cast<int>((state >> 3) % 5) - 2, (state >> 9) % 20 * 5,
+            (state >> 16) % 5000 * 10, (state >> 13) % 60);
+        text.append(line, static_cast<std::size_t>(written));
+    }
+    text.resize(size);
+    return text;
+}
+
+std::string zlibPacked(const std::string& plain)
+{
+    uLongf length = compressBound(static_cast<uLong>(plain.size()));
+    std::string packed(length, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(plain.data()),
+        static_cast<uLong>(plain.size()));
+    packed.resize(length);
+    return packed;
+}
+
+std::string lzoPacked(vxap::W_LZO1X_Compressor& lzo, std::string plain)
+{
+    std::string packed(
+        static_cast<std::size_t>(vxap::W_LZO1X_Compressor::compressBound(static_cast<int>(plain.size()))), '\0');
+    int length = static_cast<int>(packed.size());
+    lzo.compress(plain.data(), static_cast<int>(plain.size()), packed.data(), &length);
+    packed.resize(static_cast<std::size_t>(length));
+    return packed;
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The main window wired to the simulated service: automatic login, the
+// status panel, requests forwarded for other windows, and the messages it
+// handles for the analysis windows.
+
+#include "feed/core/FeedConnection.h"
+#include "feed/core/FeedSession.h"
+#include "feed/ui/MainSessionUi.h"
+#include "feed/ui/TFormMainAP.h"
+#include "foundation/Edition.h"
+#include "foundation/SettingsStore.h"
+#include "platform/AppMessage.h"
+#include "sim/SimServer.h"
+#include "support/FakePrompter.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace vxap;
+
+class tst_MainWindowFeed : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<sim::SimServer> m_server;
+    std::unique_ptr<TFormMainAP> m_window;
+    test::FakePrompter m_prompter;
+    QString m_cwd;
+
+    int loggedInConnection()
+    {
+        MainWindowOptions options;
+        options.prompter = &m_prompter;
+        options.fixedTarget = ServerTarget{QStringLiteral("127.0.0.1"), m_server->port()};
+        LoginInputs demo;
+        demo.account = QStringLiteral("demo");
+        demo.password = QStringLiteral("demo1234");
+        options.autoLogin = demo;
+        m_window = std::make_unique<TFormMainAP>(options);
+        m_window->showAsStored();
+        QSignalSpy ok(m_window->feedSession(), &FeedSession::loginSucceeded);
+        if (!ok.wait(10000))
+            return -1;
+        return m_server->connectionIds().value(0, -1);
+    }
+    QList<sim::SimRequest> requestsWithCode(int id, int code)
+    {
+        QList<sim::SimRequest> found;
+        for (const sim::SimRequest& r : m_server->requests(id))
+            if (r.code == code)
+                found << r;
+        return found;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_cwd = QDir::currentPath(); }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        setSettingsLocation(settingsLocationInDir(m_dir->path()));
+        WriteSetting(QString(), "NewWorkDir", m_dir->filePath("work"));
+        WriteSetting(QString(), "Contract", "1");
+        setEditions(parseEditionSwitches({"vxap", "TAIWAN"}, "zh_TW"));
+        m_server = std::make_unique<sim::SimServer>();
+        m_server->setEdition(sim::SimEdition::Traditional);
+        QVERIFY(m_server->listen());
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_server.reset();
+        QDir::setCurrent(m_cwd);
+        m_dir.reset();
+    }
+
+    void logsInAndShowsTheStatus()
+    {
+        QVERIFY(loggedInConnection() > 0);
+        QVERIFY(m_window->connectionText().startsWith(QString::fromUtf8("權限檢查完成")));
+        QVERIFY(m_window->startupPanel()->isHidden());
+        // Closing saves the service domains scrambled, never in plain text.
+        m_window->close();
+        QVERIFY(C_REGISTER().readBinary("Connect_1").has_value());
+    }
+
+    void forwardsRequestsOfOtherWindows()
+    {
+        const int id = loggedInConnection();
+        QVERIFY(id > 0);
+        const QByteArray condition("MA5>MA20");
+        sendAppMessage(m_window.get(), msg::kConditionRequest, reinterpret_cast<std::intptr_t>(condition.constData()), 3);
+        sendAppMessage(m_window.get(), msg::kConditionRequest, 0, 7);
+        const QByteArray tooLong(250, 'c');
+        sendAppMessage(m_window.get(), msg::kConditionRequest, reinterpret_cast<std::intptr_t>(tooLong.constData()), 1);
+        QByteArray settings;
+        for (int i = 0; i < 200; ++i)
+            settings += "2330,1,0;";
+        sendAppMessage(m_window.get(), msg::kPackedRequest, reinterpret_cast<std::intptr_t>(settings.constData()),
+                       settings.size());
+        QTRY_COMPARE(requestsWithCode(id, 254).size(), 2);
+        QCOMPARE(requestsWithCode(id, 254).at(0).body, QByteArray("3;MA5>MA20;"));
+        QCOMPARE(requestsWithCode(id, 254).at(1).body, QByteArray("7;"));
+        QTRY_COMPARE(requestsWithCode(id, 1).size(), 1);
+        const sim::SimRequest packed = requestsWithCode(id, 1).first();
+        QCOMPARE(int(packed.requestClass), 6);
+        QVERIFY(packed.compressed);
+        QCOMPARE(packed.unpacked, settings);
+    }
+
+    void refusedAutoLoginFallsBackToTheDialog()
+    {
+        MainWindowOptions options;
+        options.prompter = &m_prompter;
+        options.fixedTarget = ServerTarget{QStringLiteral("127.0.0.1"), m_server->port()};
+        LoginInputs wrong;
+        wrong.account = QStringLiteral("demo");
+        wrong.password = QStringLiteral("nope");
+        options.autoLogin = wrong;
+        m_window = std::make_unique<TFormMainAP>(options);
+        m_window->showAsStored();
+        QSignalSpy failed(m_window->feedSession(), &FeedSession::loginFailed);
+        // The real dialog opens next, modally; cancel it from a timer, which
+        // ends the program.
+        QString dialogName;
+        QTimer canceller;
+        connect(&canceller, &QTimer::timeout, this, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                dialogName = modal->objectName();
+                modal->close();
+            }
+        });
+        canceller.start(50);
+        QVERIFY(failed.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 15000);
+        QCOMPARE(dialogName, QStringLiteral("TPasswordDlg"));
+        QCOMPARE(m_window->sessionUi()->pendingAlerts().size(), 1);
+    }
+};
+
+QTEST_MAIN(tst_MainWindowFeed)
+#include "tst_mainwindowfeed.moc"
