@@ -32,6 +32,25 @@ int FrameReader::pushReceived(const char* bytes, int count)
     return n;
 }
 
+void FrameReader::reportProgress(Sink& sink, int before)
+{
+    // The counts c in (before, m_payloadCount] that are a multiple of the
+    // step or one short of the frame's end, in order.
+    const int last = m_frameLength - 1;
+    bool lastSent = !(last > before && last <= m_payloadCount);
+    for (int c = (before / m_progressStep + 1) * m_progressStep; c <= m_payloadCount; c += m_progressStep) {
+        if (!lastSent && last < c) {
+            sink.frameProgress(last, m_frameLength);
+            lastSent = true;
+        }
+        if (c == last)
+            lastSent = true;
+        sink.frameProgress(c, m_frameLength);
+    }
+    if (!lastSent)
+        sink.frameProgress(last, m_frameLength);
+}
+
 void FrameReader::resetForNewConnection()
 {
     std::memset(m_ring.get(), 0, kRingSize);
@@ -72,24 +91,29 @@ void FrameReader::readFrames(Sink& sink, quint32 now)
             }
             break;
         }
-        case Payload:
+        case Payload: {
             if (quint32(now - m_frameStartTick) > kStallMs)
-                sink.frameStalled();  // the byte still counts; the disconnect follows
-            if (m_payloadCount < kPayloadCapacity - 1)
-                m_payload[m_payloadCount] = static_cast<char>(byte);
-            ++m_payloadCount;
-            if ((m_payloadCount > 0 && m_payloadCount % m_progressStep == 0) || m_payloadCount + 1 == m_frameLength)
-                sink.frameProgress(m_payloadCount, m_frameLength);
+                sink.frameStalled();  // the bytes still count; the disconnect follows
+            // Take the payload in one piece as far as the ring holds it
+            // contiguously; progress is reported at the same counts as if
+            // the bytes came one by one.
+            const int contiguous = (m_writePos > m_readPos ? m_writePos : kRingSize) - m_readPos;
+            const int n = std::min(contiguous, m_frameLength - m_payloadCount);
+            const int room = std::max(0, std::min(n, (kPayloadCapacity - 1) - m_payloadCount));
+            std::memcpy(m_payload.get() + m_payloadCount, m_ring.get() + m_readPos, std::size_t(room));
+            const int before = m_payloadCount;
+            m_payloadCount += n;
+            m_readPos += n;
+            if (m_readPos == kRingSize)
+                m_readPos = 0;
+            reportProgress(sink, before);
             if (m_payloadCount >= m_frameLength) {
                 m_state = HuntMarker;
                 m_payload[std::min(m_payloadCount, kPayloadCapacity)] = 0;
-                // Advance first: the sink may send requests or open dialogs.
-                if (++m_readPos == kRingSize)
-                    m_readPos = 0;
                 sink.frameReceived(m_frameType, m_payload.get(), m_frameLength);
-                continue;
             }
-            break;
+            continue;
+        }
         }
         if (++m_readPos == kRingSize)
             m_readPos = 0;

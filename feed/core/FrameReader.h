@@ -60,6 +60,8 @@ public:
     int writePos() const { return m_writePos; }
 
 private:
+    void reportProgress(Sink& sink, int before);
+
     std::unique_ptr<unsigned char[]> m_ring;
     std::unique_ptr<char[]> m_payload;  // kPayloadCapacity + 1: room for the terminating zero
     int m_readPos = 0;

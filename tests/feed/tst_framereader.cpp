@@ -21,13 +21,13 @@ class RecordingSink : public FrameReader::Sink {
 public:
     QList<Frame> frames;
     int stalls = 0;
-    int progressCalls = 0;
+    QList<int> progress;
     void frameReceived(quint8 type, char* payload, int length) override
     {
         QCOMPARE_EQ(payload[length], '\0');  // terminated for the parsers
         frames.append({type, QByteArray(payload, length)});
     }
-    void frameProgress(int, int) override { ++progressCalls; }
+    void frameProgress(int count, int) override { progress << count; }
     void frameStalled() override { ++stalls; }
 };
 
@@ -149,15 +149,32 @@ private Q_SLOTS:
         QCOMPARE(sink.frames, (QList<Frame>{{3, "fresh"}}));
     }
 
+    void progressIsThrottled_data()
+    {
+        QTest::addColumn<int>("piece");
+        QTest::newRow("all at once") << 100000;
+        QTest::newRow("odd pieces") << 333;
+        QTest::newRow("byte by byte") << 1;
+    }
     void progressIsThrottled()
     {
+        QFETCH(int, piece);
         FrameReader reader;
         RecordingSink sink;
         const QByteArray wire = serverScramble(plainFrame(2, QByteArray(5000, 'p')));
-        reader.pushReceived(wire.constData(), int(wire.size()));
-        reader.readFrames(sink, 0);
-        // One call for the header, one per 100 bytes (5000 / 50), one before the last byte.
-        QCOMPARE(sink.progressCalls, 1 + 50 + 1);
+        for (qsizetype at = 0; at < wire.size(); at += piece) {
+            reader.pushReceived(wire.constData() + at, int(std::min<qsizetype>(piece, wire.size() - at)));
+            reader.readFrames(sink, 0);
+        }
+        // The header, every 100 bytes (5000 / 50), and one byte before the end,
+        // in order, however the bytes arrive.
+        QList<int> expected{0};
+        for (int c = 100; c <= 5000; c += 100) {
+            if (c == 5000)
+                expected << 4999;
+            expected << c;
+        }
+        QCOMPARE(sink.progress, expected);
     }
 };
 
