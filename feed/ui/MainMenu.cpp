@@ -82,6 +82,8 @@ MainMenu::MainMenu(QMenuBar* bar, QObject* parent) : QObject(parent)
     addItem(m, "MenuShowContract", "同意書 &Contract");
     addItem(m, "MenuUserHelp", "操作說明 &UserHelp");
     addItem(m, "MenuAbout", "關於... &About...");
+    m_helpSeparator = m->addSeparator();
+    m_helpSeparator->setVisible(false);
     for (int i = 0; i < 20; ++i) {
         QAction* spare = m->addAction(QString());
         spare->setObjectName(QStringLiteral("MenuHelpPage%1").arg(i));
@@ -120,6 +122,8 @@ QAction* MainMenu::addSeparator(QMenu* menu, const char* name)
     }
     return separator;
 }
+
+void MainMenu::showHelpSeparator(bool visible) { m_helpSeparator->setVisible(visible); }
 
 QAction* MainMenu::action(const QString& name) const { return m_actions.value(name); }
 QMenu* MainMenu::menu(const QString& name) const { return m_menus.value(name); }

@@ -29,6 +29,7 @@ public:
 
     // The spare items under the help menu, filled later with help pages.
     QList<QAction*> spareHelpItems() const { return m_spareHelp; }
+    void showHelpSeparator(bool visible);
     QMenu* windowMenu() const { return m_windowMenu; }
 
 private:
@@ -39,6 +40,7 @@ private:
     QHash<QString, QAction*> m_actions;
     QHash<QString, QMenu*> m_menus;
     QList<QAction*> m_spareHelp;
+    QAction* m_helpSeparator = nullptr;
     QMenu* m_windowMenu = nullptr;
 };
 

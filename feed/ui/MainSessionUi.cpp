@@ -1,13 +1,22 @@
 #include "feed/ui/MainSessionUi.h"
 
+#include "feed/ui/MainMenu.h"
 #include "feed/ui/TFormMainAP.h"
 #include "feed/ui/TOKBottomDlgContract.h"
 #include "feed/ui/TPasswordDlg.h"
+#include "foundation/ChineseConvert.h"
+#include "foundation/Edition.h"
 #include "foundation/EditionText.h"
+#include "foundation/SettingsStore.h"
 #include "platform/CredentialStore.h"
 #include "platform/UserPrompter.h"
 
+#include <QAction>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QUrl>
 #include <QMessageBox>
 
 namespace vxap {
@@ -112,5 +121,60 @@ void MainSessionUi::bringDialogsForward()
 void MainSessionUi::showStartupPanel() { m_window->showStartupPanel(); }
 
 void MainSessionUi::loggedIn() {}
+
+void MainSessionUi::askMultiMonitor()
+{
+    QAction* item = m_window->mainMenu()->action(QStringLiteral("MenuMultiMonitor"));
+    const int screens = int(QGuiApplication::screens().size());
+    if (screens < 2) {
+        item->setEnabled(false);
+        return;
+    }
+    item->setEnabled(true);
+    if (ReadSetting(QString(), QStringLiteral("UnShowMultiMonitorQuestion")).value_or(QString()) != QLatin1String("1")) {
+        const bool simplified = editions().simplifiedEdition;
+        const QString text = QString::fromUtf8(simplified ? "目前发现有 %1 个显屏可供使用\r\n"
+                                                            "请以下列步骤操作:\r\n"
+                                                            "1.选择'运行',即可使用多屏幕功能\r\n"
+                                                            "2.选择左上角菜单'主功能'\r\n"
+                                                            "3.选择'新建功能视窗',即可将新视窗放入多屏幕上"
+                                                          : "目前發現有 %1 個螢幕可供使用\r\n"
+                                                            "請以下列步驟操作:\r\n"
+                                                            "1.選擇'運行',即可使用多螢幕功能\r\n"
+                                                            "2.選擇左上角選單'主功能'\r\n"
+                                                            "3.選擇'新建功能視窗',即可將新視窗放入多螢幕上")
+                                 .arg(screens);
+        const bool use = m_prompter->askYesNo(m_window, text, m_window->applicationTitle(), false);
+        WriteSetting(QString(), QStringLiteral("UseMultiMonitor"), use ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    item->setChecked(ReadSetting(QString(), QStringLiteral("UseMultiMonitor")).value_or(QString()) == QLatin1String("1"));
+}
+
+void MainSessionUi::accountConfigChanged(const AccountConfigUpdate& update)
+{
+    if (update.subCode != 1)
+        return;
+    // The service's help pages replace the spare items of the Help menu.
+    const QList<QAction*> spares = m_window->mainMenu()->spareHelpItems();
+    for (QAction* spare : spares) {
+        spare->setVisible(false);
+        spare->disconnect();
+    }
+    m_window->mainMenu()->showHelpSeparator(!update.helpPages.isEmpty());
+    const bool convert = editions().simplifiedEdition && editions().traditionalLocale;
+    for (qsizetype i = 0; i < update.helpPages.size() && i < spares.size(); ++i) {
+        QAction* item = spares.at(i);
+        const QString name = fromWire(update.helpPages.at(i).first);
+        item->setText(convert ? toSimplified(name) : name);
+        item->setVisible(true);
+        item->setEnabled(true);
+        const QUrl address(QString::fromLatin1(update.helpPages.at(i).second));
+        QObject::connect(item, &QAction::triggered, item, [address] {
+            // Only web pages are handed to the desktop.
+            if (address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https"))
+                QDesktopServices::openUrl(address);
+        });
+    }
+}
 
 }  // namespace vxap

@@ -43,6 +43,8 @@ public:
     void showAlerts() override;
     void showStartupPanel() override;
     void loggedIn() override;
+    void askMultiMonitor() override;
+    void accountConfigChanged(const AccountConfigUpdate& update) override;
 
     QByteArrayList pendingAlerts() const { return m_alerts; }
     // Keeps the alert notice or the login dialog in front of the main window.

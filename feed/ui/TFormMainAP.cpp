@@ -280,6 +280,11 @@ void TFormMainAP::connectMenu()
     });
     enable("MenuSingleClick", [this] { storeDisplayOption("SingleClick", m_menu->action(QStringLiteral("MenuSingleClick"))); });
     enable("MenuRelink", [this] { m_session->relink(); });
+    enable("MenuMultiMonitor", [this] {
+        WriteSetting(QString(), QStringLiteral("UseMultiMonitor"),
+                     m_menu->action(QStringLiteral("MenuMultiMonitor"))->isChecked() ? QStringLiteral("1")
+                                                                                     : QStringLiteral("0"));
+    });
     enable("MenuUpdate", [this] { updateProgram(); });
     enable("MenuHideToolsBar", [] {});
     enable("MenuHideFuncBar", [] {});

@@ -4,6 +4,7 @@
 
 #include "feed/core/FeedConnection.h"
 #include "feed/core/FeedSession.h"
+#include "feed/ui/MainMenu.h"
 #include "feed/ui/MainSessionUi.h"
 #include "feed/ui/TFormMainAP.h"
 #include "foundation/Edition.h"
@@ -13,7 +14,9 @@
 #include "support/FakePrompter.h"
 
 #include <QLabel>
+#include <QAction>
 #include <QMdiArea>
+#include <QStringEncoder>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +89,18 @@ private Q_SLOTS:
         // Closing saves the service domains scrambled, never in plain text.
         m_window->close();
         QVERIFY(C_REGISTER().readBinary("Connect_1").has_value());
+    }
+
+    void helpPagesFromTheService()
+    {
+        const QByteArray name = QStringEncoder("Big5").encode(QString::fromUtf8("操作說明"));
+        m_server->setAccountConfiguration({"1;" + name + "=http://help.example/op;FAQ=https://help.example/faq"});
+        QVERIFY(loggedInConnection() > 0);
+        const QList<QAction*> spares = m_window->mainMenu()->spareHelpItems();
+        QTRY_VERIFY(spares.at(1)->isVisible());
+        QCOMPARE(spares.at(0)->text(), QString::fromUtf8("操作說明"));
+        QCOMPARE(spares.at(1)->text(), QStringLiteral("FAQ"));
+        QVERIFY(!spares.at(2)->isVisible());
     }
 
     void forwardsRequestsOfOtherWindows()
