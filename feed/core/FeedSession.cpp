@@ -498,6 +498,12 @@ void FeedSession::handleAccountConfig(const char* payload, int length)
         if (!m_addresses.connect2.isEmpty())
             m_connect2 = acceptedServiceDomain(QString::fromLatin1(m_addresses.connect2), 2);
         m_ui->serviceAddressesChanged(m_addresses);
+    } else if (update->subCode == 2) {
+        m_editionName = update->editionName;
+        m_editionVersion = update->editionVersion;
+    } else if (update->subCode == 4) {
+        m_groups1 = update->groups1;
+        m_groups2 = update->groups2;
     }
     m_ui->accountConfigChanged(*update);
 }

@@ -96,6 +96,11 @@ public:
     const LoginInputs& inputs() const { return m_inputs; }
     const UserStockTable& userStocks() const { return m_userStocks; }
     const ServiceAddresses& serviceAddresses() const { return m_addresses; }
+    // The two group tables of the account configuration (codes and names).
+    const QList<GroupEntry>& groupTable1() const { return m_groups1; }
+    const QList<GroupEntry>& groupTable2() const { return m_groups2; }
+    QByteArray editionName() const { return m_editionName; }
+    QByteArray editionVersion() const { return m_editionVersion; }
     QByteArray newVersionText() const { return m_newVersion; }
     QString connect1() const { return m_connect1; }
     QString connect2() const { return m_connect2; }
@@ -145,6 +150,10 @@ private:
     LoginInputs m_inputs;
     UserStockTable m_userStocks;
     ServiceAddresses m_addresses;
+    QList<GroupEntry> m_groups1;
+    QList<GroupEntry> m_groups2;
+    QByteArray m_editionName;
+    QByteArray m_editionVersion;
     QTimer m_connectTimer;
     QString m_connect1;
     QString m_connect2;

@@ -331,12 +331,16 @@ private Q_SLOTS:
     void serviceMessagesAfterLogin()
     {
         m_server->setAddressList({"a.example:80", "b.example:18543"});
-        m_server->setAccountConfiguration({"3;RB_UPDATE http://update.example/get;CONNECTURL_1 vxap-alt.example"});
+        m_server->setAccountConfiguration({"3;RB_UPDATE http://update.example/get;CONNECTURL_1 vxap-alt.example",
+                                           "4;01 Cement;02 Food:A1 Metals", "0;" + toWire(QString::fromUtf8("歡迎"))});
         const int id = login();
         QVERIFY(id > 0);
         QTRY_COMPARE(m_session->serviceAddresses().update, QByteArray("http://update.example/get"));
         QCOMPARE(m_session->connect1(), QStringLiteral("vxap-alt.example"));
         QCOMPARE(ReadSetting("ChinaProvider", "P1"), QStringLiteral("b.example:18543"));
+        QTRY_COMPARE(m_session->groupTable1().size(), 2);
+        QCOMPARE(m_session->groupTable2().first().name, QByteArray("Metals"));
+        QTRY_COMPARE(ReadSetting("Common", "ChinaLoginMemoContent"), QString::fromUtf8("歡迎"));
     }
 
     void offlineSendsNothing()
