@@ -77,16 +77,28 @@ void FeedConnection::PollStep()
     if (available <= 0)
         return;
     // Never take more than the ring can hold: the rest waits in the socket
-    // for the next step instead of overwriting unread bytes.
-    const qint64 room = m_reader.ringFree();
+    // for the next step instead of overwriting unread bytes. A held-back
+    // piece of an HTTP header may join what is read.
+    const qint64 room = m_reader.ringFree() - 16;
     if (room <= 0)
         return;
     const QByteArray bytes = m_socket->read(std::min(available, room));
     if (bytes.isEmpty())
         return;
-    m_reader.pushReceived(bytes.constData(), int(bytes.size()));
-    postAppMessage(this, msg::kFramesReady);
     m_lastReadTick = now();
+    if (m_proxy.inUse && !m_proxy.established) {
+        proxyHandshakeStep(bytes);  // none of these bytes are market data
+        return;
+    }
+    if (m_proxy.inUse && m_proxy.kind == ProxySettings::Http) {
+        QByteArray stream;
+        m_headerSkipper.process(bytes.constData(), int(bytes.size()), stream);
+        m_reader.pushReceived(stream.constData(), int(stream.size()));
+    } else {
+        m_headerSkipper.reset();
+        m_reader.pushReceived(bytes.constData(), int(bytes.size()));
+    }
+    postAppMessage(this, msg::kFramesReady);
 }
 
 bool FeedConnection::event(QEvent* e)
@@ -143,6 +155,38 @@ void FeedConnection::frameStalled()
     m_socket->disconnectFromHost();
 }
 
+void FeedConnection::setProxyLink(const ProxyLink& link)
+{
+    m_proxy = link;
+    m_proxy.established = false;
+    m_headerSkipper.reset();
+}
+
+void FeedConnection::sendHandshake(const QByteArray& bytes)
+{
+    if (isConnected() && !bytes.isEmpty())
+        m_socket->write(bytes);
+}
+
+void FeedConnection::proxyHandshakeStep(const QByteArray& reply)
+{
+    switch (readProxyReply(m_proxy.kind, reply)) {
+    case ProxyStep::Wait:
+        break;
+    case ProxyStep::SendRequest:
+        sendHandshake(m_proxy.requests.request);
+        break;
+    case ProxyStep::SendAuth:
+        sendHandshake(m_proxy.requests.authRequest);
+        break;
+    case ProxyStep::Established:
+        m_proxy.established = true;
+        m_headerSkipper.reset();
+        Q_EMIT proxyEstablished();
+        break;
+    }
+}
+
 void FeedConnection::SendRequest(const QByteArray& request, bool longForm)
 {
     if (m_offline || request.isEmpty())
@@ -150,6 +194,10 @@ void FeedConnection::SendRequest(const QByteArray& request, bool longForm)
     if (!isConnected())
         return;
     const QByteArray wire = encodeForWire(request, longForm);
+    if (m_proxy.established && m_proxy.postTunnel()) {
+        // Every request travels as the body of its own POST.
+        m_socket->write(postTunnelHeader(m_proxy.requests.request, int(wire.size())));
+    }
     if (m_socket->write(wire) == wire.size())
         Q_EMIT bytesSent(int(wire.size()));
 }

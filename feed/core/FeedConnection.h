@@ -9,6 +9,8 @@
 // of a frame or of the on-connect reset.
 
 #include "feed/core/FrameReader.h"
+#include "feed/core/LoginInputs.h"
+#include "feed/core/ProxyHandshake.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -31,6 +33,16 @@ public:
     };
 
     using Clock = std::function<quint32()>;
+
+    // The proxy between the client and the server, when one is in use.
+    struct ProxyLink {
+        bool inUse = false;
+        bool established = false;
+        ProxySettings::Kind kind = ProxySettings::Http;
+        ProxyRequests requests;
+        quint16 modeToggle = 0;  // HTTP: odd = POST tunnel, even = CONNECT
+        bool postTunnel() const { return inUse && kind == ProxySettings::Http && modeToggle % 2 == 1; }
+    };
 
     static constexpr int kPollPeriodMs = 20;
     static constexpr quint32 kIdleRedrawMs = 400;
@@ -68,6 +80,12 @@ public:
     // is lost, as the server would not see it either.
     void SendRequest(const QByteArray& request, bool longForm = false);
 
+    // Set before a connection is opened; clears the established flag.
+    void setProxyLink(const ProxyLink& link);
+    const ProxyLink& proxyLink() const { return m_proxy; }
+    // Handshake bytes go out as they are, not scrambled.
+    void sendHandshake(const QByteArray& bytes);
+
     void setOfflineMode(bool on) { m_offline = on; }
     bool offlineMode() const { return m_offline; }
 
@@ -85,6 +103,8 @@ Q_SIGNALS:
     void progressChanged(int payloadCount, int frameLength);
     void beepRequested();
     void bytesSent(int count);
+    // The proxy opened the tunnel: the on-connect action runs now.
+    void proxyEstablished();
 
 protected:
     bool event(QEvent* event) override;
@@ -93,11 +113,14 @@ private:
     void frameReceived(quint8 type, char* payload, int length) override;
     void frameProgress(int payloadCount, int frameLength) override;
     void frameStalled() override;
+    void proxyHandshakeStep(const QByteArray& reply);
 
     QTcpSocket* m_socket = nullptr;
     QTimer m_pollTimer;
     FrameReader m_reader;
     FrameHandler* m_handler = nullptr;
+    ProxyLink m_proxy;
+    HttpHeaderSkipper m_headerSkipper;
     Clock m_clock;
     quint32 m_lastReadTick = 0;
     quint32 m_lastKeepAliveTick = 0;

@@ -3,6 +3,7 @@
 #include "feed/core/AnalysisWindows.h"
 #include "feed/core/FeedConnection.h"
 #include "feed/core/MessageDispatcher.h"
+#include "feed/core/ProxyHandshake.h"
 #include "feed/core/RequestCodec.h"
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
@@ -67,6 +68,7 @@ FeedSession::FeedSession(FeedConnection* connection, MessageDispatcher* dispatch
     connect(socket, &QAbstractSocket::connected, this, &FeedSession::onSocketConnected);
     connect(socket, &QAbstractSocket::errorOccurred, this, &FeedSession::onSocketError);
     connect(m_connection, &FeedConnection::keepAliveDue, this, &FeedSession::keepAlive);
+    connect(m_connection, &FeedConnection::proxyEstablished, this, &FeedSession::onSocketConnected);
     registerRoutes();
 }
 
@@ -228,12 +230,17 @@ void FeedSession::connectToServer()
     setStatus(statusText("網址解析中...", "网址解析中..."), false);
     if (direct) {
         m_redirectPending = false;
-        openSocket(direct->host, direct->port);
+        openTarget(direct->host, direct->port);
         return;
     }
     const ServerTarget target =
         chooseServerTarget(m_serverIndex, editions().simplifiedEdition, m_connect1, m_connect2);
     m_lastTarget = target;
+    const ProxySettings& proxy = m_inputs.proxy;
+    if (proxy.inUse && proxy.kind != ProxySettings::Socks4) {
+        openTarget(target.host, target.port);  // the proxy resolves the name
+        return;
+    }
     qCInfo(lcFeed) << "resolving" << target.host << target.port;
     m_lookupId = QHostInfo::lookupHost(target.host, this, [this, target](const QHostInfo& info) {
         m_lookupId = -1;
@@ -247,7 +254,7 @@ void FeedSession::onResolved(const QHostInfo& info, ServerTarget target)
         if (address.protocol() != QAbstractSocket::IPv4Protocol)
             continue;
         rememberResolvedAddress(address.toIPv4Address(), target.port);
-        openSocket(address.toString(), target.port);
+        openTarget(address.toString(), target.port);
         return;
     }
     resolutionFailed();
@@ -268,14 +275,40 @@ void FeedSession::resolutionFailed()
         setStatus(statusText("使用內定地址連線...", "使用内定地址连线..."), false);
         QTimer::singleShot(kFallbackPauseMs, this, [this, target = *remembered] {
             if (!socketActive() && !m_connection->offlineMode())
-                openSocket(target.host, target.port);
+                openTarget(target.host, target.port);
         });
     });
 }
 
+void FeedSession::openTarget(const QString& host, quint16 port)
+{
+    const ProxySettings& proxy = m_inputs.proxy;
+    if (!proxy.inUse) {
+        m_connection->setProxyLink({});
+        openSocket(host, port);
+        return;
+    }
+    const std::optional<ProxyRequests> requests = buildProxyRequests(proxy, host, port, m_proxyModeToggle);
+    if (!requests) {
+        resolutionFailed();
+        return;
+    }
+    FeedConnection::ProxyLink link;
+    link.inUse = true;
+    link.kind = proxy.kind;
+    link.requests = *requests;
+    link.modeToggle = m_proxyModeToggle;
+    m_connection->setProxyLink(link);
+    m_lastTarget = ServerTarget{host, port};
+    qCInfo(lcFeed) << "through proxy" << proxy.kind << proxy.address << proxy.port << "to" << host << port
+                   << (link.postTunnel() ? "(POST tunnel)" : "");
+    openSocket(proxy.address, proxy.port);
+}
+
 void FeedSession::openSocket(const QString& host, quint16 port)
 {
-    m_lastTarget = ServerTarget{host, port};
+    if (!m_connection->proxyLink().inUse)
+        m_lastTarget = ServerTarget{host, port};
     qCInfo(lcFeed) << "connecting to" << host << port;
     m_attemptActive = true;
     m_connection->socket()->connectToHost(host, port);
@@ -286,6 +319,9 @@ void FeedSession::onSocketStateChanged(QAbstractSocket::SocketState state)
     if (state == QAbstractSocket::ConnectingState) {
         m_replyText.clear();
         setStatus(statusText("連網中...", "连网中..."), true);
+        if (m_connection->proxyLink().inUse)
+            m_replyText = editionBytes("目前使用代理伺服器連結中(Use proxy connecting)...",
+                                       "目前使用代理服务器连结中(Use proxy connecting)...");
     } else if (state == QAbstractSocket::UnconnectedState && m_attemptActive) {
         m_attemptActive = false;
         // Queued, so an error reported in the same breath is seen first.
@@ -298,6 +334,14 @@ void FeedSession::onSocketConnected()
     QTcpSocket* socket = m_connection->socket();
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 32768);
+    const FeedConnection::ProxyLink& link = m_connection->proxyLink();
+    if (link.inUse && !link.established) {
+        m_replyText = editionBytes("代理伺服器連結檢查中(check proxy respond)...",
+                                   "代理服务器连结检查中(check proxy respond)...");
+        qCInfo(lcFeed) << "proxy connected, handshaking";
+        m_connection->sendHandshake(link.kind == ProxySettings::Socks5 ? socks5Greeting() : link.requests.request);
+        return;  // the polling step finishes the handshake and calls back
+    }
     qCInfo(lcFeed) << "connected";
     m_heartbeatCountdown = kHeartbeatAfterConnect;
     setStatus(statusText("已與服務器連結.", "已与服务器连结."), true);

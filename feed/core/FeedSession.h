@@ -74,6 +74,7 @@ public:
     void setServerIndex(quint16 index) { m_serverIndex = index; }
     quint16 serverIndex() const { return m_serverIndex; }
     quint16 proxyModeToggle() const { return m_proxyModeToggle; }
+    void setProxyModeToggle(quint16 toggle) { m_proxyModeToggle = toggle; }
 
     // Posts 1127 (the login sequence).
     void startLoginSequence();
@@ -130,6 +131,7 @@ private:
     void onConnectTimer();
     void onResolved(const QHostInfo& info, ServerTarget target);
     void resolutionFailed();
+    void openTarget(const QString& host, quint16 port);
     void openSocket(const QString& host, quint16 port);
     void sendLogin();
     void afterLogin();
