@@ -90,6 +90,8 @@ qsizetype SimRequestParser::cutOne(QByteArrayView data, QList<SimRequest>& out)
         request.code = static_cast<quint8>(data[1]);
         request.body = data.sliced(kShortHeader, total - kShortHeader).toByteArray();
         request.unpacked = request.body;
+        request.streamOffset = m_consumed;
+        request.wireSize = total;
         out.append(request);
         return total;
     }
@@ -124,6 +126,8 @@ qsizetype SimRequestParser::cutOne(QByteArrayView data, QList<SimRequest>& out)
         request.compressed = inflate(request.body, request.unpacked);
         if (!request.compressed)
             request.unpacked = request.body;
+        request.streamOffset = m_consumed;
+        request.wireSize = total;
         out.append(request);
         return total;
     }

@@ -38,6 +38,14 @@ struct SimRequest {
     // Short form: the body.
     QByteArray unpacked;
     bool compressed = false;
+    // Where the request lies in the client's request stream (on a tunnel
+    // connection, the POST bodies joined): offset of its first byte and its
+    // length on the wire.
+    qint64 streamOffset = 0;
+    qsizetype wireSize = 0;
+    // Tunnel connections: the number (from 1) of the POST whose body holds
+    // the request's first byte; 0 on a raw connection.
+    int post = 0;
 };
 
 class SimRequestParser {

@@ -193,6 +193,24 @@ QList<SimRequest> SimServer::requests(int id) const
     return it == m_connections.end() ? QList<SimRequest>() : it->second->requests();
 }
 
+qint64 SimServer::bytesReceived(int id) const
+{
+    const auto it = m_connections.find(id);
+    return it == m_connections.end() ? 0 : it->second->bytesReceived();
+}
+
+bool SimServer::isTunnel(int id) const
+{
+    const auto it = m_connections.find(id);
+    return it != m_connections.end() && it->second->isTunnel();
+}
+
+QList<SimTunnelPost> SimServer::tunnelPosts(int id) const
+{
+    const auto it = m_connections.find(id);
+    return it == m_connections.end() ? QList<SimTunnelPost>() : it->second->tunnelPosts();
+}
+
 SimConnection* SimServer::openConnection(int id) const
 {
     const auto it = m_connections.find(id);
@@ -239,6 +257,7 @@ void SimServer::onNewConnection()
         auto* connection = new SimConnection(id, socket, this);
         m_connections[id] = connection;
         connect(connection, &SimConnection::requestParsed, this, &SimServer::onRequest);
+        connect(connection, &SimConnection::tunnelRequestParsed, this, &SimServer::tunnelRequestReceived);
         connect(connection, &SimConnection::requestDropped, this, &SimServer::protocolError);
         connect(connection, &SimConnection::streamBroken, this, &SimServer::protocolError);
         connect(connection, &SimConnection::closed, this, &SimServer::clientDisconnected);
@@ -368,6 +387,16 @@ bool SimServer::sendTwoMessages(
     if (!connection || first.isEmpty() || second.isEmpty())
         return false;
     connection->enqueue(first + second);
+    return true;
+}
+
+bool SimServer::sendFrameSplitByHeader(int id, quint8 type, QByteArrayView payload, int splitAt)
+{
+    SimConnection* connection = openConnection(id);
+    const QByteArray wire = wireMessage(type, payload);
+    if (!connection || wire.isEmpty() || splitAt < 0 || splitAt > wire.size())
+        return false;
+    connection->enqueue(wire.left(splitAt) + tunnelResponseHeader() + wire.mid(splitAt));
     return true;
 }
 

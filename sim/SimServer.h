@@ -6,9 +6,16 @@
 //
 // Connections are numbered from 1 in the order they are accepted; a number
 // stays valid (with its request record) after the connection closed.
+//
+// A client may also come through an HTTP proxy that forwards plain
+// requests: a connection that begins with "POST " is an HTTP tunnel, its
+// requests arrive in POST bodies and every POST is answered with
+// tunnelResponseHeader() in the output stream (SimHttpTunnel.h). Everything
+// else, sending and fault injection included, is the same on both kinds.
 
 #include "sim/SimEdition.h"
 #include "sim/SimEncoder.h"
+#include "sim/SimHttpTunnel.h"
 #include "sim/SimRequestParser.h"
 
 #include <QByteArray>
@@ -100,6 +107,19 @@ public:
     bool isLoggedIn(int id) const;
     QByteArray accountOf(int id) const;
     QList<SimRequest> requests(int id) const;
+    // Bytes read from the connection so far (lets a test know the server
+    // has taken what it wrote before it writes more).
+    qint64 bytesReceived(int id) const;
+    // Whether the connection began with "POST " (false while undecided).
+    bool isTunnel(int id) const;
+    // The POSTs of a tunnel connection, in order. A request sent in a POST
+    // of its own has post.bodyOffset == request.streamOffset and
+    // post.contentLength == request.wireSize, with post =
+    // tunnelPosts(id)[request.post - 1].
+    QList<SimTunnelPost> tunnelPosts(int id) const;
+    // What the server writes for every POST: "HTTP/1.1 200 OK", a few
+    // header lines and an empty line, no Content-Length.
+    static QByteArray tunnelResponseHeader() { return SimTunnelReader::responseHeader(); }
 
     // Sending. A message gets the compression its type calls for.
     bool sendMessage(int id, quint8 type, QByteArrayView payload);
@@ -129,6 +149,11 @@ public:
     // Two messages in a single write.
     bool sendTwoMessages(
         int id, quint8 firstType, QByteArrayView firstPayload, quint8 secondType, QByteArrayView secondPayload);
+    // Writes the message's frame with tunnelResponseHeader() inserted after
+    // its first splitAt bytes (0..frame size), all in one write: a client in
+    // tunnel mode has to take the header out and join the frame around it.
+    // False when splitAt is out of range.
+    bool sendFrameSplitByHeader(int id, quint8 type, QByteArrayView payload, int splitAt);
     // Tells the client to reconnect to hostPort ("host:port", type 255).
     bool redirect(int id, const QByteArray& hostPort);
     void dropConnection(int id);
@@ -141,6 +166,11 @@ Q_SIGNALS:
     // the unpacked body.
     void requestReceived(int id, quint8 requestClass, quint8 code, const QByteArray& body);
     void loginChecked(int id, const QByteArray& account, bool accepted);
+    // A POST header came in on a tunnel connection (header: request line
+    // through the empty line, as received; contentLength -1 for the opening
+    // POST without one). Emitted before the requests of its body, after its
+    // response header was queued.
+    void tunnelRequestReceived(int id, const QByteArray& header, int contentLength);
     void heartbeatSent(int id);
     // A request was dropped or the stream broke (the connection is then
     // dropped).

@@ -5,6 +5,7 @@
 
 #include "foundation/ServiceConstants.h"
 #include "sim/SimEncoder.h"
+#include "sim/SimHttpTunnel.h"
 #include "sim/SimRequestParser.h"
 #include "sim/SimServer.h"
 
@@ -30,6 +31,8 @@ using vxap::sim::SimEncoder;
 using vxap::sim::SimRequest;
 using vxap::sim::SimRequestParser;
 using vxap::sim::SimServer;
+using vxap::sim::SimTunnelPost;
+using vxap::sim::SimTunnelReader;
 using vxap::sim::SimUserStockPage;
 
 Q_DECLARE_METATYPE(SimCompression)
@@ -240,6 +243,7 @@ public:
     {
         connect(&socket, &QTcpSocket::readyRead, this, [this] {
             const QByteArray wire = socket.readAll();
+            raw += wire;
             ++reads;
             readSizes.append(static_cast<int>(wire.size()));
             readTimes.append(clock.elapsed());
@@ -280,6 +284,7 @@ public:
 
     QTcpSocket socket;
     FrameCutter cutter;
+    QByteArray raw; // every byte as received
     QByteArray received; // every byte, descrambled
     QList<Frame> frames;
     QList<qint64> frameTimes;
@@ -298,6 +303,98 @@ QByteArray loginBody(const QByteArray& name, const QByteArray& password)
 QByteArray loginRequests(const QByteArray& name, const QByteArray& password)
 {
     return shortRequest(29, QByteArray(vxap::kClientVersion) + ';') + shortRequest(24, loginBody(name, password));
+}
+
+// --- The HTTP tunnel, the client's side -------------------------------------
+
+// The header the client writes before each request it sends through the
+// tunnel.
+QByteArray clientPostHeader(quint16 port, qsizetype contentLength)
+{
+    return "POST http://127.0.0.1:" + QByteArray::number(port)
+        + " HTTP/1.1\r\nUser-Agent: QVR/2.2\r\nAccept: */*\r\nProxy-Connection: Keep-Alive\r\n"
+          "Connection: Keep-Alive\r\nPragma: no-cache\r\nContent-Length: "
+        + QByteArray::number(contentLength) + "\r\n\r\n";
+}
+
+// The client's proxy request in tunnel mode, sent once when it connects:
+// no length, no body, a blank after the empty line. The client sends
+// nothing more before it has the response header.
+QByteArray clientOpeningHeader(quint16 port)
+{
+    return "POST http://127.0.0.1:" + QByteArray::number(port)
+        + " HTTP/1.1\r\nUser-Agent: QVR/2.2\r\nAccept: */*\r\nProxy-Connection: Keep-Alive\r\n"
+          "Connection: Keep-Alive\r\nPragma: no-cache\r\n\r\n ";
+}
+
+// The opening request as tinyproxy passes it on. It rewrites the first
+// request only and relays everything after it as it is, the blank
+// included.
+QByteArray tinyproxyOpeningHeader(quint16 port)
+{
+    return "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+        + "\r\nConnection: close\r\nVia: 1.1 proxy (tinyproxy/1.11.1)\r\nUser-Agent: QVR/2.2\r\nAccept: */*\r\n"
+          "Pragma: no-cache\r\n\r\n";
+}
+
+// The same as a proxy that forwards plain HTTP passes it on: path-only
+// target, its own headers added, names in another case.
+QByteArray proxiedPostHeader(quint16 port, qsizetype contentLength)
+{
+    return "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+        + "\r\nConnection: close\r\nVia: 1.1 proxy (tinyproxy/1.11)\r\nX-Forwarded-For: 127.0.0.1\r\n"
+          "user-agent: QVR/2.2\r\naccept: */*\r\npragma: no-cache\r\ncontent-length: "
+        + QByteArray::number(contentLength) + "\r\n\r\n";
+}
+
+// What a client in tunnel mode keeps of the stream: each "HTTP/1.1 200 OK"
+// up to and including the next empty line is taken out and the bytes
+// around it joined. Counts the headers taken out.
+QByteArray withoutResponseHeaders(const QByteArray& raw, int* headers = nullptr)
+{
+    static const QByteArray status = "HTTP/1.1 200 OK";
+    QByteArray kept;
+    bool inHeader = false;
+    int count = 0;
+    for (qsizetype i = 0; i < raw.size();) {
+        if (!inHeader && raw.mid(i, status.size()) == status) {
+            inHeader = true;
+            ++count;
+            i += status.size();
+        } else if (inHeader) {
+            if (raw.mid(i, 4) == "\r\n\r\n") {
+                inHeader = false;
+                i += 4;
+            } else {
+                ++i;
+            }
+        } else {
+            kept += raw[i++];
+        }
+    }
+    if (headers)
+        *headers = count;
+    return kept;
+}
+
+QList<Frame> tunnelFrames(const QByteArray& raw)
+{
+    FrameCutter cutter;
+    return cutter.feed(clientDescramble(withoutResponseHeaders(raw)), 0);
+}
+
+// Writes the bytes in pieces, each after the server has read the piece
+// before, so that every piece reaches it in a receive of its own.
+bool sendInPieces(SimServer& server, int id, TestClient& client, const QByteArray& bytes, int pieceSize)
+{
+    for (qsizetype at = 0; at < bytes.size(); at += pieceSize) {
+        const QByteArray piece = bytes.mid(at, pieceSize);
+        const qint64 expected = server.bytesReceived(id) + piece.size();
+        client.send(piece);
+        if (!QTest::qWaitFor([&] { return server.bytesReceived(id) == expected || !server.isConnected(id); }, kWaitMs))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -327,6 +424,12 @@ private Q_SLOTS:
     void parserStopsOnBrokenStream();
     void parserSurvivesRandomInput();
 
+    // HTTP tunnel reader
+    void tunnelReaderCutsPosts_data();
+    void tunnelReaderCutsPosts();
+    void tunnelReaderRejects_data();
+    void tunnelReaderRejects();
+
     // Server
     void loginAccepted_data();
     void loginAccepted();
@@ -338,6 +441,14 @@ private Q_SLOTS:
     void requestsAreRecordedInOrder();
     void brokenRequestStreamDropsTheConnection();
 
+    // HTTP tunnel connections
+    void tunnelLogin_data();
+    void tunnelLogin();
+    void tunnelAnswersEachPostAsItsHeaderEnds();
+    void tunnelKeepAliveGetsItsOwnHeader();
+    void tunnelBadInputDropsTheConnection_data();
+    void tunnelBadInputDropsTheConnection();
+
     // Fault injection
     void cutMidFrame();
     void stalledFrameHoldsBackLaterOutput();
@@ -347,6 +458,8 @@ private Q_SLOTS:
     void twoMessagesInOneWrite();
     void redirectIsPlainHostAndPort();
     void dropAllConnectionsKeepsRecords();
+    void frameSplitByHeader_data();
+    void frameSplitByHeader();
 
     // Standalone executable
     void executableServesUntilTerminated();
@@ -554,6 +667,13 @@ void TestSimServer::parserCutsRequests()
         QCOMPARE(requests[i].compressed, compressed[i]);
         QCOMPARE(requests[i].longForm, classes[i] == 6);
     }
+    // The requests tile the stream: each starts where the one before ended.
+    qint64 offset = 0;
+    for (const SimRequest& request : requests) {
+        QCOMPARE(request.streamOffset, offset);
+        offset += request.wireSize;
+    }
+    QCOMPARE(offset, wire.size());
     QCOMPARE(parser.bufferedBytes(), 0);
     QCOMPARE(parser.consumedBytes(), wire.size());
 }
@@ -570,7 +690,8 @@ void TestSimServer::parserGivesTheSameResultForAnySplit()
     const auto summary = [](const QList<SimRequest>& requests) {
         QByteArrayList out;
         for (const SimRequest& r : requests)
-            out << QByteArray::number(r.requestClass) + '/' + QByteArray::number(r.code) + '/' + r.unpacked;
+            out << QByteArray::number(r.requestClass) + '/' + QByteArray::number(r.code) + '/'
+                    + QByteArray::number(r.streamOffset) + '+' + QByteArray::number(r.wireSize) + '/' + r.unpacked;
         return out;
     };
 
@@ -669,6 +790,178 @@ void TestSimServer::parserSurvivesRandomInput()
     }
 }
 
+// --- HTTP tunnel reader -----------------------------------------------------
+
+void TestSimServer::tunnelReaderCutsPosts_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArrayList>("headers");
+    QTest::addColumn<QList<int>>("lengths");
+    QTest::addColumn<QByteArray>("body");
+
+    struct Post {
+        QByteArray before; // between the previous body and this header
+        QByteArray header;
+        QByteArray body;
+        bool hasLength = true;
+    };
+    const auto row = [](const char* name, const QList<Post>& posts) {
+        QByteArray input;
+        QByteArrayList headers;
+        QList<int> lengths;
+        QByteArray body;
+        for (const Post& post : posts) {
+            input += post.before + post.header + post.body;
+            headers << post.header;
+            lengths << (post.hasLength ? static_cast<int>(post.body.size()) : -1);
+            body += post.body;
+        }
+        QTest::newRow(name) << input << headers << lengths << body;
+    };
+    const QByteArray login = shortRequest(24, loginBody("demo", "demo1234"));
+    const QByteArray lookalike("POST / HTTP/1.1\r\n\r\nHTTP/1.1 200 OK\r\n\r\n\x00\xFF", 40);
+    const QByteArray padStart = "POST / HTTP/1.1\r\nContent-Length: 1\r\nX-Pad: ";
+    const QByteArray largestHeader
+        = padStart + QByteArray(SimTunnelReader::kMaxHeaderBytes - padStart.size() - 4, 'a') + "\r\n\r\n";
+
+    row("the client's header", { { "", clientPostHeader(18543, login.size()), login } });
+    row("as a proxy passes it on", { { "", proxiedPostHeader(18543, login.size()), login } });
+    row("the client's opening POST, then a request",
+        { { "", clientOpeningHeader(18543).chopped(1), "", false },
+            { " ", clientPostHeader(18543, login.size()), login } });
+    row("HTTP/1.0, host:port target, blanks around the length",
+        { { "", "POST 127.0.0.1:18543 HTTP/1.0\r\nCONTENT-LENGTH: \t 7 \r\n\r\n", "abcdefg" } });
+    row("line ends without CR", { { "", "POST / HTTP/1.1\nContent-Length: 3\n\n", "xyz" } });
+    row("empty body, then another POST",
+        { { "", "POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "" }, { "", clientPostHeader(1, 4), "abcd" } });
+    row("blank lines and a stray blank between POSTs",
+        { { "", clientPostHeader(1, 3), "abc" }, { "\r\n\r\n", clientPostHeader(1, 2), "de" },
+            { " ", clientPostHeader(1, 1), "f" } });
+    row("body that looks like HTTP",
+        { { "", clientPostHeader(1, lookalike.size()), lookalike }, { "", clientPostHeader(1, 2), "\r\n" } });
+    row("the same Content-Length twice",
+        { { "", "POST / HTTP/1.1\r\nContent-Length: 2\r\ncontent-length: 2\r\n\r\n", "ok" } });
+    row("header text of 0x80 and more",
+        { { "", "POST / HTTP/1.1\r\nX-Name: caf\xE9\r\nContent-Length: 1\r\n\r\n", "z" } });
+    row("largest body", { { "", clientPostHeader(1, SimTunnelReader::kMaxContentLength), noise(60000, 5) } });
+    row("largest header block", { { "", largestHeader, "q" } });
+}
+
+void TestSimServer::tunnelReaderCutsPosts()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArrayList, headers);
+    QFETCH(QList<int>, lengths);
+    QFETCH(QByteArray, body);
+
+    for (const qsizetype pieceSize : { input.size(), qsizetype(1), qsizetype(7), qsizetype(1000) }) {
+        SimTunnelReader reader;
+        QByteArrayList gotHeaders;
+        QList<int> gotLengths;
+        QList<int> bodyPerPost; // body bytes between one header and the next
+        QByteArray gotBody;
+        for (qsizetype at = 0; at < input.size(); at += pieceSize) {
+            for (const SimTunnelReader::Event& event :
+                reader.feed(QByteArrayView(input).sliced(at).first(qMin(pieceSize, input.size() - at)))) {
+                if (event.kind == SimTunnelReader::Event::Kind::Header) {
+                    gotHeaders << event.bytes;
+                    gotLengths << event.contentLength;
+                    bodyPerPost << 0;
+                } else {
+                    QVERIFY2(!bodyPerPost.isEmpty(), "body bytes before any header");
+                    bodyPerPost.last() += static_cast<int>(event.bytes.size());
+                    gotBody += event.bytes;
+                }
+            }
+        }
+        const QByteArray where = "pieces of " + QByteArray::number(pieceSize);
+        QVERIFY2(!reader.failed(), qPrintable(reader.failure() + QLatin1String(", ") + where));
+        QVERIFY2(gotHeaders == headers, where.constData());
+        QVERIFY2(gotLengths == lengths, where.constData());
+        QList<int> bodyLengths = lengths;
+        for (int& length : bodyLengths)
+            length = qMax(0, length);
+        QVERIFY2(bodyPerPost == bodyLengths, where.constData());
+        QVERIFY2(gotBody == body, where.constData());
+        QCOMPARE(reader.posts(), headers.size());
+        QCOMPARE(reader.bodyBytes(), body.size());
+        QVERIFY(!reader.midRequest());
+    }
+}
+
+void TestSimServer::tunnelReaderRejects_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("postsBefore");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray good = "POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc";
+    const auto withLength = [](const QByteArray& value) {
+        return "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: " + value + "\r\n\r\nabc";
+    };
+    const QByteArray pad = "POST / HTTP/1.1\r\nX-Pad: ";
+
+    // Only the opening POST may go without a length.
+    QTest::newRow("no Content-Length after the first POST")
+        << good + "POST / HTTP/1.1\r\nHost: h\r\n\r\nabc" << 1 << "without Content-Length";
+    QTest::newRow("two opening POSTs") << clientOpeningHeader(18543) + clientOpeningHeader(18543) << 1
+                                       << "without Content-Length";
+    QTest::newRow("negative Content-Length") << withLength("-1") << 0 << "bad Content-Length";
+    QTest::newRow("non-numeric Content-Length") << withLength("three") << 0 << "bad Content-Length";
+    QTest::newRow("hexadecimal Content-Length") << withLength("0x3") << 0 << "bad Content-Length";
+    QTest::newRow("signed Content-Length") << withLength("+3") << 0 << "bad Content-Length";
+    QTest::newRow("empty Content-Length") << withLength("") << 0 << "bad Content-Length";
+    QTest::newRow("digits then text") << withLength("3abc") << 0 << "bad Content-Length";
+    QTest::newRow("list of lengths") << withLength("3, 3") << 0 << "bad Content-Length";
+    QTest::newRow("Content-Length over 60000") << withLength("60001") << 0 << "bad Content-Length";
+    QTest::newRow("Content-Length that wraps 32 bits") << withLength("4294967299") << 0 << "bad Content-Length";
+    QTest::newRow("two different lengths")
+        << QByteArray("POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd") << 0
+        << "two Content-Length";
+    QTest::newRow("Transfer-Encoding") << QByteArray(
+        "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\nabc")
+                                       << 0 << "Transfer-Encoding";
+    // No line end at all: the cap alone ends it.
+    QTest::newRow("header block over 16 KB")
+        << pad + QByteArray(SimTunnelReader::kMaxHeaderBytes + 1 - pad.size(), 'a') << 0 << "longer than";
+    QTest::newRow("scrambled requests after POST ") << "POST " + loginRequests("demo", "demo1234") << 0 << "byte 0x";
+    QTest::newRow("NUL in a header") << QByteArray("POST / HTTP/1.1\r\nX-A: a\0b\r\n", 27) << 0 << "byte 0x00";
+    QTest::newRow("GET") << QByteArray("GET / HTTP/1.1\r\n\r\n") << 0 << "not a POST";
+    QTest::newRow("method in lower case") << QByteArray("post / HTTP/1.1\r\n\r\n") << 0 << "not a POST";
+    QTest::newRow("something else after a good POST") << good + "GET / HTTP/1.1\r\n" << 1 << "not a POST";
+    QTest::newRow("no target") << QByteArray("POST  HTTP/1.1\r\n") << 0 << "request line";
+    QTest::newRow("no version") << QByteArray("POST /\r\n") << 0 << "request line";
+    QTest::newRow("HTTP/2") << QByteArray("POST / HTTP/2.0\r\n") << 0 << "request line";
+    QTest::newRow("three words and more") << QByteArray("POST / x HTTP/1.1\r\n") << 0 << "request line";
+    QTest::newRow("line without a colon")
+        << QByteArray("POST / HTTP/1.1\r\nContent-Length 3\r\n\r\n") << 0 << "header line";
+    QTest::newRow("empty name") << QByteArray("POST / HTTP/1.1\r\n: x\r\n") << 0 << "header line";
+    QTest::newRow("folded line") << QByteArray("POST / HTTP/1.1\r\nX-A: a\r\n b\r\n") << 0 << "header line";
+    QTest::newRow("CR inside a line") << QByteArray("POST / HTTP/1.1\r\nX-A: a\rb\r\n") << 0 << "carriage return";
+}
+
+void TestSimServer::tunnelReaderRejects()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, postsBefore);
+    QFETCH(QString, reason);
+
+    SimTunnelReader whole;
+    whole.feed(input);
+    QVERIFY(whole.failed());
+    QVERIFY2(whole.failure().contains(reason), qPrintable(whole.failure()));
+    QCOMPARE(whole.posts(), postsBefore);
+    // Once failed it stays so.
+    QVERIFY(whole.feed("POST / HTTP/1.1\r\nContent-Length: 1\r\n\r\nx").isEmpty());
+    QCOMPARE(whole.posts(), postsBefore);
+
+    SimTunnelReader bytewise;
+    for (char c : input)
+        bytewise.feed(QByteArrayView(&c, 1));
+    QVERIFY2(bytewise.failure().contains(reason), qPrintable(bytewise.failure()));
+    QCOMPARE(bytewise.posts(), postsBefore);
+}
+
 // --- Server -------------------------------------------------------------------
 
 void TestSimServer::loginAccepted_data()
@@ -729,6 +1022,8 @@ void TestSimServer::loginAccepted()
     QCOMPARE(checked.first().at(2).toBool(), true);
     QVERIFY(server.isLoggedIn(id));
     QCOMPARE(server.accountOf(id), QByteArray("demo"));
+    QVERIFY(!server.isTunnel(id));
+    QVERIFY(server.tunnelPosts(id).isEmpty());
 }
 
 void TestSimServer::loginRefused_data()
@@ -930,6 +1225,268 @@ void TestSimServer::brokenRequestStreamDropsTheConnection()
     QCOMPARE(server.requests(id).size(), 1);
 }
 
+// --- HTTP tunnel connections ------------------------------------------------
+
+void TestSimServer::tunnelLogin_data()
+{
+    QTest::addColumn<int>("opening"); // 0: none, 1: the client's own, 2: as tinyproxy passes it on
+    QTest::addColumn<bool>("proxied"); // the later headers rewritten by a proxy
+    QTest::addColumn<QList<int>>("cuts"); // where the request stream is cut into POST bodies
+    QTest::addColumn<int>("pieceSize"); // 0: everything in one write
+    QTest::addColumn<QList<int>>("posts"); // the POST each request begins in
+    QTest::addColumn<bool>("ownPosts"); // each request in a POST of its own
+
+    const int keepAlive = static_cast<int>(shortRequest(29, QByteArray(vxap::kClientVersion) + ';').size());
+    QTest::newRow("a POST per request, one write")
+        << 0 << false << QList<int> { keepAlive } << 0 << QList<int> { 1, 2 } << true;
+    QTest::newRow("a POST per request, byte by byte")
+        << 0 << false << QList<int> { keepAlive } << 1 << QList<int> { 1, 2 } << true;
+    QTest::newRow("rewritten by a proxy, 5-byte writes")
+        << 0 << true << QList<int> { keepAlive } << 5 << QList<int> { 1, 2 } << true;
+    QTest::newRow("both requests in one POST") << 0 << false << QList<int> {} << 0 << QList<int> { 1, 1 } << false;
+    QTest::newRow("login across two POSTs, 3-byte writes")
+        << 0 << false << QList<int> { keepAlive + 5 } << 3 << QList<int> { 1, 1 } << false;
+    QTest::newRow("after the client's opening POST")
+        << 1 << false << QList<int> { keepAlive } << 0 << QList<int> { 2, 3 } << true;
+    QTest::newRow("after the opening POST, byte by byte")
+        << 1 << false << QList<int> { keepAlive } << 1 << QList<int> { 2, 3 } << true;
+    QTest::newRow("through tinyproxy") << 2 << false << QList<int> { keepAlive } << 0 << QList<int> { 2, 3 } << true;
+}
+
+void TestSimServer::tunnelLogin()
+{
+    QFETCH(int, opening);
+    QFETCH(bool, proxied);
+    QFETCH(QList<int>, cuts);
+    QFETCH(int, pieceSize);
+    QFETCH(QList<int>, posts);
+    QFETCH(bool, ownPosts);
+
+    SimServer server;
+    QVERIFY(server.listen());
+    server.stopHeartbeats();
+    QSignalSpy postSpy(&server, &SimServer::tunnelRequestReceived);
+    QSignalSpy checked(&server, &SimServer::loginChecked);
+    TestClient client;
+    const int id = connectClient(server, client);
+    QVERIFY(id > 0);
+    const auto send = [&](const QByteArray& bytes) {
+        if (pieceSize > 0)
+            return sendInPieces(server, id, client, bytes, pieceSize);
+        client.send(bytes);
+        return true;
+    };
+    const QByteArray answer = SimServer::tunnelResponseHeader();
+
+    QByteArrayList headers;
+    QList<int> lengths;
+    QByteArray wire;
+    if (opening > 0) {
+        // The opening request goes alone; the client waits for its answer.
+        QByteArray header = opening == 1 ? clientOpeningHeader(server.port()) : tinyproxyOpeningHeader(server.port());
+        QVERIFY(send(header));
+        QTRY_COMPARE_WITH_TIMEOUT(client.raw, answer, kWaitMs);
+        if (opening == 1)
+            header.chop(1); // the blank after it belongs to no header
+        else
+            wire += ' '; // relayed after the rewritten request
+        headers << header;
+        lengths << -1;
+    }
+    const QByteArray stream = loginRequests("demo", "demo1234");
+    qsizetype from = 0;
+    for (const qsizetype cut : cuts + QList<int> { static_cast<int>(stream.size()) }) {
+        const QByteArray body = stream.mid(from, cut - from);
+        const QByteArray header
+            = proxied ? proxiedPostHeader(server.port(), body.size()) : clientPostHeader(server.port(), body.size());
+        headers << header;
+        lengths << static_cast<int>(body.size());
+        wire += header + body;
+        from = cut;
+    }
+    QVERIFY(send(wire));
+
+    QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, kWaitMs);
+    QVERIFY(checked.first().at(2).toBool());
+    QVERIFY(server.isTunnel(id));
+    QVERIFY(QTest::qWaitFor([&] { return !tunnelFrames(client.raw).isEmpty(); }, kWaitMs));
+
+    // One response header per POST, all before the login reply, which is
+    // all that follows them.
+    const QByteArray answers = answer.repeated(headers.size());
+    QVERIFY(client.raw.startsWith(answers));
+    const QByteArray rest = client.raw.mid(answers.size());
+    QCOMPARE(withoutResponseHeaders(rest), rest);
+    const QList<Frame> frames = tunnelFrames(rest);
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames.first().type, 0);
+    QVERIFY(unpack(frames.first().payload).startsWith(gbk(u"使用中") + ';'));
+    QCOMPARE(rest.size(), 4 + frames.first().payload.size());
+
+    // Every POST reported with its header as received and its length.
+    QCOMPARE(postSpy.size(), headers.size());
+    const QList<SimTunnelPost> recorded = server.tunnelPosts(id);
+    QCOMPARE(recorded.size(), headers.size());
+    qint64 bodyOffset = 0;
+    for (qsizetype i = 0; i < headers.size(); ++i) {
+        QCOMPARE(postSpy[i].at(0).toInt(), id);
+        QCOMPARE(postSpy[i].at(1).toByteArray(), headers[i]);
+        QCOMPARE(postSpy[i].at(2).toInt(), lengths[i]);
+        QCOMPARE(recorded[i].header, headers[i]);
+        QCOMPARE(recorded[i].contentLength, lengths[i]);
+        QCOMPARE(recorded[i].bodyOffset, bodyOffset);
+        bodyOffset += qMax(0, lengths[i]);
+    }
+
+    // The requests, and the POST each came in.
+    const QList<SimRequest> requests = server.requests(id);
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(int(requests[0].code), 29);
+    QCOMPARE(int(requests[1].code), 24);
+    QCOMPARE(requests[1].body, loginBody("demo", "demo1234"));
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        QCOMPARE(requests[i].post, posts[i]);
+        const SimTunnelPost& post = recorded[requests[i].post - 1];
+        const bool own = post.bodyOffset == requests[i].streamOffset && post.contentLength == requests[i].wireSize;
+        QCOMPARE(own, ownPosts);
+    }
+}
+
+void TestSimServer::tunnelAnswersEachPostAsItsHeaderEnds()
+{
+    SimServer server;
+    QVERIFY(server.listen());
+    server.stopHeartbeats();
+    TestClient client;
+    const int id = connectClient(server, client);
+    const QByteArray stream = loginRequests("demo", "demo1234");
+    const QByteArray header = clientPostHeader(server.port(), stream.size());
+    const QByteArray answer = SimServer::tunnelResponseHeader();
+
+    // The kind is decided on the first bytes as they come.
+    QVERIFY(sendInPieces(server, id, client, "PO", 2));
+    QVERIFY(server.isConnected(id));
+    QVERIFY(!server.isTunnel(id));
+    QVERIFY(sendInPieces(server, id, client, "ST ", 3));
+    QVERIFY(server.isTunnel(id));
+
+    // Nothing is answered before the header is complete, and the answer
+    // comes before any body byte is sent (a proxy waits for it).
+    QVERIFY(sendInPieces(server, id, client, header.mid(5, header.size() - 6), 1000));
+    QVERIFY(server.tunnelPosts(id).isEmpty());
+    QVERIFY(sendInPieces(server, id, client, header.right(1), 1));
+    QTRY_COMPARE_WITH_TIMEOUT(client.raw, answer, kWaitMs);
+
+    QVERIFY(sendInPieces(server, id, client, stream, 1000));
+    QVERIFY(QTest::qWaitFor([&] { return !tunnelFrames(client.raw).isEmpty(); }, kWaitMs));
+    QVERIFY(client.raw.startsWith(answer));
+    int answers = 0;
+    withoutResponseHeaders(client.raw, &answers);
+    QCOMPARE(answers, 1);
+    QVERIFY(server.isLoggedIn(id));
+}
+
+void TestSimServer::tunnelKeepAliveGetsItsOwnHeader()
+{
+    SimServer server;
+    QVERIFY(server.listen());
+    server.stopHeartbeats();
+    TestClient client;
+    const int id = connectClient(server, client);
+    const QByteArray keepAlive = shortRequest(29, QByteArray(vxap::kClientVersion) + ';');
+    const QByteArray login = shortRequest(24, loginBody("demo", "demo1234"));
+    const QByteArray answer = SimServer::tunnelResponseHeader();
+    client.send(clientPostHeader(server.port(), keepAlive.size()) + keepAlive
+        + clientPostHeader(server.port(), login.size()) + login);
+    QVERIFY(QTest::qWaitFor([&] { return tunnelFrames(client.raw).size() == 1; }, kWaitMs));
+    const qsizetype afterLogin = client.raw.size();
+
+    // The keep-alive causes no message; its POST still gets its header.
+    client.send(clientPostHeader(server.port(), keepAlive.size()) + keepAlive);
+    QTRY_COMPARE_WITH_TIMEOUT(client.raw.size(), afterLogin + answer.size(), kWaitMs);
+    QCOMPARE(client.raw.mid(afterLogin), answer);
+
+    // Later frames just follow in the same stream, heartbeats included.
+    QVERIFY(server.sendMessage(id, 241, "after the keep-alive"));
+    server.setHeartbeatInterval(30);
+    server.startHeartbeats();
+    QVERIFY(QTest::qWaitFor([&] { return tunnelFrames(client.raw).size() >= 4; }, kWaitMs));
+    const QList<Frame> frames = tunnelFrames(client.raw);
+    QCOMPARE(frames[0].type, 0);
+    QCOMPARE(frames[1].type, 241);
+    QCOMPARE(unpack(frames[1].payload), QByteArray("after the keep-alive"));
+    QCOMPARE(frames[2].type, 5);
+    QCOMPARE(frames[3].type, 5);
+    int answers = 0;
+    withoutResponseHeaders(client.raw, &answers);
+    QCOMPARE(answers, 3);
+
+    const QList<SimRequest> requests = server.requests(id);
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(int(requests[2].code), 29);
+    QCOMPARE(requests[2].post, 3);
+    QCOMPARE(server.tunnelPosts(id).size(), 3);
+}
+
+void TestSimServer::tunnelBadInputDropsTheConnection_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("tunnel");
+    QTest::addColumn<int>("answered"); // response headers written before the drop
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray keepAlive = shortRequest(29, QByteArray(vxap::kClientVersion) + ';');
+    const QByteArray brokenBody = clientScramble("\x63garbage");
+    QTest::newRow("header over 16 KB") << "POST / HTTP/1.1\r\nX-Pad: " + QByteArray(20000, 'a') << true << 0
+                                       << "longer than";
+    QTest::newRow("Content-Length over 60000") << clientPostHeader(18543, 60001) << true << 0 << "Content-Length";
+    QTest::newRow("non-numeric Content-Length")
+        << QByteArray("POST / HTTP/1.1\r\nContent-Length: abc\r\n\r\n") << true << 0 << "Content-Length";
+    QTest::newRow("no Content-Length after the opening POST")
+        << clientOpeningHeader(18543) + "POST / HTTP/1.1\r\nHost: h\r\n\r\n"
+        << true << 1 << "Content-Length";
+    QTest::newRow("scrambled requests after POST ")
+        << "POST " + loginRequests("demo", "demo1234") << true << 0 << "byte 0x";
+    QTest::newRow("something else after a good POST") << clientPostHeader(18543, keepAlive.size()) + keepAlive
+            + "GET / HTTP/1.1\r\n\r\n" << true << 1 << "not a POST";
+    QTest::newRow("body that breaks the request stream")
+        << clientPostHeader(18543, brokenBody.size()) + brokenBody << true << 1 << "class";
+    QTest::newRow("raw connection beginning with P") << QByteArray("PUT / HTTP/1.1\r\n\r\n") << false << 0 << "class";
+}
+
+void TestSimServer::tunnelBadInputDropsTheConnection()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(bool, tunnel);
+    QFETCH(int, answered);
+    QFETCH(QString, reason);
+
+    SimServer server;
+    QVERIFY(server.listen());
+    QSignalSpy errors(&server, &SimServer::protocolError);
+    QSignalSpy gone(&server, &SimServer::clientDisconnected);
+    TestClient client;
+    const int id = connectClient(server, client);
+    client.send(input);
+
+    QVERIFY(client.waitForDisconnect());
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, kWaitMs);
+    QCOMPARE(errors.first().at(0).toInt(), id);
+    QVERIFY2(errors.first().at(1).toString().contains(reason), qPrintable(errors.first().at(1).toString()));
+    QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 1, kWaitMs);
+    QVERIFY(!server.isConnected(id));
+    QCOMPARE(server.isTunnel(id), tunnel);
+    QCOMPARE(client.raw, SimServer::tunnelResponseHeader().repeated(answered));
+
+    // The server goes on serving.
+    TestClient next;
+    const int nextId = connectClient(server, next);
+    const QByteArray stream = loginRequests("demo", "demo1234");
+    next.send(clientPostHeader(server.port(), stream.size()) + stream);
+    QVERIFY(QTest::qWaitFor([&] { return server.isLoggedIn(nextId); }, kWaitMs));
+    QVERIFY(server.isTunnel(nextId));
+}
+
 // --- Fault injection --------------------------------------------------------
 
 void TestSimServer::cutMidFrame()
@@ -1098,6 +1655,61 @@ void TestSimServer::dropAllConnectionsKeepsRecords()
     QCOMPARE(connectClient(server, third), secondId + 1);
     // Sending to a closed connection is refused.
     QVERIFY(!server.sendMessage(firstId, 241, "late"));
+}
+
+void TestSimServer::frameSplitByHeader_data()
+{
+    QTest::addColumn<int>("splitAt");
+    QTest::addColumn<bool>("accepted");
+
+    // The frame is 4 header bytes and 40 payload bytes.
+    QTest::newRow("before the frame") << 0 << true;
+    QTest::newRow("inside the frame header") << 2 << true;
+    QTest::newRow("between frame header and payload") << 4 << true;
+    QTest::newRow("inside the payload") << 24 << true;
+    QTest::newRow("after the last byte") << 44 << true;
+    QTest::newRow("before the start") << -1 << false;
+    QTest::newRow("past the end") << 45 << false;
+}
+
+void TestSimServer::frameSplitByHeader()
+{
+    QFETCH(int, splitAt);
+    QFETCH(bool, accepted);
+
+    SimServer server;
+    QVERIFY(server.listen());
+    server.stopHeartbeats();
+    TestClient client;
+    const int id = connectClient(server, client);
+    const QByteArray stream = loginRequests("demo", "demo1234");
+    client.send(clientPostHeader(server.port(), stream.size()) + stream);
+    QVERIFY(QTest::qWaitFor([&] { return tunnelFrames(client.raw).size() == 1; }, kWaitMs));
+    const qsizetype start = client.raw.size();
+
+    const QByteArray payload = noise(40, 17);
+    const QByteArray plainFrame = QByteArray("\x08\x1E\x28\x00", 4) + payload; // type 6, length 40
+    QCOMPARE(server.sendFrameSplitByHeader(id, 6, payload, splitAt), accepted);
+    QVERIFY(server.redirect(id, "127.0.0.1:1")); // a plain message to end on
+    QVERIFY(QTest::qWaitFor([&] { return tunnelFrames(client.raw).size() == (accepted ? 3 : 2); }, kWaitMs));
+
+    const QByteArray answer = SimServer::tunnelResponseHeader();
+    const QByteArray sent = client.raw.mid(start);
+    if (accepted) {
+        QCOMPARE(sent.mid(splitAt, answer.size()), answer);
+        const QByteArray joined = sent.left(splitAt) + sent.mid(splitAt + answer.size(), plainFrame.size() - splitAt);
+        QCOMPARE(clientDescramble(joined), plainFrame);
+    }
+    const QList<Frame> frames = tunnelFrames(sent);
+    QCOMPARE(frames.size(), accepted ? 2 : 1);
+    if (accepted) {
+        QCOMPARE(frames[0].type, 6);
+        QCOMPARE(frames[0].payload, payload);
+    }
+    QCOMPARE(frames.last().type, 255);
+    int answers = 0;
+    withoutResponseHeaders(sent, &answers);
+    QCOMPARE(answers, accepted ? 1 : 0);
 }
 
 // --- Standalone executable --------------------------------------------------
