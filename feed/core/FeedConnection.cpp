@@ -182,6 +182,10 @@ void FeedConnection::proxyHandshakeStep(const QByteArray& reply)
     case ProxyStep::Established:
         m_proxy.established = true;
         m_headerSkipper.reset();
+        // A proxy may send its reply header in several pieces; what follows
+        // the status line is not market data.
+        if (m_proxy.kind == ProxySettings::Http && !reply.contains("\r\n\r\n"))
+            m_headerSkipper.continueHeader();
         Q_EMIT proxyEstablished();
         break;
     }

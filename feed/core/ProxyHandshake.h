@@ -45,6 +45,9 @@ public:
     // Appends the stream bytes of this piece (header bytes removed) to out.
     void process(const char* bytes, int count, QByteArray& out);
     void reset();
+    // The rest of a header whose status line was already consumed elsewhere
+    // is still to come: skip up to its empty line.
+    void continueHeader() { m_inHeader = true; }
     bool inHeader() const { return m_inHeader; }
     int heldBack() const { return int(m_pending.size()); }
 
