@@ -9,6 +9,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/TerminationWatcher.h"
 #include "platform/UserPrompter.h"
+#include "platform/web/WebView.h"
 #include "sim/SimServer.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ using namespace vxap;
 
 int main(int argc, char* argv[])
 {
+    prepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(kProductName));
     QApplication::setApplicationVersion(QLatin1String(kClientVersion));
@@ -52,7 +54,9 @@ int main(int argc, char* argv[])
                                      QStringLiteral("NAME"));
     const QCommandLineOption autoLogin(QStringLiteral("auto-login"),
                                        QStringLiteral("Confirm the login dialog once without a click."));
-    parser.addOptions({demo, server, configDir, account, autoLogin, locale, screenshot, quitAfter});
+    const QCommandLineOption offline(QStringLiteral("offline"),
+                                     QStringLiteral("Start offline: show the data saved by earlier sessions."));
+    parser.addOptions({demo, server, configDir, account, autoLogin, offline, locale, screenshot, quitAfter});
     parser.addPositionalArgument(QStringLiteral("words"), QStringLiteral("CHINA, TAIWAN or IP:host"),
                                  QStringLiteral("[CHINA|TAIWAN] [IP:host]"));
     parser.process(app);
@@ -110,6 +114,14 @@ int main(int argc, char* argv[])
         inputs.account = parser.value(account);
         inputs.password = qEnvironmentVariable("VXAP_PASSWORD");
         options.autoLogin = inputs;
+    }
+    if (parser.isSet(offline)) {
+        // As the login dialog's offline button: no connection, saved files only.
+        LoginInputs inputs;
+        inputs.account = parser.value(account);
+        inputs.offline = true;
+        options.autoLogin = inputs;
+        options.fixedTarget.reset();
     }
     TFormMainAP mainWindow(options);
 

@@ -1,5 +1,7 @@
 #include "feed/core/FeedSession.h"
 
+#include "feed/core/DataFiles.h"
+
 #include "feed/core/AnalysisWindows.h"
 #include "feed/core/FeedConnection.h"
 #include "feed/core/MessageDispatcher.h"
@@ -97,7 +99,8 @@ void FeedSession::registerRoutes()
                            {D::Required,
                             [](const char* p, int n) -> QString {
                                 const auto update = parseAccountConfig(p, n);
-                                return update ? QStringLiteral("LoginMsgURL%1.dat").arg(update->subCode) : QString();
+                                return update ? DataFiles::editionName(QStringLiteral("LoginMsgURL%1.dat").arg(update->subCode))
+                                              : QString();
                             },
                             [this](char* p, int n) { handleAccountConfig(p, n); }});
     m_dispatcher->setRoute(kTypeAlerts, {D::Required, {}, [this](char* p, int n) { handleAlerts(p, n); }});
@@ -445,7 +448,7 @@ void FeedSession::handleLoginReply(char* payload, int length)
     const LoginReply reply = parseLoginReply(payload, length, version);
     m_replyText = reply.replyText;
     if (reply.hasUserSection) {
-        m_dispatcher->saveIfEnabled(QStringLiteral("UserStock.dat"), reply.userSection);
+        m_dispatcher->saveIfEnabled(DataFiles::editionName(QStringLiteral("UserStock.dat")), reply.userSection);
         if (const std::optional<QByteArray> newer = applyUserSection(reply.userSection, version, m_userStocks)) {
             m_newVersion = *newer;
             const QString text = editionText("目前網頁上已有更新版(%1),請至'主功能'選單內選擇'程式更新換版'",
@@ -554,12 +557,26 @@ void FeedSession::handleAccountConfig(const char* payload, int length)
 
 void FeedSession::handleAlerts(const char* payload, int length)
 {
+    // The settings can switch the alert window off; the beep stays.
+    const bool shown = ReadSetting(QString(), QStringLiteral("WarningShow")).value_or(QString()) != QLatin1String("1");
     for (const QByteArray& text : terminated(payload, length).split(';')) {
-        if (!text.isEmpty())
+        if (shown && !text.isEmpty())
             m_ui->addAlert(text, false);
     }
-    m_ui->showAlerts();
+    if (shown)
+        m_ui->showAlerts();
     m_connection->setAlertBeepPending(true);
+}
+
+void FeedSession::replayOffline(const DataFiles& files)
+{
+    for (int subCode : {0, 1, 2}) {
+        const QString name = DataFiles::editionName(QStringLiteral("LoginMsgURL%1.dat").arg(subCode));
+        if (const std::optional<QByteArray> bytes = files.readWhole(name))
+            handleAccountConfig(bytes->constData(), int(bytes->size()));
+    }
+    if (const std::optional<QByteArray> section = files.readWhole(DataFiles::editionName(QStringLiteral("UserStock.dat"))))
+        applyUserSection(*section, clientVersionNumber(), m_userStocks);
 }
 
 void FeedSession::relink()

@@ -25,6 +25,7 @@
 namespace vxap {
 
 class AnalysisWindows;
+class DataFiles;
 class FeedConnection;
 class MessageDispatcher;
 
@@ -85,6 +86,9 @@ public:
     void relink();
     // The keep-alive routine, about once a second from the polling step.
     void keepAlive();
+    // Offline: the account configuration (sub-codes 0, 1, 2) and the user's
+    // stock pages from their saved files.
+    void replayOffline(const DataFiles& files);
     // Closing: the service domains go back to the settings.
     void saveOnClose();
 
@@ -96,6 +100,7 @@ public:
     QString account() const { return m_inputs.account; }
     const LoginInputs& inputs() const { return m_inputs; }
     const UserStockTable& userStocks() const { return m_userStocks; }
+    UserStockTable& userStocks() { return m_userStocks; }  // the stock master fills in the records
     const ServiceAddresses& serviceAddresses() const { return m_addresses; }
     // The two group tables of the account configuration (codes and names).
     const QList<GroupEntry>& groupTable1() const { return m_groups1; }

@@ -1,5 +1,6 @@
 #include "feed/ui/MainSessionUi.h"
 
+#include "feed/ui/MainAlerts.h"
 #include "feed/ui/MainMenu.h"
 #include "feed/ui/TFormMainAP.h"
 #include "feed/ui/TOKBottomDlgContract.h"
@@ -8,6 +9,7 @@
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
 #include "foundation/SettingsStore.h"
+#include "platform/AppMessage.h"
 #include "platform/CredentialStore.h"
 #include "platform/UserPrompter.h"
 
@@ -17,7 +19,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QUrl>
-#include <QMessageBox>
 
 namespace vxap {
 
@@ -26,11 +27,7 @@ MainSessionUi::MainSessionUi(TFormMainAP* window, UserPrompter* prompter, Creden
 {
 }
 
-MainSessionUi::~MainSessionUi()
-{
-    if (m_alertBox)
-        m_alertBox->deleteLater();
-}
+MainSessionUi::~MainSessionUi() = default;
 
 bool MainSessionUi::loginDialogBusy() const { return m_dialogOpen; }
 
@@ -45,8 +42,9 @@ bool MainSessionUi::runAgreement()
 std::optional<LoginInputs> MainSessionUi::runLoginDialog()
 {
     if (m_autoLogin) {
-        const LoginInputs inputs = *m_autoLogin;
+        LoginInputs inputs = *m_autoLogin;
         m_autoLogin.reset();  // a refused login asks the user
+        inputs.saveReceived = m_window->saveInfo();
         return inputs;
     }
     m_dialogOpen = true;
@@ -56,7 +54,9 @@ std::optional<LoginInputs> MainSessionUi::runLoginDialog()
     m_dialogOpen = false;
     if (result != QDialog::Accepted)
         return std::nullopt;
-    return dialog.inputs();
+    const LoginInputs inputs = dialog.inputs();
+    m_window->setSaveInfo(inputs.saveReceived);
+    return inputs;
 }
 
 CredentialStore* MainSessionUi::credentials()
@@ -77,46 +77,38 @@ void MainSessionUi::showError(const QString& text, const QString& caption) { m_p
 
 void MainSessionUi::setStatusText(const QString& text) { m_window->setConnectionText(text); }
 
-void MainSessionUi::addAlert(const QByteArray& text, bool) { m_alerts.append(text); }
+void MainSessionUi::addAlert(const QByteArray& text, bool)
+{
+    if (m_alerts)
+        m_alerts->queueAlert(text);
+}
 
 void MainSessionUi::clearAlerts()
 {
-    m_alerts.clear();
-    if (m_alertBox)
-        m_alertBox->hide();
+    if (m_alerts)
+        m_alerts->clearAndClose();
 }
 
-void MainSessionUi::showAlerts()
-{
-    if (m_alerts.isEmpty())
-        return;
-    // A plain notice window until the alert dialog with its queue arrives.
-    if (!m_alertBox) {
-        m_alertBox = new QMessageBox(QMessageBox::Information, m_window->applicationTitle(), QString(),
-                                     QMessageBox::Ok, m_window);
-        m_alertBox->setObjectName(QStringLiteral("AlertNotice"));
-        m_alertBox->setModal(false);
-        QObject::connect(m_alertBox, &QMessageBox::finished, m_window, [this] { m_alerts.clear(); });
-    }
-    QStringList lines;
-    for (const QByteArray& a : std::as_const(m_alerts))
-        lines << fromWire(a);
-    m_alertBox->setText(lines.join(QLatin1Char('\n')));
-    m_alertBox->show();
-}
+void MainSessionUi::showAlerts() { postAppMessage(m_window, msg::kShowAlerts); }
 
 void MainSessionUi::bringDialogsForward()
 {
-    QWidget* front = nullptr;
-    if (m_alertBox && m_alertBox->isVisible())
-        front = m_alertBox;
-    else if (m_loginDialog && m_loginDialog->isVisible())
-        front = m_loginDialog;
-    if (front) {
-        front->raise();
-        front->activateWindow();
+    if (m_alerts && m_alerts->bringForward())
+        return;
+    if (m_loginDialog && m_loginDialog->isVisible()) {
+        m_loginDialog->raise();
+        m_loginDialog->activateWindow();
     }
 }
+
+void MainSessionUi::serviceAddressesChanged(const ServiceAddresses& addresses)
+{
+    // The service's notice is shown once a day by the alert timer.
+    if (m_alerts && addresses.browserPopup.size() >= MainAlerts::kMinNoticeLength)
+        m_alerts->setPendingNotice(addresses.browserPopup);
+}
+
+void MainSessionUi::replayOffline() { m_window->replayOffline(); }
 
 void MainSessionUi::showStartupPanel() { m_window->showStartupPanel(); }
 

@@ -11,11 +11,10 @@
 #include <memory>
 #include <optional>
 
-class QMessageBox;
-
 namespace vxap {
 
 class CredentialStore;
+class MainAlerts;
 class TFormMainAP;
 class TPasswordDlg;
 class UserPrompter;
@@ -29,6 +28,7 @@ public:
 
     // Confirms the login dialog once with these inputs (automation, demo).
     void setAutoLogin(const LoginInputs& inputs) { m_autoLogin = inputs; }
+    void setAlerts(MainAlerts* alerts) { m_alerts = alerts; }
     // The demo service needs no agreement.
     void setAgreementWaived(bool waived) { m_agreementWaived = waived; }
 
@@ -45,8 +45,9 @@ public:
     void loggedIn() override;
     void askMultiMonitor() override;
     void accountConfigChanged(const AccountConfigUpdate& update) override;
+    void serviceAddressesChanged(const ServiceAddresses& addresses) override;
+    void replayOffline() override;
 
-    QByteArrayList pendingAlerts() const { return m_alerts; }
     // Keeps the alert notice or the login dialog in front of the main window.
     void bringDialogsForward();
 
@@ -61,8 +62,7 @@ private:
     std::optional<LoginInputs> m_autoLogin;
     bool m_agreementWaived = false;
     bool m_dialogOpen = false;
-    QByteArrayList m_alerts;
-    QPointer<QMessageBox> m_alertBox;
+    MainAlerts* m_alerts = nullptr;
     QPointer<TPasswordDlg> m_loginDialog;
 };
 

@@ -4,11 +4,14 @@
 #include "feed/core/FeedSession.h"
 #include "feed/core/MessageDispatcher.h"
 #include "feed/core/RequestCodec.h"
+#include "feed/core/ScrollingMessages.h"
+#include "feed/ui/MainAlerts.h"
 #include "feed/ui/MainMenu.h"
 #include "feed/ui/MainSessionUi.h"
 #include "feed/ui/MainTexts.h"
 #include "feed/ui/PanelSplitter.h"
 #include "feed/ui/StatusPanels.h"
+#include "feed/ui/TOKBottomDlgShowMsg.h"
 #include "foundation/ChineseConvert.h"
 #include "foundation/Edition.h"
 #include "foundation/ServiceConstants.h"
@@ -22,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QTcpSocket>
 #include <QDesktopServices>
 #include <QUrl>
@@ -98,7 +102,15 @@ void TFormMainAP::createFeed()
     m_connection = new FeedConnection(this);
     m_dispatcher = std::make_unique<MessageDispatcher>(&m_windows);
     m_connection->setFrameHandler(m_dispatcher.get());
+    m_files.setFolder(m_workFolder);
+    m_dispatcher->setSaver([this](const QString& name, const char* bytes, int length) {
+        m_files.SaveDataFile(name, bytes, length);
+    });
+    m_alerts = new MainAlerts(this, this);
+    m_scrolling = new ScrollingMessages(&m_files, this);
+    m_scrolling->attach(m_dispatcher.get());
     m_sessionUi = std::make_unique<MainSessionUi>(this, m_options.prompter, m_options.credentials);
+    m_sessionUi->setAlerts(m_alerts);
     if (m_options.autoLogin)
         m_sessionUi->setAutoLogin(*m_options.autoLogin);
     m_sessionUi->setAgreementWaived(m_options.demo);
@@ -112,6 +124,47 @@ void TFormMainAP::createFeed()
     connect(m_connection, &FeedConnection::perTick, this, &TFormMainAP::perTickWork);
     connect(m_connection, &FeedConnection::beepRequested, this, [] { QApplication::beep(); });
     connect(m_session, &FeedSession::loginSucceeded, this, [this] { m_startupPanel->hide(); });
+    m_alerts->dialog()->setSpeechAddresses([this] {
+        const ServiceAddresses& a = m_session->serviceAddresses();
+        return TOKBottomDlgShowMsg::SpeechAddresses{a.ttsSoundData, a.soundData};
+    });
+    setSaveInfo(m_settings.saveInfo);
+}
+
+void TFormMainAP::setSaveInfo(bool on)
+{
+    m_menu->action(QStringLiteral("MenuSaveInfo"))->setChecked(on);
+    m_dispatcher->setSaveInfo(on && !m_connection->offlineMode());
+}
+
+bool TFormMainAP::saveInfo() const { return m_menu->action(QStringLiteral("MenuSaveInfo"))->isChecked(); }
+
+void TFormMainAP::toggleSaveInfo()
+{
+    QAction* item = m_menu->action(QStringLiteral("MenuSaveInfo"));
+    // The click has already flipped the check mark; the question decides.
+    const bool wasChecked = !item->isChecked();
+    const bool simplified = editions().nonTraditionalLocale();
+    const auto text = [simplified](const char* traditional) {
+        const QString t = QString::fromUtf8(traditional);
+        return simplified ? toSimplified(t) : t;
+    };
+    if (wasChecked) {
+        m_options.prompter->inform(this, text("您已關閉了資料檔儲存的功能，如要開啟請再選此功能一次。"), applicationTitle());
+        setSaveInfo(false);
+    } else {
+        const bool yes = m_options.prompter->askYesNo(
+            this, text("注意，開啟此功能會產生文件在( %1 )").arg(QDir::toNativeSeparators(m_workFolder)), text("詢問"), false);
+        setSaveInfo(yes);
+    }
+}
+
+void TFormMainAP::replayOffline()
+{
+    m_dispatcher->setSaveInfo(false);
+    setConnectionText(editions().simplifiedEdition ? QString::fromUtf8("离线模式.") : QString::fromUtf8("離線模式."));
+    m_session->replayOffline(m_files);
+    m_scrolling->replayOffline();
 }
 
 void TFormMainAP::perTickWork()
@@ -286,6 +339,7 @@ void TFormMainAP::connectMenu()
                                                                                      : QStringLiteral("0"));
     });
     enable("MenuUpdate", [this] { updateProgram(); });
+    enable("MenuSaveInfo", [this] { toggleSaveInfo(); });
     enable("MenuHideToolsBar", [] {});
     enable("MenuHideFuncBar", [] {});
     connect(m_menu->windowMenu(), &QMenu::aboutToShow, this, [this] { fillWindowList(); });
@@ -387,6 +441,12 @@ void TFormMainAP::handleMessage(int number, std::intptr_t wParam, std::intptr_t 
         } else if (!isMinimized()) {
             m_sessionUi->bringDialogsForward();
         }
+        break;
+    case msg::kShowAlerts:
+        m_alerts->enableTimer();
+        break;
+    case msg::kShowNotice:
+        m_alerts->showNotice(m_session->serviceAddresses().browserPopup);
         break;
     case msg::kBackgroundColor:
         if (wParam == 0)

@@ -4,6 +4,7 @@
 // collaborators together; the work itself is done by those collaborators.
 
 #include "feed/core/AnalysisWindows.h"
+#include "feed/core/DataFiles.h"
 #include "feed/core/LoginInputs.h"
 #include "feed/core/MainWindowSettings.h"
 #include "feed/core/ServerTargets.h"
@@ -24,6 +25,8 @@ namespace vxap {
 class CredentialStore;
 class FeedConnection;
 class FeedSession;
+class MainAlerts;
+class ScrollingMessages;
 class MainMenu;
 class MainSessionUi;
 class MessageDispatcher;
@@ -78,6 +81,15 @@ public:
     MessageDispatcher* dispatcher() const { return m_dispatcher.get(); }
     AnalysisWindows& analysisWindows() { return m_windows; }
     MainSessionUi* sessionUi() const { return m_sessionUi.get(); }
+    MainAlerts* alerts() const { return m_alerts; }
+    ScrollingMessages* scrollingMessages() const { return m_scrolling; }
+    const DataFiles& dataFiles() const { return m_files; }
+
+    // Offline: every handler reads its saved file instead of a payload.
+    void replayOffline();
+    // The "save received data" switch (menu, login dialog and dispatch).
+    void setSaveInfo(bool on);
+    bool saveInfo() const;
 
     void showStartupPanel();
 
@@ -110,6 +122,7 @@ private:
     void perTickWork();
     void sendConditionRequest(const char* text, int number);
     void sendPackedRequest(const QByteArray& bytes);
+    void toggleSaveInfo();
     void storeDisplayOption(const char* valueName, QAction* item);
     void fillWindowList();
     int openAnalysisWindowCount() const;
@@ -119,6 +132,9 @@ private:
     FeedConnection* m_connection = nullptr;
     std::unique_ptr<MessageDispatcher> m_dispatcher;
     std::unique_ptr<MainSessionUi> m_sessionUi;
+    MainAlerts* m_alerts = nullptr;
+    ScrollingMessages* m_scrolling = nullptr;
+    DataFiles m_files;
     FeedSession* m_session = nullptr;
     MainWindowSettings m_settings;
     MainMenu* m_menu = nullptr;

@@ -6,7 +6,10 @@
 #include "feed/core/FeedSession.h"
 #include "feed/ui/MainMenu.h"
 #include "feed/ui/MainSessionUi.h"
+#include "feed/ui/MainAlerts.h"
 #include "feed/ui/TFormMainAP.h"
+#include "feed/ui/TOKBottomDlgShowMsg.h"
+#include "foundation/EditionText.h"
 #include "foundation/Edition.h"
 #include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
@@ -153,7 +156,12 @@ private Q_SLOTS:
         QVERIFY(failed.wait(10000));
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 15000);
         QCOMPARE(dialogName, QStringLiteral("TPasswordDlg"));
-        QCOMPARE(m_window->sessionUi()->pendingAlerts().size(), 1);
+        // The server's refusal text went to the alert dialog (shown, or still
+        // queued when the dialog had no turn yet).
+        const QByteArray refusal = m_server->loginRefusalPayload().split(';').first();
+        const TOKBottomDlgShowMsg* alerts = m_window->alerts()->dialog();
+        QVERIFY2(alerts->labelText() == fromWire(refusal) || alerts->queue() == QByteArrayList{refusal},
+                 qPrintable(alerts->labelText()));
     }
 };
 
