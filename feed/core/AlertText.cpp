@@ -44,7 +44,8 @@ QString soundPlayerPage(const QString& source)
 {
     // bgsound is what the service's pages were written for; the audio
     // element is what current browser engines play.
-    const QString src = source.toHtmlEscaped();
+    // The attributes are single-quoted: escape that quote as well.
+    const QString src = source.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
     return QStringLiteral(
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
@@ -54,6 +55,7 @@ QString soundPlayerPage(const QString& source)
                "<body onunload='Player.stop()'>"
                "<bgsound src='%1' loop='1' autostart='true'/>"
                "<audio id='Player' src='%1' autoplay='autoplay'></audio>"
+               "<script>var p=document.getElementById('Player');p.stop=function(){p.pause();};</script>"
                "</body></html>")
         .arg(src);
 }

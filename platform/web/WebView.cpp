@@ -29,7 +29,11 @@ void prepareWebEngine()
 
 WebView::WebView(QWidget* parent, bool visible) : m_parent(parent), m_visible(visible) {}
 
-WebView::~WebView() = default;  // the control belongs to its parent widget
+WebView::~WebView()
+{
+    // The control belongs to its parent widget and may outlive this wrapper.
+    QObject::disconnect(m_loadConnection);
+}
 
 QWebEngineView* WebView::view()
 {
@@ -39,6 +43,10 @@ QWebEngineView* WebView::view()
         m_view->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
         m_view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
         m_view->setVisible(m_visible);
+        m_loadConnection = QObject::connect(m_view, &QWebEngineView::loadFinished, m_view, [this](bool ok) {
+            if (m_observer)
+                m_observer(ok);
+        });
     }
     return m_view;
 }

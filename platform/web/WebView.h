@@ -9,6 +9,8 @@
 // loaded, never local files or other schemes.
 
 #include <QPointer>
+
+#include <functional>
 #include <QString>
 #include <QUrl>
 
@@ -43,6 +45,8 @@ public:
     // The control once created (for layouts); null before the first page.
     QWidget* widget() const;
     void setVisible(bool visible);
+    // Told of every finished load (true when it succeeded).
+    void setLoadObserver(std::function<void(bool)> observer) { m_observer = std::move(observer); }
 
 private:
     QWebEngineView* view();
@@ -50,6 +54,8 @@ private:
     QPointer<QWidget> m_parent;
     QPointer<QWebEngineView> m_view;
     bool m_visible;
+    std::function<void(bool)> m_observer;
+    QMetaObject::Connection m_loadConnection;
 };
 
 // Call before QApplication is created: WebEngine shares its OpenGL contexts,

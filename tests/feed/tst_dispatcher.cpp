@@ -5,13 +5,13 @@
 #include "feed/core/MessageDispatcher.h"
 #include "foundation/ServiceConstants.h"
 #include "platform/AppMessage.h"
+#include "support/WireBytes.h"
 
 #include <QCoreApplication>
 #include <QTest>
 
-#include <zlib.h>
-
 using namespace vxap;
+using vxap::test::zlibPayload;
 
 namespace {
 struct Received {
@@ -51,15 +51,6 @@ public:
     QList<Received>* m_log;
 };
 
-QByteArray zlibPayload(const QByteArray& plain)
-{
-    QByteArray out(int(compressBound(uLong(plain.size()))), '\0');
-    uLongf n = uLongf(out.size());
-    compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(plain.constData()),
-             uLong(plain.size()));
-    out.truncate(qsizetype(n));
-    return out;
-}
 }  // namespace
 
 class tst_Dispatcher : public QObject {
@@ -73,8 +64,7 @@ class tst_Dispatcher : public QObject {
     // room for the largest decompressed payload.
     void dispatch(MessageDispatcher& d, int type, const QByteArray& payload)
     {
-        QByteArray buffer(kPayloadCapacity + 1, '\0');
-        memcpy(buffer.data(), payload.constData(), size_t(payload.size()));
+        QByteArray buffer = test::dispatchBuffer(payload, kPayloadCapacity);
         d.dispatchFrame(quint8(type), buffer.data(), int(payload.size()));
     }
 

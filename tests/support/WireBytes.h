@@ -6,6 +6,10 @@
 
 #include <QByteArray>
 
+#include <cstring>
+
+#include <zlib.h>
+
 namespace vxap::test {
 
 inline QByteArray serverScramble(QByteArray plain)
@@ -32,5 +36,25 @@ inline QByteArray plainFrame(int type, const QByteArray& payload, int lengthOver
 }
 
 inline QByteArray wireFrame(int type, const QByteArray& payload) { return serverScramble(plainFrame(type, payload)); }
+
+// A payload compressed as the service compresses it (zlib).
+inline QByteArray zlibPayload(const QByteArray& plain)
+{
+    QByteArray out(int(compressBound(uLong(plain.size()))), '\0');
+    uLongf n = uLongf(out.size());
+    compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(plain.constData()),
+             uLong(plain.size()));
+    out.truncate(qsizetype(n));
+    return out;
+}
+
+// A frame's payload in a buffer with room for the largest decompressed
+// payload, as the frame reader hands it to the dispatch.
+inline QByteArray dispatchBuffer(const QByteArray& payload, int capacity)
+{
+    QByteArray buffer(capacity + 1, '\0');
+    std::memcpy(buffer.data(), payload.constData(), size_t(payload.size()));
+    return buffer;
+}
 
 }  // namespace vxap::test
