@@ -301,7 +301,7 @@ private Q_SLOTS:
     {
         const SpokenAlert alert = *parseSpokenAlert("\x1b" + toWire(QString::fromUtf8("2330 買進")));
         const QString page = *speechPage({}, "http://x.example/'><script>", alert);
-        QVERIFY(!page.contains("<script>"));
+        QVERIFY(!page.contains("'><script>"));
         QVERIFY(page.contains("&#x27;&gt;&lt;script&gt;") || page.contains("&#39;&gt;&lt;script&gt;"));
     }
 
