@@ -18,11 +18,24 @@ void UserStockTable::clearPage(int page)
 
 void UserStockTable::setPage(int page, UserStockPage content)
 {
-    if (page < 0 || page >= kPages)
-        return;
-    if (content.codes.size() > kEntriesPerPage)
-        content.codes.resize(kEntriesPerPage);
-    m_pages[std::size_t(page)] = std::move(content);
+    if (page >= 0 && page < kPages)
+        m_pages[std::size_t(page)] = std::move(content);
+}
+
+UserStockPage::UserStockPage(QByteArray pageName, const QList<QByteArray>& entryCodes) : name(std::move(pageName))
+{
+    for (qsizetype i = 0; i < entryCodes.size() && i < kEntries; ++i)
+        STOCK_NAME::setText(entries[std::size_t(i)].code, STOCK_NAME::kCodeSize, entryCodes.at(i));
+}
+
+QList<QByteArray> UserStockPage::codes() const
+{
+    QList<QByteArray> result;
+    for (const STOCK_NAME& entry : entries) {
+        if (entry.code[0] != 0)
+            result.append(entry.codeText());
+    }
+    return result;
 }
 
 namespace {
@@ -72,11 +85,7 @@ std::optional<QByteArray> applyUserSection(const QByteArray& section, double cli
         const std::optional<int> page = leadingInt(items.first());
         if (!page || *page < 0 || *page >= UserStockTable::kPages)
             continue;
-        UserStockPage content;
-        content.name = items.at(1);
-        for (qsizetype i = 2; i < items.size() && content.codes.size() < UserStockTable::kEntriesPerPage; ++i)
-            content.codes.append(items.at(i));
-        table.setPage(*page, std::move(content));
+        table.setPage(*page, UserStockPage(items.at(1), items.mid(2, UserStockTable::kEntriesPerPage)));
     }
     return newer;
 }

@@ -2,6 +2,8 @@
 // The login reply (message type 0): the reply text that decides the login,
 // the newest client version and the user's stock pages.
 
+#include "feed/core/StockName.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -12,20 +14,33 @@ namespace vxap {
 
 inline constexpr char kNoReplyText[] = "without available data.";
 
+// One of the user's ten stock pages: a name and twenty stock records. The
+// login reply fills only the codes; once the stock name table is loaded each
+// known code gets its whole record (StockNameTable::reapply).
 struct UserStockPage {
+    static constexpr int kEntries = 20;
+
+    UserStockPage() = default;
+    // Entries from codes, in order; codes past the twentieth are dropped.
+    UserStockPage(QByteArray pageName, const QList<QByteArray>& entryCodes);
+
     QByteArray name;
-    QList<QByteArray> codes;  // at most kEntriesPerPage
+    std::array<STOCK_NAME, kEntries> entries{};  // a zero record is an empty entry
+
+    // The codes of the non-empty entries, in entry order.
+    QList<QByteArray> codes() const;
 };
 
 class UserStockTable {
 public:
     static constexpr int kPages = 10;
-    static constexpr int kEntriesPerPage = 20;
+    static constexpr int kEntriesPerPage = UserStockPage::kEntries;
 
     void clear();
     void clearPage(int page);
     void setPage(int page, UserStockPage content);
     const UserStockPage& page(int page) const { return m_pages.at(std::size_t(page)); }
+    UserStockPage& page(int page) { return m_pages.at(std::size_t(page)); }
 
 private:
     std::array<UserStockPage, kPages> m_pages;

@@ -37,10 +37,10 @@ private Q_SLOTS:
         const auto newer = applyUserSection(reply.userSection, 2.2196, table);
         QCOMPARE(newer, QByteArray("2.3001"));
         QCOMPARE(table.page(0).name, big5("自選一"));
-        QCOMPARE(table.page(0).codes, (QList<QByteArray>{"2330", "2317"}));
+        QCOMPARE(table.page(0).codes(), (QList<QByteArray>{"2330", "2317"}));
         QCOMPARE(table.page(1).name, QByteArray("B"));
-        QVERIFY(table.page(1).codes.isEmpty());
-        QVERIFY(table.page(5).codes.isEmpty());  // the table is cleared first
+        QVERIFY(table.page(1).codes().isEmpty());
+        QVERIFY(table.page(5).codes().isEmpty());  // the table is cleared first
     }
 
     void versionRules_data()
@@ -68,8 +68,8 @@ private Q_SLOTS:
             page += "," + QByteArray::number(1000 + i);
         UserStockTable table;
         applyUserSection("2.0;" + page, 2.2196, table);
-        QCOMPARE(table.page(3).codes.size(), 20);
-        QCOMPARE(table.page(3).codes.last(), QByteArray("1019"));
+        QCOMPARE(table.page(3).codes().size(), 20);
+        QCOMPARE(table.page(3).codes().last(), QByteArray("1019"));
     }
 
     void failedReplies_data()
