@@ -10,6 +10,7 @@
 #include "feed/ui/MainSessionUi.h"
 #include "feed/ui/MainTexts.h"
 #include "feed/ui/PanelSplitter.h"
+#include "feed/ui/ScrollingBars.h"
 #include "feed/ui/StatusPanels.h"
 #include "feed/ui/TOKBottomDlgShowMsg.h"
 #include "foundation/ChineseConvert.h"
@@ -109,6 +110,8 @@ void TFormMainAP::createFeed()
     m_alerts = new MainAlerts(this, this);
     m_scrolling = new ScrollingMessages(&m_files, this);
     m_scrolling->attach(m_dispatcher.get());
+    m_scrollingBars = new ScrollingBars(m_statusScroll, m_statusMsg, m_scrolling, &m_windows, this);
+    m_scrollingBars->setStatusText(applicationTitle().trimmed());
     m_sessionUi = std::make_unique<MainSessionUi>(this, m_options.prompter, m_options.credentials);
     m_sessionUi->setAlerts(m_alerts);
     if (m_options.autoLogin)

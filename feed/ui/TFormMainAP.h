@@ -26,6 +26,7 @@ class CredentialStore;
 class FeedConnection;
 class FeedSession;
 class MainAlerts;
+class ScrollingBars;
 class ScrollingMessages;
 class MainMenu;
 class MainSessionUi;
@@ -83,6 +84,7 @@ public:
     MainSessionUi* sessionUi() const { return m_sessionUi.get(); }
     MainAlerts* alerts() const { return m_alerts; }
     ScrollingMessages* scrollingMessages() const { return m_scrolling; }
+    ScrollingBars* scrollingBars() const { return m_scrollingBars; }
     const DataFiles& dataFiles() const { return m_files; }
 
     // Offline: every handler reads its saved file instead of a payload.
@@ -134,6 +136,7 @@ private:
     std::unique_ptr<MainSessionUi> m_sessionUi;
     MainAlerts* m_alerts = nullptr;
     ScrollingMessages* m_scrolling = nullptr;
+    ScrollingBars* m_scrollingBars = nullptr;
     DataFiles m_files;
     FeedSession* m_session = nullptr;
     MainWindowSettings m_settings;

@@ -1,0 +1,145 @@
+// The scrolling texts in the main window's status bars: colour markup on
+// screen, the hover pause of the message line and the press that asks the
+// active analysis window for the message page.
+
+#include "feed/core/ScrollingMessages.h"
+#include "feed/ui/ScrollingBars.h"
+#include "feed/ui/StatusPanels.h"
+#include "feed/ui/TFormMainAP.h"
+#include "foundation/Edition.h"
+#include "foundation/SettingsStore.h"
+#include "platform/AppMessage.h"
+#include "platform/Fonts.h"
+#include "support/FakePrompter.h"
+#include "views/ImageEffect.h"
+
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace vxap;
+
+namespace {
+class MessageLog : public QWidget {
+public:
+    QList<QPair<int, std::intptr_t>> messages;  // number, lParam
+    bool event(QEvent* e) override
+    {
+        if (e->type() == AppMessage::eventType()) {
+            const auto* m = static_cast<AppMessage*>(e);
+            messages.append({m->number(), m->lParam()});
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+struct Colours {
+    int red = 0;
+    int green = 0;
+};
+Colours countColours(const QImage& image)
+{
+    Colours c;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (p.red() > 150 && p.green() < 90 && p.blue() < 90)
+                ++c.red;
+            if (p.green() > 90 && p.red() < 60 && p.blue() < 60)
+                ++c.green;
+        }
+    }
+    return c;
+}
+}  // namespace
+
+class tst_ScrollingBars : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    test::FakePrompter m_prompter;
+    std::unique_ptr<TFormMainAP> m_window;
+    QString m_savedCwd;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        installFontSubstitutions();
+        m_savedCwd = QDir::currentPath();
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        setSettingsLocation(settingsLocationInDir(m_dir->path()));
+        WriteSetting(QString(), "NewWorkDir", m_dir->filePath("work"));
+        setEditions(parseEditionSwitches({"vxap", "TAIWAN"}, "zh_TW"));
+        MainWindowOptions options;
+        options.prompter = &m_prompter;
+        options.loginAtStart = false;
+        m_window = std::make_unique<TFormMainAP>(options);
+        m_window->resize(1000, 600);
+        m_window->showNormal();
+        QCoreApplication::processEvents();
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        QDir::setCurrent(m_savedCwd);
+        m_dir.reset();
+    }
+
+    void markupColoursReachTheStatusBar()
+    {
+        const QByteArray payload = "1;</C0000FF/>REDWORD  </C008000/>GREENWORD;";
+        QVERIFY(m_window->scrollingMessages()->handle(payload.constData(), int(payload.size())));
+        StatusPanels* bar = m_window->statusBarScrollMsg();
+        const QRect panel = bar->panelRect(1);
+        QTRY_VERIFY(m_window->scrollingBars()->effect(0)->isRunning());
+        QTest::qWait(100);
+        const QImage shot = bar->grab(panel).toImage();
+        shot.save(QDir::temp().filePath("vxap-scrolling-bar.png"));
+        const Colours c = countColours(shot);
+        QVERIFY2(c.red > 20 && c.green > 20, qPrintable(QString("red %1 green %2").arg(c.red).arg(c.green)));
+        // The weight line shows in its two places.
+        QVERIFY(m_window->scrollingMessages()->handle("0;</C0000FF/>UPUPUP;", 19));
+        QTest::qWait(100);
+        QVERIFY(countColours(bar->grab(bar->panelRect(0)).toImage()).red > 20);
+        const QImage strip = m_window->statusBarMsg()->grab(m_window->statusBarMsg()->panelRect(2)).toImage();
+        QVERIFY(countColours(strip).red > 20);
+    }
+
+    void hoverHoldsTheMessageLine()
+    {
+        QVERIFY(m_window->scrollingMessages()->handle("1;moving text;", 14));
+        C_IMAGE_EFFECT* effect = m_window->scrollingBars()->effect(0);
+        QTRY_VERIFY(effect->offset() > 0);
+        Q_EMIT m_window->statusBarScrollMsg()->hoverChanged(true);
+        QTest::qWait(50);
+        const int held = effect->offset();
+        QTest::qWait(100);
+        QCOMPARE(effect->offset(), held);
+        Q_EMIT m_window->statusBarScrollMsg()->hoverChanged(false);
+        QTRY_VERIFY(effect->offset() != held);
+    }
+
+    void pressOnTheMessageLineAsksTheActiveWindow()
+    {
+        auto* log = new MessageLog;
+        QMdiSubWindow* sub = m_window->documentArea()->addSubWindow(log);
+        sub->show();
+        m_window->documentArea()->setActiveSubWindow(sub);
+        StatusPanels* bar = m_window->statusBarScrollMsg();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->panelRect(0).center());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->panelRect(1).center());
+        QTRY_COMPARE(log->messages.size(), 1);
+        QCOMPARE(log->messages.first(), (QPair<int, std::intptr_t>{ScrollingBars::kShowMessagePage, 1}));
+    }
+};
+
+QTEST_MAIN(tst_ScrollingBars)
+#include "tst_scrollingbars.moc"
