@@ -44,7 +44,6 @@ constexpr quint8 kCodeLogin = 24;
 constexpr quint8 kCodeAllStock = 27;
 constexpr quint8 kCodeKeepAlive = 29;
 constexpr int kConnectionLost = 1059;
-constexpr int kAlertShow = 1130;
 
 QByteArray terminated(const char* payload, int length)
 {
