@@ -4,6 +4,7 @@
 #include "feed/ui/MainMenu.h"
 #include "feed/ui/TFormMainAP.h"
 #include "feed/ui/TOKBottomDlgContract.h"
+#include "feed/ui/TOKBottomDlgShowMsg.h"
 #include "feed/ui/TPasswordDlg.h"
 #include "foundation/ChineseConvert.h"
 #include "foundation/Edition.h"
@@ -136,8 +137,22 @@ void MainSessionUi::askMultiMonitor()
                                                             "2.選擇左上角選單'主功能'\r\n"
                                                             "3.選擇'新建功能視窗',即可將新視窗放入多螢幕上")
                                  .arg(screens);
-        const bool use = m_prompter->askYesNo(m_window, text, m_window->applicationTitle(), false);
+        bool use = false;
+        bool dontAsk = false;
+        if (m_alerts) {
+            // The alert dialog in question mode, modally.
+            TOKBottomDlgShowMsg* dialog = m_alerts->dialog();
+            dialog->setQuestionMode(true);
+            dialog->ShowMemoText(text);
+            use = dialog->exec() == QDialog::Accepted;
+            dontAsk = dialog->dontAskAgain();
+            dialog->setQuestionMode(false);
+        } else {
+            use = m_prompter->askYesNo(m_window, text, m_window->applicationTitle(), false);
+        }
         WriteSetting(QString(), QStringLiteral("UseMultiMonitor"), use ? QStringLiteral("1") : QStringLiteral("0"));
+        if (dontAsk)
+            WriteSetting(QString(), QStringLiteral("UnShowMultiMonitorQuestion"), QStringLiteral("1"));
     }
     item->setChecked(ReadSetting(QString(), QStringLiteral("UseMultiMonitor")).value_or(QString()) == QLatin1String("1"));
 }

@@ -117,7 +117,9 @@ void TOKBottomDlgShowMsg::ShowMemoText(const QString& text)
     m_memoInUse = true;
     m_memo->show();
     const bool toSimplifiedForm = editions().simplifiedEdition || editions().nonTraditionalLocale();
-    m_memo->appendPlainText(toSimplifiedForm ? toSimplified(text) : toTraditional(text));
+    QString line = toSimplifiedForm ? toSimplified(text) : toTraditional(text);
+    line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    m_memo->appendPlainText(line);
 }
 
 void TOKBottomDlgShowMsg::SetNotice(const QByteArray& address)
@@ -128,7 +130,7 @@ void TOKBottomDlgShowMsg::SetNotice(const QByteArray& address)
 
 void TOKBottomDlgShowMsg::ClearAlerts() { m_queue.clear(); }
 
-bool TOKBottomDlgShowMsg::dontAskAgain() const { return m_disableShow->isVisible() && m_disableShow->isChecked(); }
+bool TOKBottomDlgShowMsg::dontAskAgain() const { return m_questionMode && m_disableShow->isChecked(); }
 
 QString TOKBottomDlgShowMsg::labelText() const { return m_label->text(); }
 

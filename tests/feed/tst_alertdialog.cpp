@@ -271,6 +271,7 @@ private Q_SLOTS:
         QVERIFY(dialog()->dontAskAgain());
         dialog()->cancelButton()->click();
         QCOMPARE(dialog()->result(), TOKBottomDlgShowMsg::kResultCancel);
+        QVERIFY(dialog()->dontAskAgain());  // still readable once closed
         QVERIFY(!dialog()->memoInUse());
     }
 
