@@ -34,6 +34,9 @@ inline constexpr int kConditionRequest = 1529;      // wParam: text or 0, lParam
 inline constexpr int kPackedRequest = 1530;         // wParam: bytes, lParam: count
 inline constexpr int kShowNotice = 1532;
 inline constexpr int kSettingsChangedToWindows = 1025;
+inline constexpr int kStockNamesLoaded = 1035;      // the stock name table was (re)loaded
+inline constexpr int kStockNamesReady = 1039;       // after a load; first message of a new window
+inline constexpr int kStockStates = 1526;           // the per-stock states arrived
 }  // namespace msg
 
 class AppMessage : public QEvent {

@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace vxap::sim {
 
 namespace {
@@ -113,7 +115,12 @@ void SimServer::setUserStockPages(const QList<SimUserStockPage>& pages)
 
 QList<SimUserStockPage> SimServer::userStockPages() const
 {
-    return m_pagesConfigured ? m_pages : defaultPages(m_edition);
+    if (m_pagesConfigured)
+        return m_pages;
+    QList<SimUserStockPage> pages = defaultPages(m_edition);
+    if (m_stockTable.format != SimStockFormat::None)
+        pages.first().codes = stockTable().sampleCodes(5);
+    return pages;
 }
 
 void SimServer::setAddressList(const QList<QByteArray>& entries)
@@ -124,6 +131,16 @@ void SimServer::setAddressList(const QList<QByteArray>& entries)
 void SimServer::setAccountConfiguration(const QList<QByteArray>& payloads)
 {
     m_accountConfiguration = payloads;
+}
+
+void SimServer::setStockTable(const SimStockTableSettings& settings)
+{
+    m_stockTable = settings;
+}
+
+SimStockTable SimServer::stockTable() const
+{
+    return SimStockTable(m_edition, m_stockTable.count, m_stockTable.seed);
 }
 
 void SimServer::setCompression(SimCompression compression)
@@ -310,7 +327,36 @@ void SimServer::handleLogin(SimConnection& connection, const QByteArray& body)
         connection.enqueue(wireMessage(kTypeAddressList, m_addressList.join(';')));
     for (const QByteArray& payload : std::as_const(m_accountConfiguration))
         connection.enqueue(wireMessage(kTypeAccountConfiguration, payload));
+    sendStockTable(connection);
     Q_EMIT loginChecked(id, name, true);
+}
+
+void SimServer::sendStockTable(SimConnection& connection)
+{
+    if (m_stockTable.format == SimStockFormat::None)
+        return;
+    const SimStockTable table = stockTable();
+    const bool ownGroups = std::any_of(m_accountConfiguration.cbegin(), m_accountConfiguration.cend(),
+        [](const QByteArray& payload) { return payload.startsWith("4;"); });
+    if (!ownGroups)
+        connection.enqueue(wireMessage(kTypeAccountConfiguration, table.groupConfiguration()));
+    const quint8 type = SimStockTable::messageType(m_stockTable.format);
+    const QList<QByteArray> payloads = m_stockTable.format == SimStockFormat::Single
+        ? QList<QByteArray> { table.singlePayload() }
+        : table.pagedPayloads(m_stockTable.format, m_stockTable.pageSize);
+    const auto send = [&](quint8 messageType, const QByteArray& payload) {
+        const QByteArray wire = wireMessage(messageType, payload);
+        if (wire.isEmpty())
+            qCWarning(lcSim) << "stock table message of" << payload.size() << "bytes does not fit a frame";
+        else
+            connection.enqueue(wire);
+    };
+    for (const QByteArray& payload : payloads)
+        send(type, payload);
+    if (m_stockTable.states) {
+        for (const QByteArray& payload : table.statesPayloads())
+            send(SimStockTable::kTypeStates, payload);
+    }
 }
 
 void SimServer::sendHeartbeats()

@@ -17,6 +17,7 @@
 #include "sim/SimEncoder.h"
 #include "sim/SimHttpTunnel.h"
 #include "sim/SimRequestParser.h"
+#include "sim/SimStockTable.h"
 
 #include <QByteArray>
 #include <QList>
@@ -35,6 +36,16 @@ class SimConnection;
 struct SimAccount {
     QByteArray name;
     QByteArray password;
+};
+
+// The stock table sent after the account configuration of a login, and the
+// state tokens after it.
+struct SimStockTableSettings {
+    SimStockFormat format = SimStockFormat::None;
+    int pageSize = 100; // records per page of the paged formats
+    int count = SimStockTable::kDefaultCount;
+    quint32 seed = 1;
+    bool states = true;
 };
 
 // One page of the user's stock lists as the login reply carries it.
@@ -90,6 +101,14 @@ public:
     // Account configuration payloads (type 253), each a sub-code, ';' and
     // its text in the edition's code page, sent in order after a login.
     void setAccountConfiguration(const QList<QByteArray>& payloads);
+    // The stock table after login (default none). Unless the account
+    // configuration has a sub-code 4 of its own, the table's group tables go
+    // before it. Without configured pages, the user's default page then
+    // holds codes of the table.
+    void setStockTable(const SimStockTableSettings& settings);
+    const SimStockTableSettings& stockTableSettings() const { return m_stockTable; }
+    // The table a login gets now (edition, count and seed as configured).
+    SimStockTable stockTable() const;
     // Compression of the message types the client decompresses (default
     // LZO1X-1, zlib where LZO would begin with 'x').
     void setCompression(SimCompression compression);
@@ -180,6 +199,7 @@ private:
     void onNewConnection();
     void onRequest(int id, const SimRequest& request);
     void handleLogin(SimConnection& connection, const QByteArray& body);
+    void sendStockTable(SimConnection& connection);
     void sendHeartbeats();
     SimConnection* openConnection(int id) const;
     QByteArray wireMessage(quint8 type, QByteArrayView payload) const;
@@ -197,6 +217,7 @@ private:
     bool m_pagesConfigured = false;
     QList<QByteArray> m_addressList;
     QList<QByteArray> m_accountConfiguration;
+    SimStockTableSettings m_stockTable;
     SimCompression m_compression = SimCompression::Lzo;
     QTimer m_heartbeatTimer;
 };

@@ -375,6 +375,10 @@ StockNameTable::LoadOutcome StockNameTable::LoadStockNamesPaged(
 
 void StockNameTable::finishPagedLoad()
 {
+    // The lists follow the sorted table, so a table read back from its file
+    // gives the same lists in the same order.
+    if (m_simplified)
+        sortRuns();
     for (int k = 0; k < 3; ++k) {
         std::vector<STOCK_NAME>& list = m_kindLists[std::size_t(k)];
         list.clear();
@@ -387,8 +391,6 @@ void StockNameTable::finishPagedLoad()
         }
     }
     m_paged = {};
-    if (m_simplified)
-        sortRuns();
     markReady();
 }
 
@@ -397,11 +399,17 @@ StockNameTable::LoadOutcome StockNameTable::loadRecordFile(QByteArrayView bytes)
     const qsizetype n = bytes.size() / STOCK_NAME::kRecordSize;
     if (bytes.isEmpty() || bytes.size() % STOCK_NAME::kRecordSize != 0 || n > kMaxRecords)
         return LoadOutcome::Ignored;
-    m_records.clear();
-    m_records.reserve(std::size_t(n));
+    std::vector<STOCK_NAME> records;
+    records.reserve(std::size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const STOCK_NAME r = STOCK_NAME::fromBytes(bytes.data() + i * STOCK_NAME::kRecordSize);
+        // A record no load of ours could have made: the file is damaged.
+        if (r.decimals > kMaxDecimals || r.state > 9 || r.scale != scaleOf(r.decimals))
+            return LoadOutcome::Ignored;
+        records.push_back(r);
+    }
+    m_records = std::move(records);
     m_paged = {};
-    for (qsizetype i = 0; i < n; ++i)
-        m_records.push_back(STOCK_NAME::fromBytes(bytes.data() + i * STOCK_NAME::kRecordSize));
     // The file is a finished table: its kind lists come back from its records.
     for (const STOCK_NAME& r : m_records) {
         if (r.kind >= 3 && r.kind <= 5)

@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QMap>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -17,6 +18,7 @@
 using vxap::sim::SimAccount;
 using vxap::sim::SimEdition;
 using vxap::sim::SimServer;
+using vxap::sim::SimStockFormat;
 
 namespace {
 
@@ -74,11 +76,16 @@ int main(int argc, char* argv[])
         QStringLiteral("TCP port to listen on (0: any free port)."), QStringLiteral("port"),
         QString::number(vxap::kPortService));
     const QCommandLineOption seedOption(QStringLiteral("seed"),
-        QStringLiteral("Seed of the synthetic market (not served yet)."), QStringLiteral("number"),
+        QStringLiteral("Seed of the synthetic market (its stock table so far)."), QStringLiteral("number"),
         QStringLiteral("1"));
     const QCommandLineOption stocksOption(QStringLiteral("stocks"),
-        QStringLiteral("Number of stocks of the synthetic market (not served yet)."), QStringLiteral("count"),
-        QStringLiteral("200"));
+        QStringLiteral("Number of stocks of the synthetic market."), QStringLiteral("count"), QStringLiteral("200"));
+    const QCommandLineOption stockTableOption(QStringLiteral("stock-table"),
+        QStringLiteral("Stock table format after login: none, single (type 3), paged237 or paged238."),
+        QStringLiteral("format"), QStringLiteral("paged237"));
+    const QCommandLineOption pageSizeOption(QStringLiteral("page-size"),
+        QStringLiteral("Records per page of the paged stock table formats."), QStringLiteral("count"),
+        QStringLiteral("100"));
     const QCommandLineOption rateOption(QStringLiteral("rate"),
         QStringLiteral("Market updates per second of the synthetic market (not served yet)."),
         QStringLiteral("per-second"), QStringLiteral("1"));
@@ -91,8 +98,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption heartbeatOption(QStringLiteral("heartbeat"),
         QStringLiteral("Milliseconds between heartbeats."), QStringLiteral("ms"),
         QString::number(SimServer::kDefaultHeartbeatMs));
-    parser.addOptions(
-        { portOption, seedOption, stocksOption, rateOption, editionOption, accountOption, heartbeatOption });
+    parser.addOptions({ portOption, seedOption, stocksOption, stockTableOption, pageSizeOption, rateOption,
+        editionOption, accountOption, heartbeatOption });
     parser.process(app);
 
     const auto fail = [](const QString& message) {
@@ -105,6 +112,7 @@ int main(int argc, char* argv[])
     qint64 stocks = 0;
     qint64 rate = 0;
     qint64 heartbeat = 0;
+    qint64 pageSize = 0;
     if (!parseNumber(parser.value(portOption), 0, 65535, &port))
         return fail(QStringLiteral("--port must be 0..65535"));
     if (!parseNumber(parser.value(seedOption), 0, 0xFFFFFFFFll, &seed))
@@ -115,6 +123,14 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("--rate must be 1..1000"));
     if (!parseNumber(parser.value(heartbeatOption), 1, 3600000, &heartbeat))
         return fail(QStringLiteral("--heartbeat must be 1..3600000"));
+    if (!parseNumber(parser.value(pageSizeOption), 1, 10000, &pageSize))
+        return fail(QStringLiteral("--page-size must be 1..10000"));
+    const QString tableFormat = parser.value(stockTableOption).toLower();
+    const QMap<QString, SimStockFormat> formats { { QStringLiteral("none"), SimStockFormat::None },
+        { QStringLiteral("single"), SimStockFormat::Single }, { QStringLiteral("paged237"), SimStockFormat::Paged237 },
+        { QStringLiteral("paged238"), SimStockFormat::Paged238 } };
+    if (!formats.contains(tableFormat))
+        return fail(QStringLiteral("--stock-table must be none, single, paged237 or paged238"));
 
     SimServer server;
     const QString edition = parser.value(editionOption).toLower();
@@ -138,6 +154,8 @@ int main(int argc, char* argv[])
         server.setAccounts(accounts);
     }
     server.setHeartbeatInterval(static_cast<int>(heartbeat));
+    server.setStockTable({ formats.value(tableFormat), static_cast<int>(pageSize), static_cast<int>(stocks),
+        static_cast<quint32>(seed), true });
 
     if (!installQuitOnSignals(app))
         return fail(QStringLiteral("cannot install the signal handlers"));
@@ -146,10 +164,10 @@ int main(int argc, char* argv[])
 
     std::printf("vxap-sim listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.port()));
     std::fflush(stdout);
-    // The synthetic market is not served yet; its options are checked so
-    // that scripts can pass them already.
-    std::fprintf(
-        stderr, "vxap-sim: no market data yet (seed %lld, %lld stocks, %lld updates/s unused)\n", seed, stocks, rate);
+    // Only the stock table of the synthetic market is served so far; the
+    // rate is checked so that scripts can pass it already.
+    std::fprintf(stderr, "vxap-sim: stock table %s of %lld stocks (seed %lld); %lld updates/s unused\n",
+        qPrintable(tableFormat), stocks, seed, rate);
     const int rc = QCoreApplication::exec();
     server.close();
     return rc;

@@ -497,15 +497,42 @@ private Q_SLOTS:
         }
     }
 
-    void recordFileTextsAreTerminated()
+    // A record no load could have made marks the whole file as damaged; texts
+    // without terminators are cut at the end of their fields.
+    void damagedRecordFiles_data()
     {
-        QByteArray bytes(76, 'A'); // no terminators anywhere
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("byte");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("intact") << 0 << int('2') << true;
+        QTest::newRow("code without terminator") << 0 << -1 << true;
+        QTest::newRow("decimals 10") << 70 << 10 << false;
+        QTest::newRow("state 10") << 71 << 10 << false;
+        QTest::newRow("scale not 10^decimals") << 64 << 99 << false;
+    }
+    void damagedRecordFiles()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, byte);
+        QFETCH(bool, usable);
         StockNameTable t(false);
-        QCOMPARE(t.loadRecordFile(bytes), Outcome::Completed);
-        QCOMPARE(t.records()[0].codeText(), QByteArray(31, 'A'));
-        QCOMPARE(t.records()[0].nameText(), QByteArray(31, 'A'));
-        QVERIFY(!t.FindStock("AAAAAAAAA")); // longer codes must match to the end
-        QCOMPARE(found(t.FindStock("AAAAAAA")), QByteArray(31, 'A'));
+        load3(t, "2330,A,96,0,2.2317,B,96,0,2.");
+        QByteArray bytes = t.recordBytes();
+        if (byte < 0) {
+            bytes.replace(76, 32, QByteArray(32, 'C')); // code of the second record
+            bytes.replace(108, 32, QByteArray(32, 'N')); // and its name
+        } else {
+            bytes[76 + offset] = char(byte);
+        }
+        StockNameTable back(false);
+        QCOMPARE(back.loadRecordFile(bytes) == Outcome::Completed, usable);
+        QCOMPARE(back.count(), usable ? 2 : 0);
+        if (byte < 0) {
+            QCOMPARE(back.records()[1].codeText(), QByteArray(31, 'C'));
+            QCOMPARE(back.records()[1].nameText(), QByteArray(31, 'N'));
+            QVERIFY(!back.FindStock("CCCCCCCCC")); // longer codes must match to the end
+            QCOMPARE(found(back.FindStock("CCCCCCC")), QByteArray(31, 'C'));
+        }
     }
 
     // User stock entries carry only their codes until the table is loaded;

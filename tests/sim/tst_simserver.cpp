@@ -31,6 +31,8 @@ using vxap::sim::SimEncoder;
 using vxap::sim::SimRequest;
 using vxap::sim::SimRequestParser;
 using vxap::sim::SimServer;
+using vxap::sim::SimStockFormat;
+using vxap::sim::SimStockTable;
 using vxap::sim::SimTunnelPost;
 using vxap::sim::SimTunnelReader;
 using vxap::sim::SimUserStockPage;
@@ -436,6 +438,8 @@ private Q_SLOTS:
     void loginRefused_data();
     void loginRefused();
     void accountMessagesFollowTheLoginReply();
+    void stockTableFollowsTheAccountConfiguration_data();
+    void stockTableFollowsTheAccountConfiguration();
     void heartbeatsGoToLoggedInConnectionsOnly();
     void heartbeatsStopAndStart();
     void requestsAreRecordedInOrder();
@@ -1107,6 +1111,59 @@ void TestSimServer::accountMessagesFollowTheLoginReply()
     QCOMPARE(other.types(), (QList<int> { 0, 241 }));
 }
 
+void TestSimServer::stockTableFollowsTheAccountConfiguration_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("ownGroups");
+    QTest::addColumn<bool>("states");
+    QTest::addColumn<QList<int>>("types");
+    QTest::newRow("paged 237, the table's groups")
+        << int(SimStockFormat::Paged237) << false << true << QList<int> { 0, 253, 237, 237, 237, 254 };
+    QTest::newRow("single, configured groups")
+        << int(SimStockFormat::Single) << true << true << QList<int> { 0, 253, 3, 254 };
+    QTest::newRow("paged 238, no states")
+        << int(SimStockFormat::Paged238) << false << false << QList<int> { 0, 253, 238, 238, 238 };
+}
+
+void TestSimServer::stockTableFollowsTheAccountConfiguration()
+{
+    QFETCH(int, format);
+    QFETCH(bool, ownGroups);
+    QFETCH(bool, states);
+    QFETCH(QList<int>, types);
+    SimServer server;
+    QVERIFY(server.listen());
+    server.stopHeartbeats();
+    const QByteArray groups = "4;A1 Cement:A101 Mill;";
+    if (ownGroups)
+        server.setAccountConfiguration({ groups });
+    server.setStockTable({ SimStockFormat(format), 40, 100, 3, states });
+    const SimStockTable table = server.stockTable();
+
+    TestClient client;
+    const int id = connectClient(server, client);
+    QVERIFY(id > 0);
+    client.send(loginRequests("demo", "demo1234"));
+    // Nothing else comes with the burst: a message sent after the login is
+    // the next frame.
+    QVERIFY(QTest::qWaitFor([&] { return server.isLoggedIn(id); }, kWaitMs));
+    QVERIFY(server.sendMessage(id, 241, "next"));
+    QVERIFY(client.waitForFrames(int(types.size()) + 1));
+    QCOMPARE(client.types(), types + QList<int> { 241 });
+
+    // The default user page holds codes of the table.
+    const QByteArray reply = unpack(client.frames[0].payload);
+    QVERIFY(reply.contains(',' + table.sampleCodes(5).join(',') + ';'));
+    QCOMPARE(unpack(client.frames[1].payload), ownGroups ? groups : table.groupConfiguration());
+    const auto f = SimStockFormat(format);
+    const QList<QByteArray> expected
+        = f == SimStockFormat::Single ? QList<QByteArray> { table.singlePayload() } : table.pagedPayloads(f, 40);
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QCOMPARE(unpack(client.frames[2 + i].payload), expected[i]);
+    if (states)
+        QCOMPARE(unpack(client.frames[types.size() - 1].payload), table.statesPayloads().first());
+}
+
 void TestSimServer::heartbeatsGoToLoggedInConnectionsOnly()
 {
     constexpr int interval = 60;
@@ -1748,9 +1805,11 @@ void TestSimServer::executableServesUntilTerminated()
     QVERIFY(client.waitForFrames(1));
     QCOMPARE(unpack(client.frames[0].payload), big5(u"帳號或密碼錯誤") + ';');
     client.send(shortRequest(24, loginBody("bob", "pa:ss")));
-    QVERIFY(client.waitForFrames(3)); // the reply and a heartbeat
+    QVERIFY(client.waitForFrames(7)); // the reply, the stock table and a heartbeat
     QVERIFY(unpack(client.frames[1].payload).startsWith(big5(u"使用中") + ';'));
-    QCOMPARE(client.frames[2].type, 5);
+    // By default the group tables, 200 stocks in two pages of type 237 and
+    // their states follow the reply.
+    QCOMPARE(client.types().mid(2, 5), (QList<int> { 253, 237, 237, 254, 5 }));
 
     process.terminate();
     QVERIFY(process.waitForFinished(kWaitMs));
