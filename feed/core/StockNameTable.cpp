@@ -83,12 +83,18 @@ bool lowerEqual(char a, char b)
 // and the rest case-insensitively, to the end of both texts.
 bool codeMatches(const char* field, int fieldSize, QByteArrayView query, int exact)
 {
-    const auto n = qsizetype(strnlen(field, std::size_t(fieldSize)));
-    if (query.size() <= exact)
-        return n >= query.size() && std::memcmp(field, query.data(), std::size_t(query.size())) == 0;
-    if (n != query.size() || std::memcmp(field, query.data(), std::size_t(exact)) != 0)
+    // The query holds no zero byte and is shorter than the field, so a field
+    // text shorter than the query differs within the compared bytes: no
+    // length is needed before the comparison.
+    // Most records differ in their first byte; test it before calling memcmp.
+    const auto head = std::size_t(std::min<qsizetype>(query.size(), exact));
+    if (head == 0 || field[0] != query[0] || std::memcmp(field, query.data(), head) != 0)
         return false;
-    for (qsizetype i = exact; i < n; ++i) {
+    if (query.size() <= exact)
+        return true;
+    if (qsizetype(strnlen(field, std::size_t(fieldSize))) != query.size())
+        return false;
+    for (qsizetype i = exact; i < query.size(); ++i) {
         if (!lowerEqual(field[i], query[i]))
             return false;
     }
