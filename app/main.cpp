@@ -87,6 +87,10 @@ int main(int argc, char* argv[])
         demoService = std::make_unique<sim::SimServer>();
         demoService->setEdition(editions().simplifiedEdition ? sim::SimEdition::Simplified
                                                              : sim::SimEdition::Traditional);
+        sim::SimStockTableSettings stocks;
+        stocks.format = sim::SimStockFormat::Paged237;
+        demoService->setStockTable(stocks);
+        demoService->setAnnouncements(true);
         if (!demoService->listen()) {
             std::fprintf(stderr, "vxap: the demo service cannot listen: %s\n", qPrintable(demoService->errorString()));
             return 1;

@@ -1,6 +1,7 @@
 #include "sim/SimServer.h"
 
 #include "foundation/ServiceConstants.h"
+#include "sim/SimAnnouncements.h"
 #include "sim/SimConnection.h"
 #include "sim/SimLogging.h"
 
@@ -328,6 +329,7 @@ void SimServer::handleLogin(SimConnection& connection, const QByteArray& body)
     for (const QByteArray& payload : std::as_const(m_accountConfiguration))
         connection.enqueue(wireMessage(kTypeAccountConfiguration, payload));
     sendStockTable(connection);
+    sendAnnouncements(connection);
     Q_EMIT loginChecked(id, name, true);
 }
 
@@ -357,6 +359,29 @@ void SimServer::sendStockTable(SimConnection& connection)
         for (const QByteArray& payload : table.statesPayloads())
             send(SimStockTable::kTypeStates, payload);
     }
+}
+
+void SimServer::setAnnouncements(bool on, const QByteArray& noticeAddress)
+{
+    m_announcements = on;
+    m_noticeAddress = noticeAddress;
+}
+
+void SimServer::sendAnnouncements(SimConnection& connection)
+{
+    if (!m_announcements)
+        return;
+    const SimAnnouncements say(m_edition);
+    if (!m_noticeAddress.isEmpty())
+        connection.enqueue(wireMessage(kTypeAccountConfiguration, say.noticeConfiguration(m_noticeAddress)));
+    connection.enqueue(wireMessage(SimAnnouncements::kTypeScrolling, say.scrollingPayload(0)));
+    connection.enqueue(wireMessage(SimAnnouncements::kTypeScrolling, say.scrollingPayload(1)));
+    QList<QByteArray> codes;
+    // Real codes of the table, so the alerts can open their stock.
+    if (m_stockTable.format != SimStockFormat::None)
+        codes = stockTable().sampleCodes(2);
+    for (const SimMessage& message : say.alerts(codes))
+        connection.enqueue(wireMessage(message.type, message.payload));
 }
 
 void SimServer::sendHeartbeats()

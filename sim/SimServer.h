@@ -109,6 +109,12 @@ public:
     const SimStockTableSettings& stockTableSettings() const { return m_stockTable; }
     // The table a login gets now (edition, count and seed as configured).
     SimStockTable stockTable() const;
+    // After the stock table: the two scrolling texts (type 104), the alerts
+    // (types 29, 240, 241, spoken ones naming codes of the table) and, when
+    // noticeAddress is set, the notice (account configuration sub-code 3).
+    // Off by default.
+    void setAnnouncements(bool on, const QByteArray& noticeAddress = QByteArray());
+    bool announcements() const { return m_announcements; }
     // Compression of the message types the client decompresses (default
     // LZO1X-1, zlib where LZO would begin with 'x').
     void setCompression(SimCompression compression);
@@ -200,6 +206,7 @@ private:
     void onRequest(int id, const SimRequest& request);
     void handleLogin(SimConnection& connection, const QByteArray& body);
     void sendStockTable(SimConnection& connection);
+    void sendAnnouncements(SimConnection& connection);
     void sendHeartbeats();
     SimConnection* openConnection(int id) const;
     QByteArray wireMessage(quint8 type, QByteArrayView payload) const;
@@ -218,6 +225,8 @@ private:
     QList<QByteArray> m_addressList;
     QList<QByteArray> m_accountConfiguration;
     SimStockTableSettings m_stockTable;
+    bool m_announcements = false;
+    QByteArray m_noticeAddress;
     SimCompression m_compression = SimCompression::Lzo;
     QTimer m_heartbeatTimer;
 };

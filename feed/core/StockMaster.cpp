@@ -104,16 +104,22 @@ bool StockMaster::replayStockTable()
 {
     if (!m_files)
         return false;
-    const bool paged = m_clientVersion >= kVersionPagedFile;
-    const std::optional<QByteArray> bytes = m_files->readWhole(paged ? recordFile() : stockNameFile());
-    if (!bytes)
-        return false;
-    const StockNameTable::LoadOutcome outcome
-        = paged ? m_table.loadRecordFile(*bytes) : m_table.LoadStockNames(bytes->constData(), int(bytes->size()));
-    if (outcome != StockNameTable::LoadOutcome::Completed)
-        return false;
-    completed(paged);
-    return true;
+    const auto replay = [this](bool paged) {
+        const std::optional<QByteArray> bytes = m_files->readWhole(paged ? recordFile() : stockNameFile());
+        if (!bytes)
+            return false;
+        const StockNameTable::LoadOutcome outcome
+            = paged ? m_table.loadRecordFile(*bytes) : m_table.LoadStockNames(bytes->constData(), int(bytes->size()));
+        if (outcome != StockNameTable::LoadOutcome::Completed)
+            return false;
+        completed(paged);
+        return true;
+    };
+    // A service that sends the single-message table leaves no record file:
+    // its saved table is still worth showing.
+    if (m_clientVersion >= kVersionPagedFile)
+        return replay(true) || replay(false);
+    return replay(false);
 }
 
 bool StockMaster::replayStates()

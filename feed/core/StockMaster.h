@@ -76,8 +76,9 @@ public:
     void reapply();
 
     // Offline replay: the table file of this client version ("SNameNew.dat"
-    // from version 1.21 on, else "StockName.dat") and "StockState.dat", by
-    // the edition's names. False when the file is missing, empty or unusable.
+    // from version 1.21 on, else "StockName.dat"; from 1.21 on "StockName.dat"
+    // is the fallback when there is no usable record file) and
+    // "StockState.dat", by the edition's names. False when no file is usable.
     bool replayStockTable();
     bool replayStates();
 

@@ -5,6 +5,7 @@
 #include "feed/core/MessageDispatcher.h"
 #include "feed/core/RequestCodec.h"
 #include "feed/core/ScrollingMessages.h"
+#include "feed/core/StockMaster.h"
 #include "feed/ui/MainAlerts.h"
 #include "feed/ui/MainMenu.h"
 #include "feed/ui/MainSessionUi.h"
@@ -83,7 +84,9 @@ TFormMainAP::TFormMainAP(const MainWindowOptions& options, QWidget* parent) : QM
 TFormMainAP::~TFormMainAP()
 {
     qApp->removeEventFilter(this);
-    // The session talks to the UI adapter; it goes first.
+    // The stock master keeps the session's user pages; the session talks to
+    // the UI adapter. They go first.
+    m_stockMaster.reset();
     delete m_session;
     m_session = nullptr;
 }
@@ -127,11 +130,34 @@ void TFormMainAP::createFeed()
     connect(m_connection, &FeedConnection::perTick, this, &TFormMainAP::perTickWork);
     connect(m_connection, &FeedConnection::beepRequested, this, [] { QApplication::beep(); });
     connect(m_session, &FeedSession::loginSucceeded, this, [this] { m_startupPanel->hide(); });
+    createStockMaster();
     m_alerts->dialog()->setSpeechAddresses([this] {
         const ServiceAddresses& a = m_session->serviceAddresses();
         return TOKBottomDlgShowMsg::SpeechAddresses{a.ttsSoundData, a.soundData};
     });
     setSaveInfo(m_settings.saveInfo);
+}
+
+void TFormMainAP::createStockMaster()
+{
+    m_stockMaster = std::make_unique<StockMaster>(m_dispatcher.get(), &m_windows, &m_files);
+    m_stockMaster->setUserStocks(&m_session->userStocks());
+    StockMaster::Callbacks callbacks;
+    callbacks.groupTables = [this] { return GroupTables{m_session->groupTable1(), m_session->groupTable2()}; };
+    callbacks.windowsToRestore = [this] { return m_windowsToRestore; };
+    callbacks.openWindows = [this](int count) {
+        m_startupPanel->hide();
+        postAppMessage(this, msg::kOpenWindows, count);
+    };
+    m_stockMaster->setCallbacks(std::move(callbacks));
+    // No window opens on an old table: a new one comes after every login.
+    connect(m_session, &FeedSession::loginSucceeded, this, [this] { m_stockMaster->clearReady(); });
+    m_alerts->dialog()->setStockLookup([this](const QByteArray& code) -> std::optional<QByteArray> {
+        const STOCK_NAME* record = m_stockMaster->table().FindStock(code);
+        if (!record)
+            return std::nullopt;
+        return QByteArray(reinterpret_cast<const char*>(record), sizeof(STOCK_NAME));
+    });
 }
 
 void TFormMainAP::setSaveInfo(bool on)
@@ -166,7 +192,11 @@ void TFormMainAP::replayOffline()
 {
     m_dispatcher->setSaveInfo(false);
     setConnectionText(editions().simplifiedEdition ? QString::fromUtf8("离线模式.") : QString::fromUtf8("離線模式."));
+    // The order of a live session: account configuration, user pages, the
+    // stock table and its states, then the lists and the scrolling texts.
     m_session->replayOffline(m_files);
+    m_stockMaster->replayStockTable();
+    m_stockMaster->replayStates();
     m_scrolling->replayOffline();
 }
 

@@ -27,6 +27,7 @@ class FeedConnection;
 class FeedSession;
 class MainAlerts;
 class ScrollingBars;
+class StockMaster;
 class ScrollingMessages;
 class MainMenu;
 class MainSessionUi;
@@ -85,6 +86,7 @@ public:
     MainAlerts* alerts() const { return m_alerts; }
     ScrollingMessages* scrollingMessages() const { return m_scrolling; }
     ScrollingBars* scrollingBars() const { return m_scrollingBars; }
+    StockMaster* stockMaster() const { return m_stockMaster.get(); }
     const DataFiles& dataFiles() const { return m_files; }
 
     // Offline: every handler reads its saved file instead of a payload.
@@ -108,6 +110,7 @@ protected:
 private:
     void buildLayout();
     void createFeed();
+    void createStockMaster();
     void applyEditionAndLocale();
     void connectMenu();
     void applyStoredSettings();
@@ -137,6 +140,7 @@ private:
     MainAlerts* m_alerts = nullptr;
     ScrollingMessages* m_scrolling = nullptr;
     ScrollingBars* m_scrollingBars = nullptr;
+    std::unique_ptr<StockMaster> m_stockMaster;
     DataFiles m_files;
     FeedSession* m_session = nullptr;
     MainWindowSettings m_settings;

@@ -274,6 +274,9 @@ private Q_SLOTS:
                                          << "ChinaStockState.dat";
         QTest::newRow("Traditional, type 3, old client") << false << single << 1.20 << "StockName.dat"
                                                          << "StockState.dat";
+        QTest::newRow("Traditional, type 3, falls back without a record file")
+            << false << single << 2.2196 << "StockName.dat"
+            << "StockState.dat";
         QTest::newRow("Simplified, type 3, old client") << true << single << 1.20 << "C_StockName.dat"
                                                         << "ChinaStockState.dat";
     }
