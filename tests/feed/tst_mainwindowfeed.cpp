@@ -4,6 +4,8 @@
 
 #include "feed/core/FeedConnection.h"
 #include "feed/core/FeedSession.h"
+#include "feed/core/ScrollingMessages.h"
+#include "feed/core/StockMaster.h"
 #include "feed/ui/MainMenu.h"
 #include "feed/ui/MainSessionUi.h"
 #include "feed/ui/MainAlerts.h"
@@ -18,6 +20,7 @@
 
 #include <QLabel>
 #include <QAction>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QStringEncoder>
 #include <QSignalSpy>
@@ -128,6 +131,34 @@ private Q_SLOTS:
         QCOMPARE(int(packed.requestClass), 6);
         QVERIFY(packed.compressed);
         QCOMPARE(packed.unpacked, settings);
+    }
+
+    void announcementsReachTheAlertDialogAndTheStatusBars()
+    {
+        sim::SimStockTableSettings stocks;
+        stocks.format = sim::SimStockFormat::Paged237;
+        m_server->setStockTable(stocks);
+        m_server->setAnnouncements(true);
+        QVERIFY(loggedInConnection() > 0);
+        const QList<QByteArray> codes = m_server->stockTable().sampleCodes(2);
+        // The alerts come one showing at a time, in the order sent: the
+        // type 29 notice, the spoken buy alert of a known stock (with its
+        // jump button), the decision alert, the plain one, the spoken sell.
+        TOKBottomDlgShowMsg* dialog = m_window->alerts()->dialog();
+        QStringList shown;
+        QList<bool> jumps;
+        for (int i = 0; i < 5; ++i) {
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+            shown << dialog->labelText();
+            jumps << dialog->jumpButton()->isVisible();
+            dialog->okButton()->click();
+        }
+        QCOMPARE(jumps, (QList<bool>{false, true, false, false, true}));
+        QCOMPARE(shown.at(1), QString::fromUtf8("出現買進訊號"));
+        QCOMPARE(shown.at(2), QString::fromUtf8("決策訊號更新"));
+        QVERIFY(!m_window->scrollingMessages()->text(0).isEmpty());
+        QVERIFY(!m_window->scrollingMessages()->text(1).isEmpty());
+        QVERIFY(m_window->stockMaster()->table().FindStock(codes.first()));
     }
 
     void refusedAutoLoginFallsBackToTheDialog()
