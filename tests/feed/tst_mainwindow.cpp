@@ -127,7 +127,8 @@ private Q_SLOTS:
     {
         auto w = makeWindow();
         QVERIFY(!w->mainMenu()->action("MenuNew")->isEnabled());
-        QVERIFY(!w->mainMenu()->action("MenuSaveInfo")->isEnabled());
+        QVERIFY(!w->mainMenu()->action("MenuSerchStock")->isEnabled());
+        QVERIFY(w->mainMenu()->action("MenuSaveInfo")->isEnabled());
         QVERIFY(w->mainMenu()->action("MenuRelink")->isEnabled());
         QVERIFY(w->mainMenu()->action("MenuQuit")->isEnabled());
         QVERIFY(w->mainMenu()->action("MenuCloseWeight")->isEnabled());
