@@ -1,0 +1,216 @@
+#include "analysis/ui/NameRowPainter.h"
+
+#include "foundation/EditionText.h"
+#include "platform/Colors.h"
+
+#include <QFontMetrics>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <cmath>
+
+namespace vxap {
+
+namespace {
+constexpr std::uint32_t kOddRowBack = 0xE6E6E6;
+constexpr std::uint32_t kEvenRowBack = 0xEBEBEB;
+constexpr std::uint32_t kRowLine = 0xD2D2D2;
+constexpr int kPriceCellWidth = 8; // characters
+constexpr int kCandleWidth = 7;
+const QColor kButtonFace(240, 240, 240);
+
+bool wideBarLetter(char c)
+{
+    return c == 'c' || c == 'p' || c == 'b' || c == 's';
+}
+
+void paintStateBar(QPainter& p, const QRect& bar, const QColor& color)
+{
+    // Light at the top, the letter's colour through the middle, a shade
+    // darker at the bottom: reads as a small raised tab.
+    QLinearGradient g(bar.topLeft(), bar.bottomLeft());
+    const QColor top = QColor((color.red() + 255) / 2, (color.green() + 255) / 2, (color.blue() + 255) / 2);
+    g.setColorAt(0, top);
+    g.setColorAt(0.35, color);
+    g.setColorAt(0.65, color);
+    g.setColorAt(1, color.darker(125));
+    p.fillRect(bar, g);
+}
+
+void paintSquare(QPainter& p, const QRect& row, char letter)
+{
+    if (letter != 'F' && letter != 'H' && letter != 'D' && letter != 'U')
+        return;
+    const int side = qMax(3, qMin(6, row.height() / 3));
+    const QRect square(row.left() + 1, row.center().y() - side / 2, side, side);
+    p.setPen(Qt::white);
+    if (letter == 'D' || letter == 'U')
+        p.fillRect(square, Qt::white);
+    else
+        p.drawRect(square.adjusted(0, 0, -1, -1));
+}
+
+int paintPriceCell(
+    QPainter& p, const QRect& cell, const NamePriceRow& prices, const NameRowLook& look, const NameListColors& colors)
+{
+    const PriceCellTexts texts = priceCellTexts(prices, kPriceCellWidth, look.percent);
+    if (texts.price.isEmpty())
+        return cell.left();
+    p.save();
+    QFont bold = p.font();
+    bold.setBold(true);
+    p.setFont(bold);
+    const QFontMetrics fm(bold);
+    QColor text = prices.last > prices.previousClose ? colors.priceUp
+        : prices.last < prices.previousClose         ? colors.priceDown
+                                                     : colors.priceFlat;
+    QColor back;
+    // Limits that were never sent (0) mark nothing.
+    if (prices.limitUp > 0 && prices.last >= prices.limitUp) {
+        text = colors.limitUpText;
+        back = colors.limitUpBack;
+    } else if (prices.limitDown > 0 && prices.last <= prices.limitDown) {
+        text = colors.limitDownText;
+        back = colors.limitDownBack;
+    }
+    int x = cell.left();
+    const int priceWidth = fm.horizontalAdvance(texts.price);
+    const QRect priceRect(x, cell.top(), priceWidth, cell.height());
+    if (back.isValid())
+        p.fillRect(priceRect, back);
+    p.setPen(text);
+    p.drawText(priceRect, Qt::AlignLeft | Qt::AlignVCenter, texts.price);
+    x += priceWidth;
+    if (!texts.change.isEmpty()) {
+        const QColor sep[] = { QColor(192, 192, 192), QColor(128, 128, 128), QColor(192, 192, 192) };
+        for (int i = 0; i < 3; ++i) {
+            p.setPen(sep[i]);
+            p.drawLine(x + i, cell.top(), x + i, cell.bottom());
+        }
+        x += 3;
+        p.setPen(text);
+        const int w = fm.horizontalAdvance(texts.change);
+        p.drawText(QRect(x, cell.top(), w, cell.height()), Qt::AlignLeft | Qt::AlignVCenter, texts.change);
+        x += w;
+    }
+    p.restore();
+    return x;
+}
+
+void paintCandle(QPainter& p, const QRect& row, const NamePriceRow& r, const NameListColors& colors)
+{
+    if (r.open == 0 || r.high == 0 || r.low == 0 || r.last == 0)
+        return;
+    if (!(r.low <= r.open && r.open <= r.high && r.low <= r.last && r.last <= r.high))
+        return;
+    const QRect box(row.right() - kCandleWidth - 2, row.top() + 2, kCandleWidth, row.height() - 4);
+    const double span = r.high - r.low;
+    auto y = [&](double price) {
+        if (span <= 0)
+            return box.center().y();
+        return box.top() + int(std::lround((r.high - price) / span * (box.height() - 1)));
+    };
+    const QColor color = r.last > r.open ? colors.candleUp : r.last < r.open ? colors.candleDown : colors.candleFlat;
+    const int cx = box.left() + kCandleWidth / 2;
+    p.setPen(color.darker(150));
+    p.drawLine(cx, y(r.high), cx, y(r.low));
+    const int top = qMin(y(r.open), y(r.last));
+    const int bottom = qMax(y(r.open), y(r.last));
+    const QRect body(box.left(), top, kCandleWidth, qMax(2, bottom - top + 1));
+    p.fillRect(body, color);
+    // An outline keeps a light (flat) body visible on the light rows.
+    p.setPen(QColor(96, 96, 96));
+    p.drawRect(body.adjusted(0, 0, -1, -1));
+}
+} // namespace
+
+StateColors stateColors(char letter)
+{
+    switch (letter) {
+    case 'B':
+    case 'C':
+        return { Qt::yellow, Qt::red };
+    case 'D':
+    case 'F':
+    case 'b':
+    case 'c':
+        return { QColor(255, 0, 255), Qt::red };
+    case 'H':
+    case 'U':
+        return { Qt::black, Qt::blue };
+    case 'P':
+    case 'S':
+        return { QColor(0, 255, 255), Qt::blue };
+    case 'p':
+    case 's':
+        return { QColor(0, 255, 0), Qt::blue };
+    default:
+        return { kButtonFace, Qt::black };
+    }
+}
+
+PriceCellTexts priceCellTexts(const NamePriceRow& prices, int widthChars, bool percent)
+{
+    PriceCellTexts texts;
+    if (prices.last <= 0)
+        return texts;
+    const int decimals = qBound(0, int(prices.decimals), 9);
+    texts.price = QString::number(prices.last, 'f', decimals);
+    if (widthChars >= 1)
+        texts.price = texts.price.rightJustified(widthChars, QLatin1Char(' '));
+    const double change = prices.last - prices.previousClose;
+    if (change == 0)
+        return texts;
+    texts.change = change > 0 ? QStringLiteral("▲") : QStringLiteral("▼");
+    if (percent && prices.previousClose > 0)
+        texts.change += QString::number(std::fabs(change * 100 / prices.previousClose), 'f', 2) + QLatin1Char('%');
+    else
+        texts.change += QString::number(std::fabs(change), 'f', percent ? 2 : decimals);
+    return texts;
+}
+
+void paintNameRow(QPainter& p, const QRect& rect, int row, const QByteArray& text, const QByteArray& name,
+    const NamePriceRow& prices, const NameRowLook& look, const NameListColors& colors)
+{
+    p.save();
+    p.fillRect(rect, colorFromTColor(row % 2 ? kOddRowBack : kEvenRowBack));
+    p.setPen(colorFromTColor(kRowLine));
+    p.drawLine(rect.bottomLeft(), rect.bottomRight());
+
+    const QFontMetrics fm(p.font());
+    const char letter = text.isEmpty() ? ' ' : text.back();
+    const StateColors state = stateColors(letter);
+    const QRect inner = rect.adjusted(0, 0, 0, -1);
+    int barWidth = fm.horizontalAdvance(QLatin1Char('8'));
+    if (look.prices && wideBarLetter(letter))
+        barWidth = int(0.7 * fm.horizontalAdvance(QStringLiteral("123456789")));
+    if (!text.isEmpty()) {
+        paintStateBar(p, QRect(inner.left(), inner.top(), barWidth, inner.height()), state.bar);
+        paintSquare(p, inner, letter);
+    }
+
+    const int margin = fm.horizontalAdvance(QLatin1Char('8')) + 2;
+    p.setPen(state.text);
+    if (!look.prices) {
+        p.drawText(inner.adjusted(margin, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+            fromWire(text.left(qMax<qsizetype>(0, text.size() - 1))));
+    } else {
+        const QString shownName = fromWire(name);
+        p.drawText(inner.adjusted(margin, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shownName);
+        const int cellLeft = inner.left() + margin + fm.horizontalAdvance(shownName) + 2;
+        const QRect cell(cellLeft, inner.top(), qMax(0, inner.right() - kCandleWidth - 4 - cellLeft), inner.height());
+        paintPriceCell(p, cell, prices, look, colors);
+        paintCandle(p, inner, prices, colors);
+    }
+
+    if (look.selected) {
+        QPen frame(look.blinkPhase ? colors.selectedFrame.lighter(180) : colors.selectedFrame);
+        frame.setWidth(2);
+        p.setPen(frame);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(inner.adjusted(1, 1, -1, -1));
+    }
+    p.restore();
+}
+
+} // namespace vxap

@@ -1,0 +1,59 @@
+#pragma once
+// Draws one row of the stock name list: the alternating background, the
+// state bar with its square, the row text or the name with its price cell
+// and mini candle, and the frame of the selected row.
+
+#include "analysis/core/NameListRows.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+namespace vxap {
+
+struct NameListColors {
+    // The mini candle: shared chart settings, so the window may override them.
+    QColor candleUp = QColor(230, 0, 0);
+    QColor candleDown = QColor(0, 150, 0);
+    QColor candleFlat = QColor(245, 245, 245);
+    // The price cell of this list.
+    QColor priceUp = Qt::red;
+    QColor priceDown = QColor(0, 128, 0);
+    QColor priceFlat = Qt::gray;
+    QColor limitUpText = Qt::yellow;
+    QColor limitUpBack = Qt::red;
+    QColor limitDownText = QColor(0, 255, 0);
+    QColor limitDownBack = QColor(0, 128, 128);
+    QColor selectedFrame = QColor(0, 0, 128);
+};
+
+struct NameRowLook {
+    bool prices = false; // the list shows prices
+    bool percent = false; // PercentChangeDisplay
+    bool selected = false;
+    bool blinkPhase = false; // alternates the selected frame's shade
+};
+
+// The colours a state letter gives the bar and the text.
+struct StateColors {
+    QColor bar;
+    QColor text;
+};
+StateColors stateColors(char letter);
+
+// Price and change texts of a price cell (empty price: nothing to draw).
+struct PriceCellTexts {
+    QString price; // right-aligned to the cell's width in characters
+    QString change; // "▲"/"▼" and the change, or the percentage; empty when 0
+};
+PriceCellTexts priceCellTexts(const NamePriceRow& prices, int widthChars, bool percent);
+
+// row is the row's index (odd rows are the darker shade); text is the full
+// row text with its state letter last; name is the record's name.
+void paintNameRow(QPainter& painter, const QRect& rect, int row, const QByteArray& text, const QByteArray& name,
+    const NamePriceRow& prices, const NameRowLook& look, const NameListColors& colors);
+
+} // namespace vxap
