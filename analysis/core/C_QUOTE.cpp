@@ -1,0 +1,577 @@
+#include "analysis/core/C_QUOTE.h"
+
+#include "analysis/core/QuoteBoardFile.h"
+#include "analysis/core/QuoteFormat.h"
+#include "analysis/core/QuotePayload.h"
+#include "feed/core/StockNameTable.h"
+#include "foundation/Edition.h"
+#include "foundation/EditionText.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace vxap {
+
+namespace {
+
+bool s_percentChange = false;
+QList<int> s_itemOrder = C_QUOTE::defaultQuoteItemOrder();
+int s_itemCount = C_QUOTE::kDefaultItemCount;
+
+const QColor kWhite(255, 255, 255);
+const QColor kLime(0, 255, 0);
+const QColor kYellow(255, 255, 0);
+const QColor kMaroon(128, 0, 0);
+const QColor kTeal(0, 128, 128);
+const QColor kAqua(0, 255, 255);
+
+QFont defaultFont()
+{
+    // A monospaced face keeps the blank-padded texts aligned.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontDatabase::hasFamily(QStringLiteral("Noto Sans Mono CJK SC")))
+        font = QFont(QStringLiteral("Noto Sans Mono CJK SC"));
+    font.setPixelSize(13);
+    return font;
+}
+
+qint64 steadyMs()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
+}
+
+QColor lighter(const QColor& c)
+{
+    return QColor((c.red() + 255) / 2, (c.green() + 255) / 2, (c.blue() + 255) / 2);
+}
+
+QColor plusFlash(const QColor& c, int flash)
+{
+    return QColor(qMin(255, c.red() + flash), qMin(255, c.green() + flash), qMin(255, c.blue() + flash));
+}
+
+} // namespace
+
+QColor C_QUOTE::fromWindowsColour(quint32 bgr)
+{
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+void C_QUOTE::setPercentChangeDisplay(bool on)
+{
+    s_percentChange = on;
+}
+bool C_QUOTE::percentChangeDisplay()
+{
+    return s_percentChange;
+}
+void C_QUOTE::setQuoteItemOrder(const QList<int>& order)
+{
+    s_itemOrder = order;
+}
+QList<int> C_QUOTE::quoteItemOrder()
+{
+    return s_itemOrder;
+}
+void C_QUOTE::setQuoteItemCount(int count)
+{
+    s_itemCount = qBound(1, count, kMaxItemCount);
+}
+int C_QUOTE::quoteItemCount()
+{
+    return s_itemCount;
+}
+
+QList<int> C_QUOTE::defaultQuoteItemOrder()
+{
+    QList<int> order;
+    for (int item = 1; item < QiCount; ++item)
+        order.append(item);
+    return order;
+}
+
+C_QUOTE::C_QUOTE(QObject* parent)
+    : QObject(parent)
+    , m_fixedColour(fromWindowsColour(kDefaultFixedColour))
+    , m_simplified(editions().simplifiedEdition)
+    , m_clock(steadyMs)
+{
+    setFont(defaultFont());
+    SetupColumns();
+}
+
+C_QUOTE::~C_QUOTE()
+{
+    if (m_saveInfo)
+        saveRows();
+}
+
+void C_QUOTE::setFont(const QFont& font)
+{
+    m_font = font;
+    m_boldFont = font;
+    m_boldFont.setBold(true);
+}
+
+void C_QUOTE::setFixedColour(const QColor& colour)
+{
+    m_fixedColour = colour;
+}
+
+void C_QUOTE::setClock(Clock clock)
+{
+    m_clock = clock ? std::move(clock) : Clock(steadyMs);
+}
+
+void C_QUOTE::SetList(const STOCK_NAME* stocks, int count)
+{
+    m_rows.clear();
+    if (stocks && count > 0) {
+        m_rows.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i)
+            m_rows.push_back(QuoteRow::forStock(stocks[i]));
+    }
+    m_first = 0;
+    m_selectedRow = 1;
+    m_selectedStock.reset();
+    SetupColumns();
+}
+
+void C_QUOTE::LoadPage(const char* payload, int length)
+{
+    if (m_rows.empty() || !payload || length <= 0)
+        return;
+    const int shown = qMin(m_visibleRows, listCount() - m_first);
+    if (shown > 0)
+        applyQuotePage(std::span<QuoteRow>(m_rows).subspan(std::size_t(m_first), std::size_t(shown)),
+            QByteArrayView(payload, length));
+    RebuildRows(false);
+}
+
+void C_QUOTE::ApplyUpdate(const char* payload, int length)
+{
+    if (m_rows.empty() || !payload || length <= 0)
+        return;
+    const int shown = qMin(m_visibleRows, listCount() - m_first);
+    if (shown > 0)
+        applyQuoteUpdate(std::span<QuoteRow>(m_rows).subspan(std::size_t(m_first), std::size_t(shown)),
+            QByteArrayView(payload, length));
+    RebuildRows(false);
+}
+
+bool C_QUOTE::SetTopRow(int topRow)
+{
+    const int first = qBound(0, topRow - 1, qMax(0, listCount() - 1));
+    if (first == m_first)
+        return false;
+    m_first = first;
+    RebuildRows(false);
+    return true;
+}
+
+bool C_QUOTE::SetLeftCol(int leftCol)
+{
+    const int col = qBound(1, leftCol, qMax(1, columnCount() - 1));
+    if (col == m_leftCol)
+        return false;
+    m_leftCol = col;
+    RebuildRows(true);
+    return true;
+}
+
+int C_QUOTE::shownRowCount() const
+{
+    return qMax(0, qMin(m_visibleRows, rowCount() - 1 - m_first));
+}
+
+void C_QUOTE::SetupColumns()
+{
+    const int count = qBound(1, s_itemCount, kMaxItemCount);
+    m_columnItems.clear();
+    m_titles.clear();
+    m_columnWidths.clear();
+    const QFontMetrics metrics(m_boldFont);
+    for (int c = 0; c < count; ++c) {
+        const int item = c == 0 ? int(QiName) : s_itemOrder.value(c - 1, -1);
+        const int shownItem = item >= 0 && item < QiCount ? item : -1;
+        m_columnItems.append(shownItem);
+        m_titles.append(quoteTitle(shownItem, m_simplified));
+        m_columnWidths.append(metrics.horizontalAdvance(decode(m_titles.last())) + 4);
+    }
+    m_leftCol = qBound(1, m_leftCol, qMax(1, count - 1));
+    m_currentColumn = qBound(count > 1 ? 1 : 0, m_currentColumn, count - 1);
+    m_rowHeight = QFontMetrics(m_font).height() + 3;
+
+    const int pitch = rowPitch();
+    const int room = m_clientSize.height() - pitch; // below the title row
+    const int rows = room > 0 ? qMin(kMaxVisibleRows, (room + pitch - 1) / pitch) : 0;
+    if (rows > m_visibleRows)
+        m_requestFlag = true;
+    m_visibleRows = rows;
+
+    if (m_image.size() != m_clientSize) {
+        m_image = m_clientSize.isEmpty() ? QImage() : QImage(m_clientSize, QImage::Format_RGB32);
+        if (!m_image.isNull())
+            m_image.fill(Qt::white);
+    }
+    m_selectedRow = qBound(1, m_selectedRow, rowCount() - 1);
+    updateSelectedCopy();
+    RebuildRows(true);
+}
+
+QList<C_QUOTE::ScreenColumn> C_QUOTE::screenColumns() const
+{
+    QList<ScreenColumn> out;
+    const int width = m_image.width();
+    if (columnCount() == 0 || width <= 0)
+        return out;
+    int x = 0;
+    out.append({ 0, x, m_columnWidths.value(0) });
+    x += m_columnWidths.value(0) + 1;
+    for (int c = m_leftCol; c < columnCount() && x < width; ++c) {
+        out.append({ c, x, m_columnWidths.value(c) });
+        x += m_columnWidths.value(c) + 1;
+    }
+    return out;
+}
+
+QRect C_QUOTE::cellRect(int column, int gridRow) const
+{
+    int y = 0;
+    if (gridRow > 0) {
+        const int slot = gridRow - m_first;
+        if (slot < 1 || slot > shownRowCount())
+            return {};
+        y = slot * rowPitch();
+    } else if (gridRow < 0) {
+        return {};
+    }
+    for (const ScreenColumn& sc : screenColumns()) {
+        if (sc.column == column)
+            return QRect(sc.x, y, sc.width, m_rowHeight);
+    }
+    return {};
+}
+
+QPoint C_QUOTE::cellAt(const QPoint& point) const
+{
+    if (point.y() < 0 || m_image.isNull())
+        return { -1, -1 };
+    const int slot = point.y() / rowPitch();
+    int gridRow = -1;
+    if (slot == 0)
+        gridRow = 0;
+    else if (slot <= shownRowCount())
+        gridRow = m_first + slot;
+    int column = -1;
+    for (const ScreenColumn& sc : screenColumns()) {
+        if (point.x() >= sc.x && point.x() <= sc.x + sc.width)
+            column = sc.column;
+    }
+    if (gridRow < 0 || column < 0)
+        return { -1, -1 };
+    return { column, gridRow };
+}
+
+C_QUOTE::CellState& C_QUOTE::cached(int slot, int column)
+{
+    const int needed = (kMaxVisibleRows + 1) * columnCount();
+    if (m_cells.size() != needed)
+        m_cells = QList<CellState>(needed);
+    return m_cells[slot * columnCount() + column];
+}
+
+void C_QUOTE::invalidateCells()
+{
+    for (CellState& c : m_cells)
+        c.valid = false;
+}
+
+QByteArray C_QUOTE::cellText(int column, int gridRow) const
+{
+    if (column < 0 || column >= columnCount() || cellRect(column, gridRow).isEmpty())
+        return {};
+    const int slot = gridRow == 0 ? 0 : gridRow - m_first;
+    const int index = slot * columnCount() + column;
+    return index < m_cells.size() && m_cells[index].valid ? m_cells[index].text : QByteArray();
+}
+
+const QuoteRow* C_QUOTE::row(int index) const
+{
+    return index >= 0 && index < listCount() ? &m_rows[std::size_t(index)] : nullptr;
+}
+
+C_QUOTE::CellState C_QUOTE::titleCell(int column) const
+{
+    CellState s;
+    s.valid = true;
+    // Cell (0, 0) names the selected row's sub-code.
+    if (column == 0 && m_selectedStock.has_value())
+        s.text = ' ' + m_selectedStock->subCodeText();
+    else if (column == 0 && row(m_selectedRow - 1))
+        s.text = ' ' + row(m_selectedRow - 1)->stock.subCodeText();
+    else
+        s.text = m_titles.value(column);
+    const bool light = column % 2 == 1;
+    s.background = (light ? lighter(m_fixedColour) : m_fixedColour).rgb();
+    s.foreground = (light ? QColor(Qt::black) : kWhite).rgb();
+    return s;
+}
+
+C_QUOTE::CellState C_QUOTE::dataCell(QuoteRow* r, int column, int gridRow, int* flash) const
+{
+    CellState s;
+    s.valid = true;
+    s.focused = gridRow == m_selectedRow && column == m_currentColumn;
+    const int item = m_columnItems.value(column, -1);
+    *flash = 0;
+    if (r)
+        s.text = formatQuoteCell(*r, item, m_titles.value(column).size(), s_percentChange, m_simplified);
+    if (column == 0) {
+        const bool light = gridRow % 2 == 1;
+        s.background = (light ? lighter(m_fixedColour) : m_fixedColour).rgb();
+        s.foreground = (light ? QColor(Qt::black) : kWhite).rgb();
+        return s;
+    }
+    QColor background = fromWindowsColour(gridRow % 2 == 1 ? kGridColour : kEvenRowColour);
+    QColor foreground = kWhite;
+    if (r) {
+        *flash = r->flashOf(item);
+        const double previous = r->value(QiPrevClose);
+        if (isQuotePriceItem(item)) {
+            const double v = r->value(item);
+            foreground = v > previous ? fromWindowsColour(kRisingColour) : v < previous ? kLime : kWhite;
+            // Limit prices reached, when both limits are known.
+            const double up = r->value(QiLimitUp);
+            const double down = r->value(QiLimitDown);
+            if (v > 0 && up > 0 && down > 0 && (v >= up || v <= down)) {
+                background = v >= up ? kMaroon : kTeal;
+                foreground = v >= up ? kYellow : kLime;
+                s.limit = true;
+            }
+        } else if (item == QiChange) {
+            foreground = r->value(QiLast) >= previous ? fromWindowsColour(kRisingColour) : kLime;
+        } else if (isQuoteVolumeColourItem(item)) {
+            foreground = kYellow;
+        }
+    }
+    s.background = background.rgb();
+    s.foreground = foreground.rgb();
+    return s;
+}
+
+void C_QUOTE::RebuildRows(bool clear)
+{
+    m_lastRepaint = now();
+    if (m_image.isNull() || columnCount() == 0) {
+        rebuildVisibleCodes();
+        return;
+    }
+    if (clear)
+        invalidateCells();
+    const QList<ScreenColumn> columns = screenColumns();
+    const int shown = shownRowCount();
+    QPainter p(&m_image);
+    QRect dirty;
+
+    // Rows that no longer hold a grid row go back to white.
+    if (shown < m_drawnSlots || clear) {
+        const QRect gone(0, (shown + 1) * rowPitch(), m_image.width(), m_image.height());
+        p.fillRect(gone, Qt::white);
+        dirty |= gone & m_image.rect();
+        for (int slot = shown + 1; slot <= kMaxVisibleRows; ++slot)
+            for (int c = 0; c < columnCount(); ++c)
+                cached(slot, c).valid = false;
+    }
+    m_drawnSlots = shown;
+
+    for (int slot = 0; slot <= shown; ++slot) {
+        const int gridRow = slot == 0 ? 0 : m_first + slot;
+        QuoteRow* r = slot == 0 ? nullptr : (gridRow - 1 < listCount() ? &m_rows[std::size_t(gridRow - 1)] : nullptr);
+        for (const ScreenColumn& sc : columns) {
+            int flash = 0;
+            CellState cell = slot == 0 ? titleCell(sc.column) : dataCell(r, sc.column, gridRow, &flash);
+            CellState& old = cached(slot, sc.column);
+            if (flash <= 0 && cell.sameLook(old))
+                continue;
+            const int item = m_columnItems.value(sc.column, -1);
+            const QRect rect(sc.x, slot * rowPitch(), sc.width, m_rowHeight);
+            if (flash > 0) {
+                // Each drawing lowers the flash; the row keeps the count.
+                r->flash[item] = qMax(0, flash - 2);
+                // A limit mark keeps its own background.
+                if (r->flash[item] > 0 && !cell.limit)
+                    cell.background = plusFlash(QColor(cell.background), r->flash[item]).rgb();
+            }
+            drawCell(p, cell, sc.column, slot == 0 ? -2 : item, rect, slot == 0 || sc.column == 0);
+            old = cell;
+            dirty |= rect.adjusted(0, 0, 1, 1);
+        }
+    }
+    p.end();
+    rebuildVisibleCodes();
+    if (!dirty.isEmpty())
+        Q_EMIT painted(dirty);
+}
+
+void C_QUOTE::drawCell(QPainter& p, const CellState& cell, int column, int item, const QRect& rect, bool fixed)
+{
+    Q_UNUSED(column);
+    // The grid lines right and below the cell.
+    p.fillRect(QRect(rect.right() + 1, rect.top(), 1, rect.height() + 1), fromWindowsColour(kGridColour));
+    p.fillRect(QRect(rect.left(), rect.bottom() + 1, rect.width() + 1, 1), fromWindowsColour(kGridColour));
+    p.fillRect(rect, QColor(cell.background));
+    const bool show = item == -2 ? !cell.text.trimmed().isEmpty() : quoteCellShowsText(item, cell.text);
+    if (show) {
+        p.setFont(fixed ? m_boldFont : m_font);
+        p.setPen(QColor(cell.foreground));
+        const int inset = fixed ? 2 : 1;
+        p.drawText(
+            rect.adjusted(inset, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, decode(cell.text));
+    }
+    if (cell.focused) {
+        QPen pen(kAqua);
+        pen.setStyle(Qt::DotLine);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+}
+
+QString C_QUOTE::decode(const QByteArray& text) const
+{
+    for (char c : text) {
+        if (quint8(c) >= 0x80)
+            return fromCodePage(text, m_simplified);
+    }
+    return QString::fromLatin1(text);
+}
+
+void C_QUOTE::rebuildVisibleCodes()
+{
+    QByteArray codes;
+    const int shown = qMin(m_visibleRows, listCount() - m_first);
+    for (int i = 0; i < shown; ++i) {
+        const QByteArray code = m_rows[std::size_t(m_first + i)].stock.codeText();
+        if (codes.size() + code.size() + 1 >= kVisibleCodesCapacity)
+            break;
+        codes += code + ';';
+    }
+    m_visibleCodes = codes;
+}
+
+bool C_QUOTE::tick()
+{
+    if (now() - m_lastRepaint < kRepaintIntervalMs)
+        return false;
+    RebuildRows(false);
+    return true;
+}
+
+bool C_QUOTE::HandleKey(int key)
+{
+    if (key != Qt::Key_Space)
+        return false;
+    RebuildRows(false);
+    return true;
+}
+
+void C_QUOTE::selectRow(int gridRow)
+{
+    m_selectedRow = qBound(1, gridRow, rowCount() - 1);
+    updateSelectedCopy();
+    RebuildRows(false);
+}
+
+void C_QUOTE::setCurrentColumn(int column)
+{
+    m_currentColumn = qBound(columnCount() > 1 ? 1 : 0, column, qMax(0, columnCount() - 1));
+    RebuildRows(false);
+}
+
+void C_QUOTE::updateSelectedCopy()
+{
+    if (const QuoteRow* r = row(m_selectedRow - 1))
+        m_selectedStock = r->stock;
+    else
+        m_selectedStock.reset();
+}
+
+QByteArray C_QUOTE::selectionHint() const
+{
+    const QByteArray sub = m_selectedStock ? m_selectedStock->subCodeText() : QByteArray();
+    return toCodePage(QString::fromUtf8(m_simplified ? "目前选取商品代号为 " : "目前選取商品代號為 "), m_simplified)
+        + sub;
+}
+
+std::optional<STOCK_NAME> C_QUOTE::SelectedStock()
+{
+    updateSelectedCopy();
+    if (!m_selectedStock || !m_table)
+        return std::nullopt;
+    const STOCK_NAME* found = m_table->FindStockByKind(m_selectedStock->kind, m_selectedStock->subCodeText());
+    if (!found)
+        return std::nullopt;
+    return *found;
+}
+
+void C_QUOTE::SetWindowNumber(int number)
+{
+    m_windowNumber = number;
+    if (m_offline && loadSavedRows())
+        SetupColumns();
+}
+
+void C_QUOTE::Redraw()
+{
+    if (m_offline)
+        loadSavedRows();
+    SetupColumns();
+}
+
+QString C_QUOTE::boardFileName() const
+{
+    return QStringLiteral("%1WIN%2").arg(m_simplified ? QStringLiteral("C_") : QString()).arg(m_windowNumber);
+}
+
+bool C_QUOTE::saveRows() const
+{
+    if (m_dataFolder.isEmpty() || !QDir().mkpath(m_dataFolder))
+        return false;
+    QSaveFile file(QDir(m_dataFolder).filePath(boardFileName()));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = quoteBoardBytes(m_rows);
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+bool C_QUOTE::loadSavedRows()
+{
+    if (m_dataFolder.isEmpty())
+        return false;
+    QFile file(QDir(m_dataFolder).filePath(boardFileName()));
+    const qint64 limit = kQuoteBoardHeaderSize + qint64(kQuoteBoardMaxRows) * QuoteRow::kRecordSize;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
+        return false;
+    std::optional<std::vector<QuoteRow>> rows = parseQuoteBoard(file.readAll());
+    if (!rows)
+        return false;
+    m_rows = std::move(*rows);
+    m_first = 0;
+    m_selectedRow = 1;
+    return true;
+}
+
+} // namespace vxap
