@@ -292,6 +292,12 @@ void SimServer::onRequest(int id, const SimRequest& request)
         return;
     if (request.requestClass == kRequestClassMain && request.code == kCodeLogin)
         handleLogin(*connection, request.body);
+    if (request.requestClass == SimNamePrices::kRequestClass && request.code == SimNamePrices::kRequestCode
+        && connection->loggedIn()) {
+        const QByteArray reply = m_namePrices.answer(request.unpacked);
+        if (!reply.isEmpty())
+            connection->enqueue(wireMessage(SimNamePrices::kReplyType, reply));
+    }
 }
 
 void SimServer::handleLogin(SimConnection& connection, const QByteArray& body)

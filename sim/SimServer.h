@@ -16,6 +16,7 @@
 #include "sim/SimEdition.h"
 #include "sim/SimEncoder.h"
 #include "sim/SimHttpTunnel.h"
+#include "sim/SimNamePrices.h"
 #include "sim/SimRequestParser.h"
 #include "sim/SimStockTable.h"
 
@@ -229,6 +230,7 @@ private:
     QByteArray m_noticeAddress;
     SimCompression m_compression = SimCompression::Lzo;
     QTimer m_heartbeatTimer;
+    SimNamePrices m_namePrices;
 };
 
 } // namespace vxap::sim
