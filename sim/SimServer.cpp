@@ -38,6 +38,9 @@ SimServer::SimServer(QObject* parent)
     m_heartbeatTimer.setInterval(kDefaultHeartbeatMs);
     connect(&m_heartbeatTimer, &QTimer::timeout, this, &SimServer::sendHeartbeats);
     m_heartbeatTimer.start();
+    m_quoteTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_quoteTimer, &QTimer::timeout, this, &SimServer::sendQuoteUpdates);
+    setQuoteRate(kDefaultQuoteRate);
 }
 
 SimServer::~SimServer()
@@ -292,6 +295,8 @@ void SimServer::onRequest(int id, const SimRequest& request)
         return;
     if (request.requestClass == kRequestClassMain && request.code == kCodeLogin)
         handleLogin(*connection, request.body);
+    if (request.requestClass == kRequestClassMain && request.code == kCodeQuotePage && connection->loggedIn())
+        handleQuoteRequest(*connection, request.body);
     if (request.requestClass == SimNamePrices::kRequestClass && request.code == SimNamePrices::kRequestCode
         && connection->loggedIn()) {
         const QByteArray reply = m_namePrices.answer(request.unpacked);
@@ -492,6 +497,69 @@ void SimServer::dropAllConnections()
 {
     for (int id : connectionIds())
         dropConnection(id);
+}
+
+void SimServer::setQuoteRate(int updatesPerSecond)
+{
+    m_quoteRate = qMax(0, updatesPerSecond);
+    if (m_quoteRate == 0)
+        m_quoteTimer.stop();
+    else
+        m_quoteTimer.start(qMax(1, 1000 / m_quoteRate));
+}
+
+SimQuotes& SimServer::quotes()
+{
+    if (!m_quotes || m_quotesEdition != m_edition || m_quotesMadeFrom.count != m_stockTable.count
+        || m_quotesMadeFrom.seed != m_stockTable.seed) {
+        m_quotes = std::make_unique<SimQuotes>(stockTable(), m_stockTable.seed);
+        m_quotesMadeFrom = m_stockTable;
+        m_quotesEdition = m_edition;
+    }
+    return *m_quotes;
+}
+
+QList<QByteArray> SimServer::quoteCodes(int id) const
+{
+    QList<QByteArray> codes;
+    const auto it = m_quoteCodes.find(id);
+    if (it == m_quoteCodes.end())
+        return codes;
+    for (const auto& [window, windowCodes] : it->second) {
+        for (const QByteArray& code : windowCodes) {
+            if (!codes.contains(code))
+                codes.append(code);
+        }
+    }
+    return codes;
+}
+
+void SimServer::handleQuoteRequest(SimConnection& connection, const QByteArray& body)
+{
+    // "window;code;code;...;": the codes of the rows the window shows.
+    QList<QByteArray> fields = body.split(';');
+    bool ok = false;
+    const int window = fields.isEmpty() ? 0 : fields.takeFirst().trimmed().toInt(&ok);
+    if (!ok)
+        return;
+    fields.removeAll(QByteArray());
+    m_quoteCodes[connection.id()][window] = fields;
+    const QByteArray page = quotes().pagePayload(fields);
+    if (!page.isEmpty())
+        connection.enqueue(wireMessage(SimQuotes::kTypePage, page));
+}
+
+void SimServer::sendQuoteUpdates()
+{
+    for (int id : connectionIds()) {
+        SimConnection* connection = openConnection(id);
+        const QList<QByteArray> codes = quoteCodes(id);
+        if (!connection || !connection->loggedIn() || codes.isEmpty())
+            continue;
+        const QByteArray update = quotes().step(codes);
+        if (!update.isEmpty())
+            connection->enqueue(wireMessage(SimQuotes::kTypeUpdate, update));
+    }
 }
 
 } // namespace vxap::sim

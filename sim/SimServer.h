@@ -17,6 +17,7 @@
 #include "sim/SimEncoder.h"
 #include "sim/SimHttpTunnel.h"
 #include "sim/SimNamePrices.h"
+#include "sim/SimQuotes.h"
 #include "sim/SimRequestParser.h"
 #include "sim/SimStockTable.h"
 
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include <map>
+#include <memory>
 
 class QTcpServer;
 
@@ -123,6 +125,19 @@ public:
     void setHeartbeatInterval(int milliseconds);
     int heartbeatInterval() const { return m_heartbeatTimer.interval(); }
 
+    // Quotes: a request of class 7, code 39 ("window;code;code;...;") is
+    // answered with the page for those codes (type 21), and the codes are
+    // remembered per connection and window; updates for them (type 110)
+    // then stream at this many messages a second (0 = none).
+    static constexpr quint8 kCodeQuotePage = 39;
+    static constexpr int kDefaultQuoteRate = 4;
+    void setQuoteRate(int updatesPerSecond);
+    int quoteRate() const { return m_quoteRate; }
+    // The codes whose updates a connection gets, all its windows together.
+    QList<QByteArray> quoteCodes(int id) const;
+    // The quote state, made from the stock table's settings.
+    SimQuotes& quotes();
+
     // The payloads the server builds, before compression.
     QByteArray loginReplyPayload() const;
     QByteArray loginRefusalPayload() const;
@@ -211,6 +226,8 @@ private:
     void sendHeartbeats();
     SimConnection* openConnection(int id) const;
     QByteArray wireMessage(quint8 type, QByteArrayView payload) const;
+    void handleQuoteRequest(SimConnection& connection, const QByteArray& body);
+    void sendQuoteUpdates();
 
     QTcpServer* m_server;
     std::map<int, SimConnection*> m_connections; // owned as QObject children
@@ -230,6 +247,13 @@ private:
     QByteArray m_noticeAddress;
     SimCompression m_compression = SimCompression::Lzo;
     QTimer m_heartbeatTimer;
+
+    std::unique_ptr<SimQuotes> m_quotes;
+    SimStockTableSettings m_quotesMadeFrom;
+    SimEdition m_quotesEdition = SimEdition::Simplified;
+    std::map<int, std::map<int, QList<QByteArray>>> m_quoteCodes; // connection, window
+    int m_quoteRate = kDefaultQuoteRate;
+    QTimer m_quoteTimer;
     SimNamePrices m_namePrices;
 };
 

@@ -1,0 +1,174 @@
+// The quote board end to end: the client core asks the simulated service for
+// the page of the rows on screen (class 7, code 39), the page comes back as
+// payload code 5 and the streamed updates as payload code 12 with first
+// byte 1, and the board fills exactly the rows it asked for with the
+// service's quotes.
+
+#include "analysis/core/AnalysisRequests.h"
+#include "analysis/core/C_QUOTE.h"
+#include "feed/core/AnalysisWindows.h"
+#include "feed/core/FeedConnection.h"
+#include "feed/core/FeedSession.h"
+#include "feed/core/MessageDispatcher.h"
+#include "feed/core/StockNameTable.h"
+#include "foundation/Edition.h"
+#include "foundation/SettingsStore.h"
+#include "sim/SimQuotes.h"
+#include "sim/SimServer.h"
+#include "support/SessionFakes.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace vxap;
+using namespace vxap::sim;
+
+namespace {
+
+// An analysis window reduced to its quote routing: code 5 loads a page,
+// code 12 with first byte 1 updates.
+class QuoteWindow : public QObject {
+public:
+    C_QUOTE* board = nullptr;
+    int pages = 0;
+    int updates = 0;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != AppMessage::eventType())
+            return QObject::event(e);
+        const auto* m = static_cast<AppMessage*>(e);
+        if (m->number() != msg::kMarketData)
+            return true;
+        const auto* view = reinterpret_cast<const BroadcastPayload*>(m->wParam());
+        const QByteArray copy(view->data, view->length); // valid only during the send
+        const int code = int(m->lParam() >> 16);
+        if (code == 5) {
+            board->LoadPage(copy.constData(), int(copy.size()));
+            ++pages;
+        } else if (code == 12 && !copy.isEmpty() && copy[0] == 1) {
+            board->ApplyUpdate(copy.constData() + 1, int(copy.size() - 1));
+            ++updates;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+class tst_QuoteFeed : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SimServer> m_server;
+    std::unique_ptr<FeedConnection> m_connection;
+    std::unique_ptr<MessageDispatcher> m_dispatcher;
+    std::unique_ptr<FeedSession> m_session;
+    AnalysisWindows m_windows;
+    QuoteWindow m_window;
+    vxap::test::FakeSessionUi m_ui;
+
+    bool login()
+    {
+        QSignalSpy accepted(m_session.get(), &FeedSession::loginSucceeded);
+        LoginInputs in;
+        in.account = QStringLiteral("demo");
+        in.password = QStringLiteral("demo1234");
+        m_ui.logins << in;
+        m_session->runLoginSequence();
+        return accepted.wait(10000);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        setSettingsLocation(settingsLocationInDir(m_dir->path()));
+        setEditions(parseEditionSwitches({ "vxap" }, "zh_CN"));
+        m_windows.setChildSource([this] { return QList<QObject*> { &m_window }; });
+        m_server = std::make_unique<SimServer>();
+        m_server->setQuoteRate(0); // the test starts the stream itself
+        QVERIFY(m_server->listen());
+        m_connection = std::make_unique<FeedConnection>();
+        m_dispatcher = std::make_unique<MessageDispatcher>(&m_windows);
+        m_connection->setFrameHandler(m_dispatcher.get());
+        m_session = std::make_unique<FeedSession>(m_connection.get(), m_dispatcher.get(), &m_windows, &m_ui);
+        m_session->setFixedTarget({ QStringLiteral("127.0.0.1"), m_server->port() });
+        m_session->setConnectRetryMs(50);
+    }
+    void cleanup()
+    {
+        m_session.reset();
+        m_dispatcher.reset();
+        m_connection.reset();
+        m_server.reset();
+        m_dir.reset();
+    }
+
+    void boardGetsThePageAndTheStreamOfItsRows()
+    {
+        // The client's stock table from the service's own pages.
+        StockNameTable table(true);
+        for (const QByteArray& page : m_server->stockTable().pagedPayloads(SimStockFormat::Paged237, 1000))
+            table.LoadStockNamesPaged(page.constData(), int(page.size()), StockNameTable::kPagedVariantFields, {});
+        QVERIFY(table.count() > 20);
+
+        C_QUOTE board;
+        board.setClientSize(QSize(1600, board.rowPitch() * 6)); // five rows
+        board.SetList(table.records().data(), table.count());
+        QVERIFY(board.SetTopRow(3));
+        m_window.board = &board;
+        QVERIFY(login());
+
+        const QList<QByteArray> asked = board.VisibleCodes().split(';').mid(0, 5);
+        const AnalysisRequest request = codeRequest(5, board.VisibleCodes(), 7);
+        m_connection->SendRequest(request.bytes, request.longForm);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window.pages, 1, 5000);
+        QCOMPARE(m_server->quoteCodes(m_server->connectionIds().first()), asked);
+
+        // Exactly the rows on screen hold the service's quotes.
+        SimQuotes& quotes = m_server->quotes();
+        for (int i = 0; i < table.count(); ++i) {
+            const QuoteRow& r = *board.row(i);
+            const bool shown = i >= 2 && i < 7;
+            QCOMPARE(r.value(QiLast) != 0, shown);
+            if (!shown)
+                continue;
+            const SimQuote* q = quotes.quote(r.stock.codeText());
+            QVERIFY(q);
+            const double scale = std::pow(10.0, q->decimals);
+            QCOMPARE(r.decimals, q->decimals);
+            QCOMPARE(r.value(QiLast), double(q->last) / scale);
+            QCOMPARE(r.value(QiPrevClose), double(q->previousClose) / scale);
+            QCOMPARE(r.value(QiAsk1 + 18), double(q->asks[4]) / scale); // item 28
+            QCOMPARE(r.value(QiVolume), double(q->volume));
+        }
+
+        // The stream: after a few updates the board still mirrors the state.
+        m_server->setQuoteRate(50);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window.updates >= 3, 5000);
+        m_server->setQuoteRate(0);
+        const int received = m_window.updates;
+        QTest::qWait(0); // nothing more is queued once the timer stopped
+        QCOMPARE(m_window.updates, received);
+        for (int i = 2; i < 7; ++i) {
+            const QuoteRow& r = *board.row(i);
+            const SimQuote* q = quotes.quote(r.stock.codeText());
+            const double scale = std::pow(10.0, q->decimals);
+            QCOMPARE(r.value(QiLast), double(q->last) / scale);
+            QCOMPARE(r.value(QiHigh), double(q->high) / scale);
+            QCOMPARE(r.value(QiBid1), double(q->bids[0]) / scale);
+            QCOMPARE(r.value(QiBidVolume1), double(q->bidVolumes[0]));
+            QCOMPARE(r.value(QiVolume), double(q->volume));
+            QCOMPARE(r.value(QiTurnover),
+                double(q->turnover / SimQuotes::turnoverMultiplier(q->kind, q->market)
+                    * SimQuotes::turnoverMultiplier(q->kind, q->market)));
+            QCOMPARE(r.value(QiChange), r.value(QiLast) - r.value(QiPrevClose));
+        }
+    }
+};
+
+QTEST_MAIN(tst_QuoteFeed)
+#include "tst_quotefeed.moc"
