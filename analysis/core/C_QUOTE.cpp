@@ -210,7 +210,10 @@ void C_QUOTE::SetupColumns()
     }
     m_leftCol = qBound(1, m_leftCol, qMax(1, count - 1));
     m_currentColumn = qBound(count > 1 ? 1 : 0, m_currentColumn, count - 1);
-    m_rowHeight = QFontMetrics(m_font).height() + 3;
+    const QFontMetrics textMetrics(m_font);
+    m_rowHeight = textMetrics.height() + 3;
+    m_textHeight = textMetrics.height();
+    m_textAscent = textMetrics.ascent();
 
     const int pitch = rowPitch();
     const int room = m_clientSize.height() - pitch; // below the title row
@@ -433,11 +436,17 @@ void C_QUOTE::drawCell(QPainter& p, const CellState& cell, int column, int item,
     p.fillRect(rect, QColor(cell.background));
     const bool show = item == -2 ? !cell.text.trimmed().isEmpty() : quoteCellShowsText(item, cell.text);
     if (show) {
-        p.setFont(fixed ? m_boldFont : m_font);
+        const QFont& font = fixed ? m_boldFont : m_font;
+        if (p.font() != font)
+            p.setFont(font);
         p.setPen(QColor(cell.foreground));
+        // A plain baseline draw, clipped to the cell: no layout pass per
+        // cell, the blanks already align the text.
         const int inset = fixed ? 2 : 1;
-        p.drawText(
-            rect.adjusted(inset, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, decode(cell.text));
+        const int baseline = rect.top() + (rect.height() - m_textHeight) / 2 + m_textAscent;
+        p.setClipRect(rect);
+        p.drawText(rect.left() + inset, baseline, decode(cell.text));
+        p.setClipping(false);
     }
     if (cell.focused) {
         QPen pen(kAqua);

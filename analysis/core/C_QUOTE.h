@@ -217,6 +217,8 @@ private:
     QList<QByteArray> m_titles;
     QList<int> m_columnWidths;
     int m_rowHeight = 16;
+    int m_textHeight = 13;
+    int m_textAscent = 10;
     QList<CellState> m_cells; // (kMaxVisibleRows + 1) slots x columns; slot 0 = titles
 
     QImage m_image;
