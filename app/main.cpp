@@ -1,5 +1,6 @@
 // The VxAP client.
 
+#include "analysis/ui/TFormClient.h"
 #include "feed/core/ServerTargets.h"
 #include "feed/ui/TFormMainAP.h"
 #include "foundation/Edition.h"
@@ -127,6 +128,9 @@ int main(int argc, char* argv[])
         options.autoLogin = inputs;
         options.fixedTarget.reset();
     }
+    options.analysisWindowFactory = [](TFormMainAP* main, int number) -> QWidget* {
+        return new TFormClient(main, number);
+    };
     TFormMainAP mainWindow(options);
 
     QObject::connect(&instance, &SingleInstance::activationRequested, &mainWindow, [&mainWindow] {

@@ -34,6 +34,10 @@ inline constexpr int kConditionRequest = 1529;      // wParam: text or 0, lParam
 inline constexpr int kPackedRequest = 1530;         // wParam: bytes, lParam: count
 inline constexpr int kShowNotice = 1532;
 inline constexpr int kSettingsChangedToWindows = 1025;
+inline constexpr int kShowStockOrFunction = 1524;      // wParam: a 76-byte stock record
+// Private: the main window tells a new analysis window to load its settings
+// (wParam 1: restore its bounds too).
+inline constexpr int kLoadWindowSettings = 11030;
 inline constexpr int kStockNamesLoaded = 1035;      // the stock name table was (re)loaded
 inline constexpr int kStockNamesReady = 1039;       // after a load; first message of a new window
 inline constexpr int kStockStates = 1526;           // the per-stock states arrived

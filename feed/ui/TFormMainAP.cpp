@@ -5,6 +5,7 @@
 #include "feed/core/MessageDispatcher.h"
 #include "feed/core/RequestCodec.h"
 #include "feed/core/ScrollingMessages.h"
+#include "feed/core/CommonStockLists.h"
 #include "feed/core/StockMaster.h"
 #include "feed/ui/MainAlerts.h"
 #include "feed/ui/MainMenu.h"
@@ -13,9 +14,11 @@
 #include "feed/ui/PanelSplitter.h"
 #include "feed/ui/ScrollingBars.h"
 #include "feed/ui/StatusPanels.h"
+#include "feed/ui/TFormCommonStockList.h"
 #include "feed/ui/TOKBottomDlgShowMsg.h"
 #include "foundation/ChineseConvert.h"
 #include "foundation/Edition.h"
+#include "foundation/EditionText.h"
 #include "foundation/ServiceConstants.h"
 #include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
@@ -28,6 +31,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTcpSocket>
 #include <QDesktopServices>
 #include <QUrl>
@@ -84,6 +89,11 @@ TFormMainAP::TFormMainAP(const MainWindowOptions& options, QWidget* parent) : QM
 TFormMainAP::~TFormMainAP()
 {
     qApp->removeEventFilter(this);
+    // Analysis windows use the main window's collaborators while they go.
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        delete sub;
+    for (int slot = 0; slot < AnalysisWindows::kSlots; ++slot)
+        delete m_windows.extraWindow(slot);
     // The stock master keeps the session's user pages; the session talks to
     // the UI adapter. They go first.
     m_stockMaster.reset();
@@ -152,6 +162,13 @@ void TFormMainAP::createStockMaster()
     m_stockMaster->setCallbacks(std::move(callbacks));
     // No window opens on an old table: a new one comes after every login.
     connect(m_session, &FeedSession::loginSucceeded, this, [this] { m_stockMaster->clearReady(); });
+    // The service's named stock lists, shown in their own small window.
+    m_commonLists = std::make_unique<CommonStockLists>();
+    m_commonListWindow = new TFormCommonStockList(this, this);
+    routeCommonStockLists(*m_dispatcher, *m_commonLists, m_stockMaster->table(), [this](int index) {
+        m_commonListWindow->addList(*m_commonLists, index);
+        m_windows.PostToWindows(1059, 0, 0);
+    });
     m_alerts->dialog()->setStockLookup([this](const QByteArray& code) -> std::optional<QByteArray> {
         const STOCK_NAME* record = m_stockMaster->table().FindStock(code);
         if (!record)
@@ -373,6 +390,7 @@ void TFormMainAP::connectMenu()
     });
     enable("MenuUpdate", [this] { updateProgram(); });
     enable("MenuSaveInfo", [this] { toggleSaveInfo(); });
+    enable("MenuNew", [this] { openAnalysisWindow(); });
     enable("MenuHideToolsBar", [] {});
     enable("MenuHideFuncBar", [] {});
     connect(m_menu->windowMenu(), &QMenu::aboutToShow, this, [this] { fillWindowList(); });
@@ -474,6 +492,10 @@ void TFormMainAP::handleMessage(int number, std::intptr_t wParam, std::intptr_t 
         } else if (!isMinimized()) {
             m_sessionUi->bringDialogsForward();
         }
+        break;
+    case msg::kOpenWindows:
+        for (int i = 0; i < int(wParam); ++i)
+            openAnalysisWindow();
         break;
     case msg::kShowAlerts:
         m_alerts->enableTimer();
@@ -692,6 +714,67 @@ void TFormMainAP::updateProgram()
 }
 
 int TFormMainAP::openAnalysisWindowCount() const { return int(m_mdi->subWindowList().size()); }
+
+QWidget* TFormMainAP::openAnalysisWindow()
+{
+    m_startupPanel->hide();
+    if (!m_stockMaster || !m_stockMaster->ready() || !m_options.analysisWindowFactory)
+        return nullptr;
+    if (m_windows.openCount() >= kMaxAnalysisWindows) {
+        const QString text = editionText("抱歉您最多只能開啟 %1 個功能視窗.", "抱歉您最多只能开启 %1 个功能视窗.")
+                                 .arg(kMaxAnalysisWindows);
+        m_alerts->queueAlert(toWire(text));
+        postAppMessage(this, msg::kShowAlerts);
+        return nullptr;
+    }
+    // The smallest number no open window uses.
+    QList<int> used;
+    for (QObject* w : m_windows.children())
+        used << w->property("windowNumber").toInt();
+    for (int slot = 0; slot < AnalysisWindows::kSlots; ++slot) {
+        if (QObject* extra = m_windows.extraWindow(slot))
+            used << extra->property("windowNumber").toInt();
+    }
+    int number = 0;
+    while (used.contains(number))
+        ++number;
+    QWidget* window = m_options.analysisWindowFactory(this, number);
+    if (!window)
+        return nullptr;
+    window->setProperty("windowNumber", number);
+    QMdiSubWindow* sub = m_mdi->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    // On other monitors when asked for: a window of its own there.
+    const int monitors = int(QGuiApplication::screens().size());
+    const bool multi = m_menu->action(QStringLiteral("MenuMultiMonitor"))->isChecked();
+    if (multi && m_windows.ExtraWindowCount() < monitors - 1 && m_mdi->subWindowList().size() > 1) {
+        QScreen* free = nullptr;
+        for (QScreen* screen : QGuiApplication::screens()) {
+            bool taken = screen == this->screen();
+            for (int slot = 0; slot < AnalysisWindows::kSlots && !taken; ++slot) {
+                if (auto* extra = qobject_cast<QWidget*>(m_windows.extraWindow(slot)))
+                    taken = extra->screen() == screen;
+            }
+            if (!taken) {
+                free = screen;
+                break;
+            }
+        }
+        if (free) {
+            sub->setWidget(nullptr);
+            window->setParent(nullptr);
+            sub->close();
+            window->setProperty("mdiChild", false);
+            window->move(free->geometry().topLeft());
+            m_windows.setExtraWindow(number, window);
+            window->showMaximized();
+        }
+    }
+    sendAppMessage(window, msg::kLoadWindowSettings, 1);
+    postAppMessage(window, msg::kStockNamesReady);
+    return window;
+}
 
 void TFormMainAP::closeEvent(QCloseEvent* event)
 {

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,12 +29,15 @@ class FeedSession;
 class MainAlerts;
 class ScrollingBars;
 class StockMaster;
+class CommonStockLists;
+class TFormCommonStockList;
 class ScrollingMessages;
 class MainMenu;
 class MainSessionUi;
 class MessageDispatcher;
 class PanelSplitter;
 class StatusPanels;
+class TFormMainAP;
 class UserPrompter;
 
 struct MainWindowOptions {
@@ -43,6 +47,9 @@ struct MainWindowOptions {
     std::optional<ServerTarget> fixedTarget; // instead of the address list
     std::optional<LoginInputs> autoLogin;    // confirm the login dialog once with these
     bool loginAtStart = true;                // post the login sequence from the constructor
+    // Creates an analysis window with the given number (0..4); without one,
+    // no analysis window can be opened.
+    std::function<QWidget*(TFormMainAP* main, int windowNumber)> analysisWindowFactory;
 };
 
 class TFormMainAP : public QMainWindow {
@@ -87,6 +94,7 @@ public:
     ScrollingMessages* scrollingMessages() const { return m_scrolling; }
     ScrollingBars* scrollingBars() const { return m_scrollingBars; }
     StockMaster* stockMaster() const { return m_stockMaster.get(); }
+    TFormCommonStockList* commonStockListWindow() const { return m_commonListWindow; }
     const DataFiles& dataFiles() const { return m_files; }
 
     // Offline: every handler reads its saved file instead of a payload.
@@ -96,6 +104,10 @@ public:
     bool saveInfo() const;
 
     void showStartupPanel();
+    // MenuNew and 1135: opens one analysis window unless the stock table is
+    // not loaded or five are open (then says so). Returns the new window.
+    QWidget* openAnalysisWindow();
+    static constexpr int kMaxAnalysisWindows = 5;
 
 Q_SIGNALS:
     // Emitted when the close query starts, while everything is still shown.
@@ -141,6 +153,8 @@ private:
     ScrollingMessages* m_scrolling = nullptr;
     ScrollingBars* m_scrollingBars = nullptr;
     std::unique_ptr<StockMaster> m_stockMaster;
+    std::unique_ptr<CommonStockLists> m_commonLists;
+    TFormCommonStockList* m_commonListWindow = nullptr;
     DataFiles m_files;
     FeedSession* m_session = nullptr;
     MainWindowSettings m_settings;

@@ -126,7 +126,6 @@ private Q_SLOTS:
     void unbuiltItemsAreDisabled()
     {
         auto w = makeWindow();
-        QVERIFY(!w->mainMenu()->action("MenuNew")->isEnabled());
         QVERIFY(!w->mainMenu()->action("MenuSerchStock")->isEnabled());
         QVERIFY(w->mainMenu()->action("MenuSaveInfo")->isEnabled());
         QVERIFY(w->mainMenu()->action("MenuRelink")->isEnabled());

@@ -1,0 +1,810 @@
+#include "analysis/ui/TFormClient.h"
+
+#include "analysis/core/C_CIRCLE_SHOW.h"
+#include "analysis/core/C_QUOTE.h"
+#include "analysis/ui/QuoteGridView.h"
+#include "analysis/core/ListSources.h"
+#include "analysis/ui/StockNameListView.h"
+#include "feed/core/CommonStockLists.h"
+#include "feed/core/FeedConnection.h"
+#include "feed/core/FeedSession.h"
+#include "feed/core/MessageDispatcher.h"
+#include "feed/core/StockMaster.h"
+#include "feed/ui/MainMenu.h"
+#include "feed/ui/TFormMainAP.h"
+#include "foundation/ChineseConvert.h"
+#include "foundation/Edition.h"
+#include "foundation/EditionText.h"
+#include "platform/AppMessage.h"
+#include "platform/Fonts.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <cstring>
+
+namespace vxap {
+
+namespace {
+constexpr int kRefreshActiveChart = 1025;
+constexpr int kRepaint = 1036;
+constexpr int kResetDayKSize = 1037;
+constexpr int kFirstShow = 1045;
+constexpr int kArrange = 1046;
+constexpr int kActivateTab = 1047;
+constexpr int kSetWindowState = 1060;
+constexpr int kMaxSentKept = 100;
+constexpr int kTransactionCount = 500;
+
+struct TabText {
+    FuncTab tab;
+    const char* caption;  // Traditional; %1 is the minute period
+    const char* objectName;
+};
+constexpr TabText kTabTexts[] = {
+    {FuncTab::Quote, "報價-F2", "TabSheetQuote"},
+    {FuncTab::FirstMinK, "決策%1分-F3", "TabSheet1MinK"},
+    {FuncTab::SecondMinK, "決策%1分-F4", "TabSheet2MinK"},
+    {FuncTab::DayK, "決策日-F5", "TabSheetDayK"},
+    {FuncTab::Msg, "信息-F6", "TabSheetMsg"},
+    {FuncTab::Tick, "走勢-F7", "TabSheetTick"},
+    {FuncTab::Trading, "績效-F8", "TabSheetTrading"},
+    {FuncTab::Announcement, "通告-F9", "TabSheetAnnouncement"},
+    {FuncTab::Basic, "基本面-F10", "TabSheetBasic"},
+    {FuncTab::Virtual, "虛擬股城-F11", "TabSheetVirtual"},
+};
+
+QString interfaceText(const char* traditional)
+{
+    const QString t = QString::fromUtf8(traditional);
+    return editions().nonTraditionalLocale() ? toSimplified(t) : t;
+}
+
+bool isChartTab(FuncTab t)
+{
+    return t == FuncTab::DayK || t == FuncTab::FirstMinK || t == FuncTab::SecondMinK || t == FuncTab::Tick;
+}
+}  // namespace
+
+TFormClient::TFormClient(TFormMainAP* mainWindow, int windowNumber, QWidget* parent)
+    : QWidget(parent), m_main(mainWindow), m_windowNumber(windowNumber), m_circle(std::make_unique<C_CIRCLE_SHOW>())
+{
+    setObjectName(QStringLiteral("FormClient"));
+    setFocusPolicy(Qt::StrongFocus);
+    QFont f = mainFont();
+    f.setPointSize(std::max(6, (width() + height()) / 200 + 6));
+    setFont(f);
+    buildTabs();
+    setCaptions();
+    setWindowTitle(QString::number(windowNumber + 1));
+    m_circle->setWindow(this);
+    m_circle->setStep([this] {
+        if (activeTab() == FuncTab::Quote && m_quote->tick())
+            m_quoteGrid->viewport()->update();
+    });
+    if (m_main) {
+        m_quote->setStockTable(&m_main->stockMaster()->table());
+        m_quote->setDataFolder(m_main->workFolder());
+        m_quote->setSaveInfo(m_main->saveInfo());
+        m_quote->setOfflineMode(m_main->feedConnection()->offlineMode());
+    }
+}
+
+TFormClient::~TFormClient()
+{
+    m_circle->suspend();
+}
+
+void TFormClient::buildTabs()
+{
+    m_split = new QSplitter(Qt::Horizontal, this);
+    m_listArea = new QWidget(m_split);
+    m_listArea->setObjectName(QStringLiteral("PanelStockName"));
+    m_listArea->setLayout(new QHBoxLayout);
+    m_listArea->layout()->setContentsMargins(0, 0, 0, 0);
+    m_nameList = new StringGridStockName(m_listArea);
+    m_nameList->setSimplifiedEdition(editions().simplifiedEdition);
+    m_nameList->setSimplifiedInterface(editions().nonTraditionalLocale());
+    m_listArea->layout()->addWidget(m_nameList);
+    m_listArea->setMinimumWidth(160);
+    if (m_main) {
+        QAction* shared = m_main->mainMenu()->action(QStringLiteral("MenuStockListShowQuote"));
+        m_nameList->setSharedPriceSwitch([shared] { return shared->isChecked(); });
+        m_nameList->setPricesShown(shared->isChecked());
+    }
+    connect(m_nameList, &StringGridStockName::rowActivated, this, &TFormClient::onListActivated);
+    connect(m_nameList, &StringGridStockName::rowClicked, this, [this] { m_pageAreaFlag = false; });
+    connect(m_nameList, &StringGridStockName::visibleRowsChanged, this, &TFormClient::requestListPrices);
+    connect(m_nameList, &StringGridStockName::layoutRequested, this, [this] { postAppMessage(this, kArrange); });
+    m_tabs = new QTabWidget(m_split);
+    m_tabs->setObjectName(QStringLiteral("PageControlFunc"));
+    m_tabs->setTabPosition(QTabWidget::South);
+    for (const TabText& t : kTabTexts) {
+        auto* sheet = new QWidget(m_tabs);
+        sheet->setObjectName(QLatin1String(t.objectName));
+        sheet->setLayout(new QHBoxLayout);
+        sheet->layout()->setContentsMargins(0, 0, 0, 0);
+        if (t.tab == FuncTab::Quote) {
+            m_quote = std::make_unique<C_QUOTE>();
+            m_quote->setFont(mainFont());
+            m_quoteGrid = new QuoteGridView(m_quote.get(), sheet);
+            m_quoteGrid->setObjectName(QStringLiteral("StringGridQuote"));
+            sheet->layout()->addWidget(m_quoteGrid);
+            connect(m_quoteGrid, &QuoteGridView::topRowChanged, this, [this] { requestVisibleQuotes(); });
+            connect(m_quoteGrid, &QuoteGridView::requestFlagRaised, this, [this] { requestVisibleQuotes(); });
+            connect(m_quoteGrid, &QuoteGridView::rowActivated, this, [this] {
+                takeQuoteSelection();
+                activateTab(FuncTab::Tick);
+            });
+        } else {
+            // The chart engines draw here once they are built.
+            auto* image = new QLabel(sheet);
+            image->setAutoFillBackground(true);
+            QPalette p = image->palette();
+            p.setColor(QPalette::Window, Qt::black);
+            image->setPalette(p);
+            sheet->layout()->addWidget(image);
+        }
+        m_tabs->addTab(sheet, QString());
+        m_pages.at(std::size_t(t.tab)) = sheet;
+    }
+    m_enabled.fill(true);
+    // Tabs whose engines or pages are not available stay hidden.
+    for (FuncTab hidden : {FuncTab::Trading, FuncTab::Announcement, FuncTab::Basic, FuncTab::Virtual}) {
+        m_enabled.at(std::size_t(hidden)) = false;
+        m_tabs->setTabVisible(m_tabs->indexOf(page(hidden)), false);
+    }
+    m_split->setStretchFactor(0, 0);
+    m_split->setStretchFactor(1, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_split);
+    m_tabs->setCurrentWidget(page(FuncTab::Quote));
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (m_changingTab)
+            return;
+        onTabChanging(m_previousTab);
+        onTabChanged();
+    });
+}
+
+void TFormClient::setCaptions()
+{
+    for (const TabText& t : kTabTexts) {
+        QString caption = interfaceText(t.caption);
+        if (t.tab == FuncTab::FirstMinK || t.tab == FuncTab::SecondMinK)
+            caption = caption.arg(minutePeriod(t.tab));
+        m_tabs->setTabText(m_tabs->indexOf(page(t.tab)), caption);
+    }
+}
+
+QWidget* TFormClient::page(FuncTab tab) const { return m_pages.at(std::size_t(tab)); }
+
+bool TFormClient::tabShown(FuncTab tab) const { return m_enabled.at(std::size_t(tab)); }
+
+FuncTab TFormClient::activeTab() const
+{
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+        if (m_pages.at(i) == m_tabs->currentWidget())
+            return FuncTab(i);
+    }
+    return FuncTab::Quote;
+}
+
+int TFormClient::minutePeriod(FuncTab tab) const
+{
+    return tab == FuncTab::SecondMinK ? m_settings.secondMinute : m_settings.firstMinute;
+}
+
+int TFormClient::historyKind(FuncTab tab) const
+{
+    switch (tab) {
+    case FuncTab::DayK:
+        return 0;
+    case FuncTab::FirstMinK:
+        return 1;
+    case FuncTab::SecondMinK:
+        return 2;
+    case FuncTab::Tick:
+        return 4;
+    case FuncTab::Quote:
+        return 5;
+    default:
+        return kHistoryKindNone;
+    }
+}
+
+void TFormClient::send(const AnalysisRequest& request)
+{
+    if (request.bytes.isEmpty())
+        return;
+    if (m_sent.size() >= kMaxSentKept)
+        m_sent.removeFirst();
+    m_sent.append(request);
+    if (m_main && m_main->feedConnection())
+        m_main->feedConnection()->SendRequest(request.bytes, request.longForm);
+}
+
+void TFormClient::LoadWindowSettings(bool restoreBounds)
+{
+    bool anyMaximized = false;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea()) {
+        for (QMdiSubWindow* other : sub->mdiArea()->subWindowList())
+            anyMaximized = anyMaximized || (other != sub && other->isMaximized());
+    }
+    m_settings = ClientWindowSettings::load(m_windowNumber, anyMaximized);
+    m_quote->SetWindowNumber(m_windowNumber);
+    setCaptions();
+    if (restoreBounds) {
+        QWidget* frame = parentWidget() && m_mdiChild ? parentWidget() : this;
+        if (m_settings.width && m_settings.height)
+            frame->resize(*m_settings.width, *m_settings.height);
+        frame->move(m_settings.left, m_settings.top);
+        if (m_settings.maximized)
+            frame->showMaximized();
+    }
+    // The last stock, looked up in the stock table.
+    if (!m_settings.activeStockId.isEmpty() && m_main && m_main->stockMaster()) {
+        const StockNameTable& table = m_main->stockMaster()->table();
+        const STOCK_NAME* found = nullptr;
+        const QByteArray id = m_settings.activeStockId;
+        if (editions().simplifiedEdition && id.contains(',')) {
+            const qsizetype comma = id.indexOf(',');
+            found = table.FindStockByKind(id.left(comma).toInt(), id.mid(comma + 1));
+        } else {
+            found = table.FindStock(id);
+        }
+        if (found)
+            m_current = *found;
+    }
+}
+
+void TFormClient::storeBounds()
+{
+    QWidget* frame = parentWidget() && m_mdiChild ? parentWidget() : this;
+    if (frame->isMaximized() || frame->isMinimized())
+        return;
+    m_settings.left = frame->x();
+    m_settings.top = frame->y();
+    m_settings.width = std::max(ClientWindowSettings::kMinimumSize, frame->width());
+    m_settings.height = std::max(ClientWindowSettings::kMinimumSize, frame->height());
+}
+
+void TFormClient::SaveWindowSettings()
+{
+    storeBounds();
+    QWidget* frame = parentWidget() && m_mdiChild ? parentWidget() : this;
+    m_settings.maximized = frame->isMaximized();
+    if (m_current.code[0]) {
+        m_settings.activeStockId = editions().simplifiedEdition
+            ? QByteArray::number(m_current.kind) + ',' + m_current.subCodeText()
+            : m_current.codeText();
+    }
+    const int index = funcTabIndex(activeTab());
+    m_settings.activeFuncKey = index >= 0 ? index : ClientWindowSettings::kQuoteTabIndex;
+    m_settings.save(m_windowNumber);
+}
+
+void TFormClient::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        postAppMessage(this, kFirstShow);
+    }
+}
+
+void TFormClient::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    storeBounds();
+}
+
+void TFormClient::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    storeBounds();
+}
+
+void TFormClient::RequestTabData(const QByteArray& code, bool force)
+{
+    Q_UNUSED(force);
+    const FuncTab tab = activeTab();
+    // Transactions under every chart tab.
+    if (isChartTab(tab) && m_current.code[0]) {
+        const QByteArray text = "1;" + QByteArray::number(m_current.kind) + ';' + m_current.subCodeText() + ";-1;"
+            + QByteArray::number(kTransactionCount) + ';';
+        send(codeRequest(15, text, m_windowNumber));
+    }
+    switch (tab) {
+    case FuncTab::Trading:
+        send(m_profitMinute ? stockRequest(16, m_current, m_windowNumber, m_profitMinutePeriod)
+                            : stockRequest(0, m_current, m_windowNumber));
+        break;
+    case FuncTab::DayK:
+        send(stockRequest(0, m_current, m_windowNumber));
+        m_history.add(m_current, 0);
+        break;
+    case FuncTab::FirstMinK:
+    case FuncTab::SecondMinK:
+        send(codeRequest(tab == FuncTab::FirstMinK ? 1 : 2, code, m_windowNumber, minutePeriod(tab)));
+        setCaptions();
+        m_history.add(m_current, historyKind(tab));
+        break;
+    case FuncTab::Msg:
+        send(codeRequest(3, code, m_windowNumber));
+        break;
+    case FuncTab::Tick:
+        send(stockRequest(4, m_current, m_windowNumber));
+        m_history.add(m_current, 4);
+        break;
+    case FuncTab::Quote:
+        send(codeRequest(5, code, m_windowNumber));
+        m_history.add(m_current, 5);
+        break;
+    default:
+        break;
+    }
+    m_lastRequestTab = tab;
+    m_lastRequestCode = code;
+}
+
+void TFormClient::updateCaption()
+{
+    const QByteArray name = m_current.nameText();
+    if (editions().simplifiedEdition) {
+        const QByteArray code = m_current.codeText();
+        const QByteArray category = CategoryName(PrefixLetter(quint8(code.isEmpty() ? 0 : code.at(0))), true);
+        QString shownName = fromWire(name);
+        if (!editions().nonTraditionalLocale())
+            shownName = toTraditional(shownName);
+        setWindowTitle(QStringLiteral("(%1)%2 %3 (股市有风险,下单要慎重)")
+                           .arg(fromWire(category), QString::fromLatin1(code.mid(1)), shownName));
+    } else {
+        QString shownName = fromWire(name);
+        if (editions().nonTraditionalLocale())
+            shownName = toSimplified(shownName);
+        setWindowTitle(QStringLiteral("%1 %2").arg(QString::fromLatin1(m_current.codeText()), shownName));
+    }
+}
+
+void TFormClient::ShowStock(const QByteArray& code)
+{
+    RequestTabData(code, false);
+    updateCaption();
+    m_tabs->setFocus();
+}
+
+void TFormClient::activateTab(FuncTab tab)
+{
+    if (!tabShown(tab))
+        return;
+    if (activeTab() == tab) {
+        onTabChanging(tab);
+        onTabChanged();
+        return;
+    }
+    m_tabs->setCurrentWidget(page(tab));  // runs the tab change
+}
+
+void TFormClient::onTabChanging(FuncTab from)
+{
+    if (from == FuncTab::Quote && !m_keepCurrent)
+        takeQuoteSelection();
+    if (from == FuncTab::FirstMinK || from == FuncTab::SecondMinK) {
+        m_profitMinute = true;
+        m_profitMinutePeriod = minutePeriod(from);
+    } else if (from != FuncTab::Trading) {
+        m_profitMinute = false;
+    }
+}
+
+void TFormClient::onTabChanged()
+{
+    const FuncTab tab = activeTab();
+    m_pageAreaFlag = true;
+    m_tabs->setFocus();
+    if (tab == FuncTab::Quote) {
+        m_quote->setRequestFlag();
+        RefreshActiveChart();
+        m_quoteGrid->setFocus();
+    }
+    else if (m_current.code[0])
+        ShowStock(m_current.codeText());
+    m_previousTab = tab;
+    m_circle->resume();
+}
+
+void TFormClient::RefreshActiveChart()
+{
+    setCaptions();
+    if (activeTab() == FuncTab::Quote) {
+        m_quoteGrid->syncWithEngine();
+        if (m_quote->requestFlag())
+            requestVisibleQuotes();
+    }
+}
+
+void TFormClient::ArrangeWindow()
+{
+    QFont f = font();
+    f.setPointSize(std::max(1, (width() + height()) / 118 + 1));
+    Q_UNUSED(f);
+}
+
+void TFormClient::applyServiceAddresses()
+{
+    if (!m_main || !m_main->feedSession())
+        return;
+    const ServiceAddresses& a = m_main->feedSession()->serviceAddresses();
+    const bool announcement = a.announcement.size() > 5;
+    m_enabled.at(std::size_t(FuncTab::Announcement)) = announcement;
+    m_tabs->setTabVisible(m_tabs->indexOf(page(FuncTab::Announcement)), announcement);
+}
+
+void TFormClient::firstShow()
+{
+    // The first list shown is the user's own.
+    selectUserList(0);
+    const std::optional<int> key = m_settings.activeFuncKey;
+    m_quoteFirst = !key.has_value();
+    postAppMessage(this, kActivateTab, key.value_or(ClientWindowSettings::kQuoteTabIndex));
+    m_circle->resume();
+}
+
+void TFormClient::handOver(const STOCK_NAME& stock)
+{
+    if (stock.code[0]) {
+        m_current = stock;
+        if (activeTab() == FuncTab::Quote) {
+            // The handed stock is what the tick tab shows, not the quote
+            // grid's selected row.
+            m_keepCurrent = true;
+            activateTab(FuncTab::Tick);
+            m_keepCurrent = false;
+        }
+        else
+            ShowStock(m_current.codeText());
+        return;
+    }
+    // An empty code: the sub-code is a two-digit function code.
+    const QByteArray function = stock.subCodeText();
+    bool ok = false;
+    const int n = function.toInt(&ok);
+    if (!ok || function.size() != 2)
+        return;
+    if (n >= 20 && n <= 41)
+        postAppMessage(this, 1053, 0x50000 + (n - 19) * 0x100);
+    else if (n == 50)
+        selectUserList(9);
+    else if (n >= 51 && n <= 59)
+        selectUserList(n - 51);
+}
+
+void TFormClient::alert(const QString& text)
+{
+    if (!m_main)
+        return;
+    const QByteArray bytes = toWire(text);
+    sendAppMessage(m_main, msg::kAlertText, std::intptr_t(bytes.constData()));
+}
+
+void TFormClient::takeList(const std::vector<STOCK_NAME>& records, const QString& emptyMessage)
+{
+    if (records.empty()) {
+        // An empty source keeps the list it had.
+        if (!emptyMessage.isEmpty())
+            alert(emptyMessage);
+        return;
+    }
+    FillNameList(records, false);
+    postAppMessage(this, kArrange);
+}
+
+void TFormClient::selectUserList(int page)
+{
+    if (!m_main || !m_main->stockMaster() || !m_main->stockMaster()->ready()) {
+        alert(listNotReadyMessage(editions().simplifiedEdition));
+        return;
+    }
+    m_userListPage = std::clamp(page, 0, UserStockTable::kPages - 1);
+    const ListSourceResult result = userListSource(m_main->feedSession()->userStocks().page(m_userListPage),
+                                                   m_main->stockMaster()->table(), editions().simplifiedEdition);
+    if (result.fallBackToAllStocks) {
+        selectAllStocks();
+        return;
+    }
+    takeList(result.records, result.emptyMessage);
+}
+
+void TFormClient::selectAllStocks()
+{
+    if (!m_main || !m_main->stockMaster())
+        return;
+    StockMaster* master = m_main->stockMaster();
+    const ListSourceResult result = allStocksSource(master->table(), editions().simplifiedEdition,
+                                                    [master] { return master->ready(); });
+    takeList(result.records, result.emptyMessage);
+}
+
+void TFormClient::FillNameList(std::vector<STOCK_NAME> records, bool keep)
+{
+    m_listRecords = records;
+    m_nameList->fillNameList(std::move(records), keep);
+    if (keep)
+        return;
+    m_quote->SetList(m_listRecords.data(), int(m_listRecords.size()));
+    m_quoteGrid->syncWithEngine();
+    m_quoteGrid->scrollToTopRow(1);
+    if (activeTab() == FuncTab::Quote) {
+        m_quote->setRequestFlag();
+        requestVisibleQuotes();
+        m_quoteGrid->setFocus();
+    }
+}
+
+void TFormClient::requestVisibleQuotes()
+{
+    if (activeTab() != FuncTab::Quote)
+        return;
+    const QByteArray codes = m_quote->VisibleCodes();
+    if (codes.size() > 4) {
+        RequestTabData(codes, false);
+        m_quote->clearRequestFlag();
+    }
+}
+
+void TFormClient::takeQuoteSelection()
+{
+    if (const std::optional<STOCK_NAME> selected = m_quote->SelectedStock())
+        m_current = *selected;
+}
+
+void TFormClient::onListActivated(const STOCK_NAME& record)
+{
+    m_current = record;
+    if (activeTab() == FuncTab::Quote)
+        activateTab(FuncTab::Tick);
+    else
+        ShowStock(m_current.codeText());
+}
+
+void TFormClient::requestListPrices()
+{
+    if (!m_nameList->pricesShown())
+        return;
+    const QByteArray text = m_nameList->priceRequestText();
+    if (!text.isEmpty())
+        send(codeRequest(13, text, m_windowNumber));
+}
+
+void TFormClient::goBack()
+{
+    const std::optional<ViewHistory::Entry> entry = m_history.back(m_current, historyKind(activeTab()));
+    if (!entry)
+        return;
+    m_current = entry->stock;
+    postAppMessage(this, kActivateTab, entry->kind);
+}
+
+bool TFormClient::HandleKey(int key)
+{
+    if (!m_main || !m_main->feedSession() || !m_main->feedSession()->loggedIn())
+        return false;
+    FuncTab target;
+    switch (key) {
+    case Qt::Key_Escape:
+        goBack();
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (activeTab() != FuncTab::Quote && activeTab() != FuncTab::Announcement && activeTab() != FuncTab::Virtual
+            && m_nameList->showAdjacent(key == Qt::Key_PageUp ? -1 : 1)) {
+            if (const STOCK_NAME* record = m_nameList->currentRecord()) {
+                m_current = *record;
+                ShowStock(m_current.codeText());
+            }
+        }
+        return true;
+    case Qt::Key_F2:
+        target = FuncTab::Quote;
+        if (activeTab() == target)
+            return true;
+        break;
+    case Qt::Key_F3:
+        target = FuncTab::FirstMinK;
+        break;
+    case Qt::Key_F4:
+        target = FuncTab::SecondMinK;
+        break;
+    case Qt::Key_F5:
+        target = FuncTab::DayK;
+        break;
+    case Qt::Key_F6:
+        target = FuncTab::Msg;
+        break;
+    case Qt::Key_F7:
+        target = FuncTab::Tick;
+        break;
+    case Qt::Key_F8:
+        target = FuncTab::Trading;
+        break;
+    case Qt::Key_F9:
+        target = FuncTab::Announcement;
+        break;
+    case Qt::Key_F10:
+        target = FuncTab::Basic;
+        break;
+    case Qt::Key_F11:
+        target = FuncTab::Virtual;
+        break;
+    default:
+        return false;
+    }
+    if (!tabShown(target))
+        return true;
+    activateTab(target);
+    return true;
+}
+
+void TFormClient::keyPressEvent(QKeyEvent* event)
+{
+    if (HandleKey(event->key()))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool TFormClient::event(QEvent* e)
+{
+    if (e->type() == AppMessage::eventType()) {
+        const auto* m = static_cast<AppMessage*>(e);
+        handleMessage(m->number(), m->wParam(), m->lParam());
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void TFormClient::routePayload(const char* payload, int length, int code)
+{
+    // The payload is valid only during the send: work on a copy.
+    const QByteArray copy(payload, length);
+    if (code == 9) {
+        if (weightPayloadForWindow(copy.constData(), int(copy.size()), m_windowNumber))
+            Q_EMIT payloadRouted(Route::Drop, copy);  // the small weight trend arrives with its engine
+        return;
+    }
+    EngineSet engines;
+    const Route route = routeTabPayload(code, copy.isEmpty() ? 0 : copy.at(0), activeTab(), engines);
+    if (route == Route::Drop)
+        return;
+    if (route == Route::NamePriceUpdate) {
+        m_nameList->applyPriceUpdate(copy.constData() + 1, int(copy.size()) - 1);
+        return;
+    }
+    if (route == Route::QuotePage) {
+        m_quote->LoadPage(copy.constData(), int(copy.size()));
+        m_quoteGrid->viewport()->update();
+    } else if (route == Route::QuoteUpdate) {
+        m_quote->ApplyUpdate(copy.constData() + 1, int(copy.size()) - 1);
+        m_quoteGrid->viewport()->update();
+        if (m_quoteFirst) {
+            // A first-time window opens on the quotes, then goes to the day chart.
+            m_quoteFirst = false;
+            Q_EMIT payloadRouted(route, copy);
+            activateTab(FuncTab::DayK);
+            return;
+        }
+    }
+    Q_EMIT payloadRouted(route, copy);
+}
+
+void TFormClient::handleMessage(int number, std::intptr_t wParam, std::intptr_t lParam)
+{
+    switch (number) {
+    case msg::kMarketData: {
+        const auto* view = reinterpret_cast<const BroadcastPayload*>(wParam);
+        if (view && view->data)
+            routePayload(view->data, int(lParam & 0xFFFF), int(quint32(lParam) >> 16));
+        break;
+    }
+    case kRefreshActiveChart:
+        RefreshActiveChart();
+        break;
+    case msg::kStockNamesLoaded:
+        if (wParam != 13 && activeTab() == m_lastRequestTab && !m_lastRequestCode.isEmpty())
+            RequestTabData(m_lastRequestCode, true);
+        break;
+    case msg::kStockNamesReady:
+        applyServiceAddresses();
+        break;
+    case kFirstShow:
+        firstShow();
+        break;
+    case msg::kLoadWindowSettings:
+        if (const QVariant child = property("mdiChild"); child.isValid())
+            m_mdiChild = child.toBool();
+        LoadWindowSettings(wParam != 0);
+        break;
+    case kArrange:
+        ArrangeWindow();
+        break;
+    case kActivateTab: {
+        FuncTab tab = FuncTab::Quote;
+        if (!funcTabFromIndex(int(wParam), tab) || !tabShown(tab))
+            tab = FuncTab::Quote;
+        activateTab(tab);
+        break;
+    }
+    case kSetWindowState: {
+        QWidget* frame = parentWidget() && m_mdiChild ? parentWidget() : this;
+        if (lParam == 0)
+            frame->showNormal();
+        else if (lParam == 1)
+            frame->showMinimized();
+        else if (lParam == 2)
+            frame->showMaximized();
+        break;
+    }
+    case msg::kStockStates:
+        if (m_main && m_main->stockMaster()) {
+            m_nameList->refreshFromTable(m_main->stockMaster()->table());
+            m_listRecords = m_nameList->rows().records();
+        }
+        break;
+    case 1527:
+        m_nameList->blinkTick(wParam != 0);
+        break;
+    case 1044:
+        if (wParam == 0 && lParam == 1)
+            alert(listEmptyMessage(ListSource::SelRealBSPlus, editions().simplifiedEdition));
+        break;
+    case 1056:
+        if (wParam && m_main && m_main->stockMaster()) {
+            STOCK_NAME given;
+            std::memcpy(&given, reinterpret_cast<const void*>(wParam), sizeof(STOCK_NAME));
+            takeList(sameGroupRecords(given, m_main->stockMaster()->table()), QString());
+        }
+        break;
+    case 1057:
+        if (wParam) {
+            const auto* list = reinterpret_cast<const HandedStockList*>(wParam);
+            takeList(handedRecords(std::span<const STOCK_NAME>(list->data(), list->size())), QString());
+        }
+        break;
+    case kMessageHandOver:
+        if (wParam) {
+            std::memcpy(&m_handedOver, reinterpret_cast<const void*>(wParam), sizeof(STOCK_NAME));
+            handOver(m_handedOver);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TFormClient::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        m_circle->suspend();
+        // The board is saved with the engine when saving is on now.
+        if (m_main)
+            m_quote->setSaveInfo(m_main->saveInfo());
+        SaveWindowSettings();
+        send(clearContentRequest(m_windowNumber));
+        if (m_main)
+            postAppMessage(m_main, msg::kExtraWindowClosed, std::intptr_t(static_cast<QObject*>(this)));
+    }
+    QWidget::closeEvent(event);
+}
+
+}  // namespace vxap

@@ -1,0 +1,159 @@
+#pragma once
+// The analysis window: one stock at a time on the function tabs (quote grid,
+// minute and day decision charts, messages, ticks, performance, web pages),
+// the stock name list on the left. It never talks to the server itself: the
+// main window sends its requests and broadcasts the answers to it, and it
+// routes each payload to the engine of the active tab.
+
+#include "analysis/core/AnalysisRequests.h"
+#include "analysis/core/ClientWindowSettings.h"
+#include "analysis/core/TabRouting.h"
+#include "analysis/core/ViewHistory.h"
+#include "feed/core/StockName.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <vector>
+#include <memory>
+
+class QTabWidget;
+class QLabel;
+class QSplitter;
+
+namespace vxap {
+
+class C_CIRCLE_SHOW;
+class C_QUOTE;
+class QuoteGridView;
+class StringGridStockName;
+class TFormMainAP;
+
+class TFormClient : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMessageHandOver = 1524;
+    static constexpr int kHistoryKindNone = -1;
+
+    TFormClient(TFormMainAP* mainWindow, int windowNumber, QWidget* parent = nullptr);
+    ~TFormClient() override;
+
+    int WindowNumber() const { return m_windowNumber; }
+    FuncTab activeTab() const;
+    const STOCK_NAME& currentStock() const { return m_current; }
+    void setCurrentStock(const STOCK_NAME& stock) { m_current = stock; }
+    const ViewHistory& viewHistory() const { return m_history; }
+    const ClientWindowSettings& windowSettings() const { return m_settings; }
+    QTabWidget* pageControl() const { return m_tabs; }
+    StringGridStockName* nameList() const { return m_nameList; }
+    C_QUOTE* quoteEngine() const { return m_quote.get(); }
+    QuoteGridView* quoteGrid() const { return m_quoteGrid; }
+    const std::vector<STOCK_NAME>& listRecords() const { return m_listRecords; }
+    // The user's own list (0..9) in the name list; an empty one shows the
+    // whole stock table.
+    void selectUserList(int page);
+    void selectAllStocks();
+    // A new list for the name list and the quote grid (1026).
+    void FillNameList(std::vector<STOCK_NAME> records, bool keep);
+    bool isMdiChild() const { return m_mdiChild; }
+    void setMdiChild(bool child) { m_mdiChild = child; }
+
+    // Run by the main window after creation; restoreBounds also applies the
+    // stored size and position.
+    void LoadWindowSettings(bool restoreBounds);
+    void SaveWindowSettings();
+
+    void RequestTabData(const QByteArray& code, bool force);
+    void ShowStock(const QByteArray& code);
+    // Activates the tab and runs the tab change.
+    void activateTab(FuncTab tab);
+    // Function keys, Esc and the page keys (only while logged in).
+    bool HandleKey(int key);
+
+    // Every request this window sent, oldest first (the last 100).
+    const QList<AnalysisRequest>& sentRequests() const { return m_sent; }
+    // The minute period of a minute tab.
+    int minutePeriod(FuncTab tab) const;
+    bool profitMinute() const { return m_profitMinute; }
+    int profitMinutePeriod() const { return m_profitMinutePeriod; }
+
+Q_SIGNALS:
+    // A coded payload was routed (for tests and later engines).
+    void payloadRouted(Route route, QByteArray payload);
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct TabInfo {
+        FuncTab tab;
+        QWidget* page;
+    };
+    void buildTabs();
+    void setCaptions();
+    void handleMessage(int number, std::intptr_t wParam, std::intptr_t lParam);
+    void routePayload(const char* payload, int length, int code);
+    void firstShow();
+    void handOver(const STOCK_NAME& stock);
+    void onTabChanging(FuncTab from);
+    void onTabChanged();
+    void RefreshActiveChart();
+    void ArrangeWindow();
+    void applyServiceAddresses();
+    void goBack();
+    void send(const AnalysisRequest& request);
+    void updateCaption();
+    int historyKind(FuncTab tab) const;
+    QWidget* page(FuncTab tab) const;
+    bool tabShown(FuncTab tab) const;
+    void storeBounds();
+    void takeList(const std::vector<STOCK_NAME>& records, const QString& emptyMessage);
+    void alert(const QString& text);
+    void onListActivated(const STOCK_NAME& record);
+    void requestListPrices();
+    void requestVisibleQuotes();
+    void takeQuoteSelection();
+
+    TFormMainAP* m_main;
+    int m_windowNumber;
+    bool m_mdiChild = true;
+    QTabWidget* m_tabs = nullptr;
+    QSplitter* m_split = nullptr;
+    QWidget* m_listArea = nullptr;
+    std::array<QWidget*, 10> m_pages{};
+    std::array<bool, 10> m_enabled{};
+    std::unique_ptr<C_CIRCLE_SHOW> m_circle;
+    StringGridStockName* m_nameList = nullptr;
+    std::unique_ptr<C_QUOTE> m_quote;
+    QuoteGridView* m_quoteGrid = nullptr;
+    std::vector<STOCK_NAME> m_listRecords;
+    int m_userListPage = 0;
+
+    ClientWindowSettings m_settings;
+    STOCK_NAME m_current{};
+    STOCK_NAME m_handedOver{};
+    ViewHistory m_history;
+    QList<AnalysisRequest> m_sent;
+    QByteArray m_lastRequestCode;
+    FuncTab m_lastRequestTab = FuncTab::Quote;
+    FuncTab m_previousTab = FuncTab::Quote;
+    bool m_pageAreaFlag = false;
+    bool m_profitMinute = false;
+    int m_profitMinutePeriod = 0;
+    bool m_quoteFirst = false;
+    bool m_changingTab = false;
+    bool m_closed = false;
+    bool m_shown = false;
+    bool m_keepCurrent = false;
+};
+
+}  // namespace vxap

@@ -1,0 +1,260 @@
+// The analysis window in the main window, logged in to the simulated
+// service: opening windows after the stock table (and the five-window
+// limit), the first show on the quote tab, handing over a stock, the
+// function keys, going back, and the requests that reach the service.
+
+#include "analysis/core/C_QUOTE.h"
+#include "analysis/ui/QuoteGridView.h"
+#include "analysis/ui/TFormClient.h"
+#include "feed/core/FeedSession.h"
+#include "feed/core/StockMaster.h"
+#include "feed/ui/MainAlerts.h"
+#include "feed/ui/TFormMainAP.h"
+#include "feed/ui/TOKBottomDlgShowMsg.h"
+#include "foundation/Edition.h"
+#include "foundation/EditionText.h"
+#include "foundation/SettingsStore.h"
+#include "platform/AppMessage.h"
+#include "platform/Fonts.h"
+#include "sim/SimServer.h"
+#include "support/FakePrompter.h"
+
+#include <QDir>
+#include <QLabel>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+
+#include <memory>
+
+using namespace vxap;
+using namespace vxap::sim;
+
+class tst_ClientWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SimServer> m_server;
+    std::unique_ptr<TFormMainAP> m_main;
+    test::FakePrompter m_prompter;
+    QString m_cwd;
+
+    void start(int windowsToRestore = 1)
+    {
+        WriteSetting(QString(), "ActiveWindows", QString::number(windowsToRestore));
+        m_prompter.answer = true; // restore them
+        MainWindowOptions options;
+        options.prompter = &m_prompter;
+        options.fixedTarget = ServerTarget { "127.0.0.1", m_server->port() };
+        LoginInputs demo;
+        demo.account = "demo";
+        demo.password = "demo1234";
+        options.autoLogin = demo;
+        options.analysisWindowFactory
+            = [](TFormMainAP* main, int number) -> QWidget* { return new TFormClient(main, number); };
+        m_main = std::make_unique<TFormMainAP>(options);
+        m_main->resize(1000, 700);
+        m_main->showNormal();
+    }
+    QList<TFormClient*> clients() const
+    {
+        QList<TFormClient*> out;
+        for (QMdiSubWindow* sub : m_main->documentArea()->subWindowList())
+            if (auto* c = qobject_cast<TFormClient*>(sub->widget()))
+                out << c;
+        return out;
+    }
+    QList<SimRequest> requestsWithCode(int code) const
+    {
+        QList<SimRequest> found;
+        for (int id : m_server->connectionIds())
+            for (const SimRequest& r : m_server->requests(id))
+                if (r.code == code)
+                    found << r;
+        return found;
+    }
+
+    QList<QByteArray> requestBodies(int code) const
+    {
+        QList<QByteArray> bodies;
+        for (const SimRequest& r : requestsWithCode(code))
+            bodies << r.body;
+        return bodies;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        installFontSubstitutions();
+        m_cwd = QDir::currentPath();
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        setSettingsLocation(settingsLocationInDir(m_dir->path()));
+        WriteSetting(QString(), "NewWorkDir", m_dir->filePath("work"));
+        WriteSetting(QString(), "Contract", "1");
+        setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
+        m_server = std::make_unique<SimServer>();
+        m_server->setEdition(SimEdition::Traditional);
+        SimStockTableSettings stocks;
+        stocks.format = SimStockFormat::Paged237;
+        m_server->setStockTable(stocks);
+        QVERIFY(m_server->listen());
+        m_prompter = test::FakePrompter();
+    }
+    void cleanup()
+    {
+        m_main.reset();
+        m_server.reset();
+        QDir::setCurrent(m_cwd);
+        m_dir.reset();
+    }
+
+    void rememberedWindowsOpenAfterTheStockTable()
+    {
+        start(2);
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 2, 15000);
+        QList<int> numbers;
+        for (TFormClient* c : clients())
+            numbers << c->WindowNumber();
+        std::sort(numbers.begin(), numbers.end());
+        QCOMPARE(numbers, (QList<int> { 0, 1 }));
+        // A window opened for the first time shows the quote tab.
+        QTRY_COMPARE(clients().first()->activeTab(), FuncTab::Quote);
+        QVERIFY(!m_main->startupPanel()->isVisible());
+    }
+
+    void quoteTabShowsLiveQuotesForTheVisibleRows()
+    {
+        WriteSetting(QString(), "WeightIndexClose", "1");
+        start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
+        TFormClient* client = clients().first();
+        // The user's list first; then the whole table, and the quote page
+        // is asked for the rows on screen.
+        QTRY_VERIFY(!requestsWithCode(39).isEmpty());
+        const int userAsks = int(requestsWithCode(39).size());
+        client->selectAllStocks();
+        QCOMPARE(client->listRecords().size(), m_main->stockMaster()->table().records().size());
+        QTRY_VERIFY(requestsWithCode(39).size() > userAsks);
+        const QByteArray firstAsk = requestsWithCode(39).last().body;
+        QVERIFY(firstAsk.startsWith("0;"));
+        QCOMPARE(firstAsk.mid(2), client->quoteEngine()->VisibleCodes());
+        // Quotes arrive: the last price of the first row is filled in.
+        QTRY_VERIFY_WITH_TIMEOUT(client->quoteEngine()->row(0) && !client->quoteEngine()->cellText(1, 1).trimmed().isEmpty(),
+                                 10000);
+        // Scrolling the grid asks for the new rows.
+        const int asked = int(requestsWithCode(39).size());
+        client->quoteGrid()->scrollToTopRow(11);
+        QTRY_VERIFY(requestsWithCode(39).size() > asked);
+        QVERIFY(requestsWithCode(39).last().body != firstAsk);
+        QCOMPARE(requestsWithCode(39).last().body.mid(2), client->quoteEngine()->VisibleCodes());
+        client->grab().save(QDir::temp().filePath("vxap-quote-tab.png"));
+    }
+
+    void theSixthWindowIsRefused()
+    {
+        start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(m_main->openAnalysisWindow());
+        QCOMPARE(clients().size(), 5);
+        QVERIFY(!m_main->openAnalysisWindow());
+        QCOMPARE(clients().size(), 5);
+        const QByteArray limit = toWire(QString::fromUtf8("抱歉您最多只能開啟 5 個功能視窗."));
+        TOKBottomDlgShowMsg* dialog = m_main->alerts()->dialog();
+        QTRY_VERIFY(dialog->labelText() == fromWire(limit) || dialog->queue().contains(limit));
+        // Closing one frees its number for the next.
+        TFormClient* third = nullptr;
+        for (TFormClient* c : clients())
+            if (c->WindowNumber() == 2)
+                third = c;
+        QVERIFY(third);
+        third->parentWidget()->close();
+        QTRY_COMPARE(clients().size(), 4);
+        auto* again = qobject_cast<TFormClient*>(m_main->openAnalysisWindow());
+        QVERIFY(again);
+        QCOMPARE(again->WindowNumber(), 2);
+    }
+
+    void handingOverAStockOnTheQuoteTabShowsTheTicks()
+    {
+        start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
+        TFormClient* client = clients().first();
+        QTRY_COMPARE(client->activeTab(), FuncTab::Quote);
+        const STOCK_NAME record = m_main->stockMaster()->table().records()[5];
+        sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&record));
+        QCOMPARE(client->activeTab(), FuncTab::Tick);
+        QCOMPARE(QByteArray(client->currentStock().code), record.codeText());
+        // The tick request names the stock and the window.
+        const QByteArray body = QByteArray::number(record.kind) + ',' + record.subCodeText() + ";0;";
+        QTRY_VERIFY(requestBodies(38).contains(body));
+        QVERIFY(client->windowTitle().contains(QString::fromLatin1(record.codeText())));
+    }
+
+    void functionKeysAndGoingBack()
+    {
+        start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
+        TFormClient* client = clients().first();
+        QTRY_VERIFY(m_main->feedSession()->loggedIn());
+        const QList<STOCK_NAME> records{m_main->stockMaster()->table().records()[0], m_main->stockMaster()->table().records()[1]};
+        client->setCurrentStock(records.at(0));
+        QVERIFY(client->HandleKey(Qt::Key_F5));
+        QCOMPARE(client->activeTab(), FuncTab::DayK);
+        client->setCurrentStock(records.at(1));
+        QVERIFY(client->HandleKey(Qt::Key_F3));
+        QCOMPARE(client->activeTab(), FuncTab::FirstMinK);
+        // Leaving a minute tab remembers its period for the performance view.
+        QVERIFY(client->HandleKey(Qt::Key_F7));
+        QVERIFY(client->profitMinute());
+        QCOMPARE(client->profitMinutePeriod(), 10);
+        // Back: the first minute view of the second stock, then the day view
+        // of the first.
+        QVERIFY(client->HandleKey(Qt::Key_Escape));
+        QTRY_COMPARE(client->activeTab(), FuncTab::FirstMinK);
+        QVERIFY(client->HandleKey(Qt::Key_Escape));
+        QTRY_COMPARE(client->activeTab(), FuncTab::DayK);
+        QCOMPARE(QByteArray(client->currentStock().code), records.at(0).codeText());
+        // Requests carried the window number: day data "kind,sub;0;".
+        const QByteArray dayBody = QByteArray::number(records.at(0).kind) + ',' + records.at(0).subCodeText() + ";0;";
+        QTRY_VERIFY(requestBodies(26).contains(dayBody));
+    }
+
+    void keysNeedALogin()
+    {
+        MainWindowOptions options;
+        options.prompter = &m_prompter;
+        options.loginAtStart = false;
+        TFormMainAP main(options);
+        TFormClient client(&main, 0);
+        QVERIFY(!client.HandleKey(Qt::Key_F5));
+        QCOMPARE(client.activeTab(), FuncTab::Quote);
+    }
+
+    void closingSavesTheWindowAndClearsItsContent()
+    {
+        start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
+        TFormClient* client = clients().first();
+        QTRY_VERIFY(m_main->feedSession()->loggedIn());
+        QVERIFY(client->HandleKey(Qt::Key_F5));
+        const STOCK_NAME record = m_main->stockMaster()->table().records()[3];
+        client->setCurrentStock(record);
+        client->parentWidget()->close();
+        QTRY_VERIFY(!requestsWithCode(255).isEmpty());
+        QCOMPARE(requestsWithCode(255).last().body, QByteArray("ClearContent;0;"));
+        QCOMPARE(ReadSetting("W0", "ActiveStockID"), std::optional<QString>(QString::fromLatin1(record.codeText())));
+        QCOMPARE(ReadSetting("W0", "ActiveFuncKey"), std::optional<QString>("0"));
+    }
+};
+
+QTEST_MAIN(tst_ClientWindow)
+#include "tst_clientwindow.moc"
