@@ -206,20 +206,8 @@ int TFormClient::minutePeriod(FuncTab tab) const
 
 int TFormClient::historyKind(FuncTab tab) const
 {
-    switch (tab) {
-    case FuncTab::DayK:
-        return 0;
-    case FuncTab::FirstMinK:
-        return 1;
-    case FuncTab::SecondMinK:
-        return 2;
-    case FuncTab::Tick:
-        return 4;
-    case FuncTab::Quote:
-        return 5;
-    default:
-        return kHistoryKindNone;
-    }
+    // The history keeps the chart and quote views; messages are not one.
+    return tab == FuncTab::Msg ? kHistoryKindNone : funcTabIndex(tab);
 }
 
 void TFormClient::send(const AnalysisRequest& request)
