@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QSplitter>
 #include <QTabBar>
@@ -124,6 +125,11 @@ void TFormClient::buildTabs()
     connect(m_nameList, &StringGridStockName::rowClicked, this, [this] { m_pageAreaFlag = false; });
     connect(m_nameList, &StringGridStockName::visibleRowsChanged, this, &TFormClient::requestListPrices);
     connect(m_nameList, &StringGridStockName::layoutRequested, this, [this] { postAppMessage(this, kArrange); });
+    connect(m_nameList, &StringGridStockName::spacePressed, this, &TFormClient::toggleChangeDisplay);
+    // Until the source buttons exist: the list sources with data, by menu.
+    m_nameList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_nameList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { showSourceMenu(m_nameList->mapToGlobal(at)); });
     m_tabs = new QTabWidget(m_split);
     m_tabs->setObjectName(QStringLiteral("PageControlFunc"));
     m_tabs->setTabPosition(QTabWidget::South);
@@ -574,6 +580,62 @@ void TFormClient::requestListPrices()
         send(codeRequest(13, text, m_windowNumber));
 }
 
+void TFormClient::toggleChangeDisplay()
+{
+    const bool percent = !C_QUOTE::percentChangeDisplay();
+    C_QUOTE::setPercentChangeDisplay(percent);
+    m_nameList->setPercentChange(percent);
+    m_quote->HandleKey(Qt::Key_Space);
+    m_quoteGrid->viewport()->update();
+    if (m_nameList->pricesShown() && m_main)
+        m_main->analysisWindows().PostToWindows(1527, 1, 0);
+}
+
+void TFormClient::showSourceMenu(const QPoint& at)
+{
+    if (!m_main || !m_main->stockMaster() || !m_main->feedSession())
+        return;
+    QMenu menu(this);
+    const UserStockTable& user = m_main->feedSession()->userStocks();
+    for (int page = 0; page < UserStockTable::kPages; ++page) {
+        QString caption = fromWire(user.page(page).name);
+        if (caption.isEmpty())
+            caption = interfaceText("自選股") + QString::number(page + 1);
+        menu.addAction(caption, this, [this, page] { selectUserList(page); });
+    }
+    menu.addSeparator();
+    menu.addAction(interfaceText("全部商品"), this, [this] { selectAllStocks(); });
+    // Industry groups from the account configuration.
+    const QList<GroupMenuItem> groups = buildGroupMenu(
+        grouptag::kClassAll, m_main->feedSession()->groupTable1(), m_main->feedSession()->groupTable2());
+    if (!groups.isEmpty()) {
+        QMenu* classes = menu.addMenu(interfaceText("類股"));
+        for (const GroupMenuItem& group : groups) {
+            QMenu* sub = classes->addMenu(fromWire(group.caption));
+            sub->addAction(interfaceText("全部"), this, [this, tag = group.tag] { selectCategoryTag(tag); });
+            for (const GroupMenuItem& item : group.children)
+                sub->addAction(fromWire(item.caption), this, [this, tag = item.tag] { selectCategoryTag(tag); });
+        }
+    }
+    menu.exec(at);
+}
+
+void TFormClient::selectCategoryTag(quint32 tag)
+{
+    if (!m_main || !m_main->stockMaster())
+        return;
+    StockMaster* master = m_main->stockMaster();
+    const std::vector<STOCK_NAME> records
+        = selectCategory(master->table(), CategorySelector::groupTag(tag), [master] { return master->ready(); });
+    if (records.empty()) {
+        const QByteArray text = emptyCategoryAlert(editions().simplifiedEdition);
+        sendAppMessage(m_main, msg::kAlertText, std::intptr_t(text.constData()));
+        return;
+    }
+    FillNameList(records, false);
+    postAppMessage(this, kArrange);
+}
+
 void TFormClient::goBack()
 {
     const std::optional<ViewHistory::Entry> entry = m_history.back(m_current, historyKind(activeTab()));
@@ -645,6 +707,11 @@ bool TFormClient::HandleKey(int key)
 
 void TFormClient::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Space) {
+        toggleChangeDisplay();
+        event->accept();
+        return;
+    }
     if (HandleKey(event->key()))
         event->accept();
     else
@@ -754,6 +821,14 @@ void TFormClient::handleMessage(int number, std::intptr_t wParam, std::intptr_t 
     case 1044:
         if (wParam == 0 && lParam == 1)
             alert(listEmptyMessage(ListSource::SelRealBSPlus, editions().simplifiedEdition));
+        break;
+    case 1053:
+        if (m_main && m_main->feedSession()) {
+            const QList<GroupMenuItem> classAll = buildGroupMenu(
+                grouptag::kClassAll, m_main->feedSession()->groupTable1(), m_main->feedSession()->groupTable2());
+            if (const std::optional<quint32> tag = resolveCategoryTag(quint32(wParam), classAll))
+                selectCategoryTag(*tag);
+        }
         break;
     case 1056:
         if (wParam && m_main && m_main->stockMaster()) {

@@ -121,6 +121,9 @@ private:
     void onListActivated(const STOCK_NAME& record);
     void requestListPrices();
     void requestVisibleQuotes();
+    void toggleChangeDisplay();
+    void showSourceMenu(const QPoint& at);
+    void selectCategoryTag(quint32 tag);
     void takeQuoteSelection();
 
     TFormMainAP* m_main;

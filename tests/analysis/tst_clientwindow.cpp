@@ -20,6 +20,8 @@
 #include "support/FakePrompter.h"
 
 #include <QDir>
+
+#include <cstring>
 #include <QLabel>
 
 #include <QMdiArea>
@@ -156,6 +158,33 @@ private Q_SLOTS:
         QVERIFY(requestsWithCode(39).last().body != firstAsk);
         QCOMPARE(requestsWithCode(39).last().body.mid(2), client->quoteEngine()->VisibleCodes());
         client->grab().save(QDir::temp().filePath("vxap-quote-tab.png"));
+    }
+
+    void spaceSwitchesTheChangeDisplay()
+    {
+        start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
+        TFormClient* client = clients().first();
+        const bool before = C_QUOTE::percentChangeDisplay();
+        QTest::keyClick(client, Qt::Key_Space);
+        QCOMPARE(C_QUOTE::percentChangeDisplay(), !before);
+        QTest::keyClick(client, Qt::Key_Space);
+        QCOMPARE(C_QUOTE::percentChangeDisplay(), before);
+    }
+
+    void categoryByGroupTag()
+    {
+        start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
+        TFormClient* client = clients().first();
+        QTRY_VERIFY(!m_main->feedSession()->groupTable1().isEmpty());
+        // Function code "20" opens the first industry group as a list.
+        STOCK_NAME function{};
+        std::memcpy(function.code + 16, "20", 2);
+        sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&function));
+        QTRY_VERIFY(!client->listRecords().empty() && client->listRecords().front().groupIndex == 1);
+        for (const STOCK_NAME& r : client->listRecords())
+            QCOMPARE(int(r.groupIndex), 1);
     }
 
     void theSixthWindowIsRefused()
