@@ -63,10 +63,16 @@ QByteArray SimNamePrices::answer(QByteArrayView body)
         const int kind = fields.value(0).toInt(&ok);
         if (fields.size() != 2 || !ok || kind <= 0 || kind > 0xFFFF || !validSubCode(fields.at(1)))
             continue;
-        const Quote q = quote(kind, fields.at(1));
+        Quote q = quote(kind, fields.at(1));
+        int decimals = kDecimals;
+        if (const SimQuote* board = m_source ? m_source(kind, fields.at(1)) : nullptr) {
+            q = Quote { board->previousClose, board->open, board->high, board->low, board->last, board->limitUp,
+                board->limitDown };
+            decimals = board->decimals;
+        }
         // Everything but the last price travels as its difference from it.
         auto diff = [&q](qint64 price) { return QByteArray::number(q.last - price); };
-        reply += "E" + QByteArray::number(kind) + ",A" + fields.at(1) + ",B" + QByteArray::number(kDecimals) + ",N"
+        reply += "E" + QByteArray::number(kind) + ",A" + fields.at(1) + ",B" + QByteArray::number(decimals) + ",N"
             + QByteArray::number(q.last) + ",O" + diff(q.open) + ",H" + diff(q.high) + ",L" + diff(q.low) + ",R"
             + diff(q.previousClose) + ",U" + diff(q.limitUp) + ",D" + diff(q.limitDown) + ';';
         ++records;

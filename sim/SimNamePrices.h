@@ -6,7 +6,11 @@
 // state: the same seed gives the same prices, and each answer moves the
 // market one step.
 
+#include "sim/SimQuotes.h"
+
 #include <QByteArray>
+
+#include <functional>
 #include <QByteArrayView>
 
 namespace vxap::sim {
@@ -36,6 +40,11 @@ public:
     {
     }
 
+    // Where the prices come from when the quote board's state knows the
+    // stock, so the list and the board agree; others stay synthetic.
+    using Source = std::function<const SimQuote*(int kind, QByteArrayView subCode)>;
+    void setSource(Source source) { m_source = std::move(source); }
+
     // The reply payload; empty when the body names no valid code.
     QByteArray answer(QByteArrayView body);
     // The quote of a code at the current step (what the next answer sends).
@@ -44,6 +53,7 @@ public:
 
 private:
     quint32 m_seed;
+    Source m_source;
     int m_step = 0;
 };
 

@@ -72,6 +72,15 @@ const SimQuote* SimQuotes::quote(QByteArrayView code) const
     return it == m_index.constEnd() ? nullptr : &m_quotes[std::size_t(*it)];
 }
 
+const SimQuote* SimQuotes::quoteByKind(int kind, QByteArrayView subCode) const
+{
+    for (const SimQuote& q : m_quotes) {
+        if (q.kind == kind && q.subCode == subCode)
+            return &q;
+    }
+    return nullptr;
+}
+
 qint64 SimQuotes::turnoverMultiplier(int kind, int market)
 {
     return kind == 3 || ((kind == 1 || kind == 2) && market == 0) ? 10000 : 100;

@@ -64,6 +64,8 @@ public:
 
     int count() const { return int(m_quotes.size()); }
     const SimQuote* quote(QByteArrayView code) const;
+    // The quote of a kind number and sub-code; none when unknown.
+    const SimQuote* quoteByKind(int kind, QByteArrayView subCode) const;
 
     // Page records for the known codes, in the order asked; unknown codes
     // are left out.

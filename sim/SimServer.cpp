@@ -33,6 +33,9 @@ SimServer::SimServer(QObject* parent)
     , m_afterHoursMarker(QStringLiteral("盤後"))
     , m_newestVersion(kClientVersion)
 {
+    m_namePrices.setSource([this](int kind, QByteArrayView subCode) -> const SimQuote* {
+        return m_stockTable.format == SimStockFormat::None ? nullptr : quotes().quoteByKind(kind, subCode);
+    });
     connect(m_server, &QTcpServer::newConnection, this, &SimServer::onNewConnection);
     m_heartbeatTimer.setTimerType(Qt::PreciseTimer);
     m_heartbeatTimer.setInterval(kDefaultHeartbeatMs);
