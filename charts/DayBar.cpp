@@ -6,35 +6,34 @@ namespace vxap {
 
 namespace {
 
-    template <typename T>
-    void readField(const char* in, std::size_t offset, T& field)
-    {
-        T v = qFromLittleEndian<T>(in + offset);
-        std::memcpy(static_cast<void*>(&field), &v, sizeof v);
-    }
+template <typename T> void readField(const char* in, std::size_t offset, T& field)
+{
+    T v = qFromLittleEndian<T>(in + offset);
+    std::memcpy(static_cast<void*>(&field), &v, sizeof v);
+}
 
-    template <typename T>
-    void writeField(char* out, std::size_t offset, const T& field)
-    {
-        T v;
-        std::memcpy(&v, static_cast<const void*>(&field), sizeof v);
-        qToLittleEndian<T>(v, out + offset);
-    }
+template <typename T> void writeField(char* out, std::size_t offset, const T& field)
+{
+    T v;
+    std::memcpy(&v, static_cast<const void*>(&field), sizeof v);
+    qToLittleEndian<T>(v, out + offset);
+}
 
-    // Every numeric field, in record order; the byte fields are copied as
-    // they are.
+// Every numeric field, in record order; the byte fields are copied as
+// they are.
 #define VXAP_DAYBAR_NUMBERS(X)                                                                                         \
-    X(barTime) X(open) X(high) X(low) X(close) X(decisionPrice) X(navigationPrice) X(directionPrice) X(storageEnergy) \
-        X(storageAverage) X(storageMove) X(closeToDecision) X(breakLevel) X(energyPercent) X(referencePrice)          \
-            X(volume) X(retailEnergy) X(midEnergy) X(bigEnergy) X(mainForceEnergy) X(scratchLeftX) X(scratchRightX)   \
-                X(scratchLeftX2) X(scratchBodyWidth) X(scratchCentreX) X(scratchHighY) X(scratchLowY)                 \
-                    X(scratchOpenY) X(scratchCloseY) X(scratchBarStep) X(markFlags)
+    X(barTime)                                                                                                         \
+    X(open) X(high) X(low) X(close) X(decisionPrice) X(navigationPrice) X(directionPrice) X(storageEnergy)             \
+        X(storageAverage) X(storageMove) X(closeToDecision) X(breakLevel) X(energyPercent) X(referencePrice) X(volume) \
+            X(retailEnergy) X(midEnergy) X(bigEnergy) X(mainForceEnergy) X(scratchLeftX) X(scratchRightX)              \
+                X(scratchLeftX2) X(scratchBodyWidth) X(scratchCentreX) X(scratchHighY) X(scratchLowY) X(scratchOpenY)  \
+                    X(scratchCloseY) X(scratchBarStep) X(markFlags)
 
 #define VXAP_DAYBAR_BYTES(X) X(pad4) X(pad56) X(dateText) X(signals) X(pad268) X(markCode) X(pad275)
 
 #define FIELD_SIZE(f) +sizeof(DayBar::f)
-    // Every byte of the record belongs to exactly one of the two lists.
-    static_assert(0 VXAP_DAYBAR_NUMBERS(FIELD_SIZE) VXAP_DAYBAR_BYTES(FIELD_SIZE) == DayBar::kRecordSize);
+// Every byte of the record belongs to exactly one of the two lists.
+static_assert(0 VXAP_DAYBAR_NUMBERS(FIELD_SIZE) VXAP_DAYBAR_BYTES(FIELD_SIZE) == DayBar::kRecordSize);
 #undef FIELD_SIZE
 
 } // namespace

@@ -1,0 +1,191 @@
+#include "charts/C_K_CHART.h"
+
+#include "charts/DayMarks.h"
+#include "foundation/EditionText.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace vxap {
+
+namespace {
+
+QByteArray fieldText(const char* field, int size)
+{
+    return QByteArray(field, qsizetype(strnlen(field, size)));
+}
+
+// Weekday characters, Sunday first, in the edition's code page.
+QByteArray weekdayText(int dayOfWeekSundayFirst, bool simplified)
+{
+    static const char* const kDays[7] = { "日", "一", "二", "三", "四", "五", "六" };
+    return toCodePage(QString::fromUtf8(kDays[dayOfWeekSundayFirst % 7]), simplified);
+}
+
+} // namespace
+
+C_K_CHART::C_K_CHART(QImage* target, bool simplifiedEdition)
+    : m_target(target)
+    , m_simplified(simplifiedEdition)
+    , m_bars(kInitialBars, zeroDayBar())
+    , m_stock(emptyStockName())
+    , m_frame(zeroFrameInfo())
+{
+}
+
+C_K_CHART::~C_K_CHART()
+{
+    if (m_saveInfo)
+        SaveDayCache();
+}
+
+QByteArray C_K_CHART::displayCode() const
+{
+    return fieldText(m_displayCode, kFieldSize);
+}
+QByteArray C_K_CHART::displayName() const
+{
+    return fieldText(m_displayName, kFieldSize);
+}
+
+void C_K_CHART::clear()
+{
+    m_bars.assign(1, zeroDayBar());
+    m_firstVisible = 0;
+    m_selectedBar = 0;
+    m_dataChanged = true;
+}
+
+void C_K_CHART::ClassifyStock(QByteArrayView code, QByteArrayView name)
+{
+    // A text that does not fit its field leaves the field empty rather than
+    // showing a cut code.
+    std::memset(m_displayCode, 0, sizeof m_displayCode);
+    std::memset(m_displayName, 0, sizeof m_displayName);
+    if (code.size() < kFieldSize)
+        std::memcpy(m_displayCode, code.data(), std::size_t(code.size()));
+    if (name.size() < kFieldSize)
+        std::memcpy(m_displayName, name.data(), std::size_t(name.size()));
+    if (m_simplified)
+        return;
+    m_futures = !code.isEmpty() && code[0] == 'A';
+    m_bondFuture = m_futures && QByteArrayView(name).contains(toCodePage(QStringLiteral("債"), false));
+    m_numericCode = !code.isEmpty() && code[0] < 'A';
+    m_warrantLike = code.size() >= 2 && code[0] == '0' && code[1] != '0';
+}
+
+QByteArray C_K_CHART::dateLabel(qint64 barTime) const
+{
+    if (barTime < DayBar::kForecastTimeLimit)
+        return editionBytes("今日/明日 ", "今日/明日 ");
+    const QDate date = QDateTime::fromSecsSinceEpoch(barTime, Qt::UTC).date();
+    const int weekday = date.dayOfWeek() % 7; // Qt: Monday 1 .. Sunday 7
+    char text[DayBar::kDateTextSize];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d(%s)", date.year(), date.month(), date.day(),
+        weekdayText(weekday, m_simplified).constData());
+    QByteArray label(text);
+    if (!m_simplified && m_futures && weekday == 3) {
+        const int day = date.day();
+        const bool quarterMonth = date.month() % 3 == 0;
+        const bool settlement = m_bondFuture ? (quarterMonth && day >= 8 && day <= 14) : (day >= 15 && day <= 21);
+        if (settlement)
+            label += toCodePage(QStringLiteral("結算"), false);
+    }
+    return label.left(DayBar::kDateTextSize - 1);
+}
+
+QByteArray C_K_CHART::textDateLabel(qint64 barTime) const
+{
+    char text[DayBar::kDateTextSize];
+    if (barTime < DayBar::kForecastTimeLimit) {
+        const QByteArray today = editionBytes("今日", "今日");
+        const QByteArray tomorrow = editionBytes("明日", "明日");
+        std::snprintf(text, sizeof text, "%s%c%s ", today.constData(), m_dateSeparator, tomorrow.constData());
+        return QByteArray(text);
+    }
+    const QDate date = QDateTime::fromSecsSinceEpoch(barTime, Qt::UTC).date();
+    std::snprintf(text, sizeof text, "%04d%c%02d%c%02d(%s)", date.year(), m_dateSeparator, date.month(),
+        m_dateSeparator, date.day(), weekdayText(date.dayOfWeek() % 7, m_simplified).constData());
+    return QByteArray(text);
+}
+
+bool C_K_CHART::storeBar(const DayBar& bar, int k, StoreMode mode, bool appendWhenNewer)
+{
+    const int n = count();
+    if (n == 0 || k < 0 || k >= n)
+        return false;
+    if (appendWhenNewer && mode != StoreMode::InPlace && m_bars[std::size_t(k)].barTime < bar.barTime) {
+        // A newer day: the array grows by one and keeps every bar it had.
+        if (n >= kMaxBars)
+            return false;
+        if (mode == StoreMode::AppendAtEnd)
+            m_bars.push_back(bar);
+        else
+            m_bars.insert(m_bars.end() - 1, bar); // the forecast bar stays last
+        return true;
+    }
+    m_bars[std::size_t(k)] = bar;
+    return true;
+}
+
+void C_K_CHART::setDecimals(int d)
+{
+    m_decimals = std::clamp(d, 0, kMaxDecimals);
+    m_scale = std::pow(10.0, m_decimals);
+    m_priceFormat = "%." + QByteArray::number(m_decimals) + 'f';
+}
+
+void C_K_CHART::resetForFullLoad(int n)
+{
+    m_firstVisible = 0;
+    m_magnifierLevel = 0;
+    m_magnifierStep = 0;
+    m_dataChanged = true;
+    m_bars.assign(std::size_t(n > 0 ? n : 1), zeroDayBar());
+}
+
+bool C_K_CHART::rebuildMagnifierWindow()
+{
+    bool changed = false;
+    int inside = 0;
+    const int last = count() - 1;
+    for (int j = 0; j < kMagnifierWindowSize; ++j) {
+        int index = m_selectedBar - kMagnifierWindowSize / 2 + j;
+        if (index < m_firstVisible)
+            index = m_firstVisible;
+        else if (index > last)
+            index = last;
+        else
+            ++inside;
+        changed |= m_magnifierWindow[std::size_t(j)] != index;
+        m_magnifierWindow[std::size_t(j)] = index;
+    }
+    m_magnifierInside = inside;
+    return changed;
+}
+
+void C_K_CHART::RedrawChart()
+{
+    ComputeMarks(m_bars.data(), count(), m_simplified);
+    if (m_drawPass)
+        m_drawPass();
+    if (!m_selectLast)
+        return;
+    m_selectLast = false;
+    if (count() < 2)
+        return;
+    const int last = count() - 2;
+    m_barsFromEnd = 2;
+    if (m_selectBar) {
+        m_selectBar(last);
+    } else {
+        m_selectedBar = last;
+    }
+    m_selectedBar = last;
+    rebuildMagnifierWindow();
+}
+
+} // namespace vxap

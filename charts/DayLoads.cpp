@@ -1,0 +1,503 @@
+// The payload forms of the day chart: the binary full load (code 0), the
+// live update of the trailing bars (code 6), the lettered loads (code 10)
+// and the strategy and energy values.
+#include "charts/C_K_CHART.h"
+
+#include "charts/DayPayloadReader.h"
+#include "feed/core/StockNameTable.h"
+
+#include <algorithm>
+
+namespace vxap {
+
+using daytext::PayloadReader;
+using daytext::split;
+using daytext::toDouble;
+using daytext::toInt;
+
+namespace {
+
+void setDateText(DayBar& bar, const QByteArray& label)
+{
+    STOCK_NAME::setText(bar.dateText, DayBar::kDateTextSize, label);
+}
+
+void setSignals(DayBar& bar, QByteArrayView text)
+{
+    STOCK_NAME::setText(bar.signals, DayBar::kSignalsSize, text);
+}
+
+// A lettered bar token: the letter and the text after it.
+struct Token {
+    char letter;
+    QByteArrayView value;
+};
+std::optional<Token> letterToken(QByteArrayView field)
+{
+    if (field.isEmpty())
+        return std::nullopt;
+    return Token { field[0], field.sliced(1) };
+}
+
+bool kindAndCodeMatch(const STOCK_NAME& stock, QByteArrayView kind, QByteArrayView code)
+{
+    return toInt(kind) == stock.kind && code == QByteArrayView(stock.subCodeText());
+}
+
+} // namespace
+
+void C_K_CHART::LoadDayFull(const char* payload, int length, QByteArrayView windowCode)
+{
+    PayloadReader in(payload, length);
+    const auto code = in.until(';');
+    const auto decimals = code ? in.until(';') : std::nullopt;
+    const auto n = decimals ? in.number<qint16>() : std::nullopt;
+    if (!n)
+        return;
+    if (!windowCode.isEmpty() && *code != windowCode)
+        return;
+    const STOCK_NAME* record = m_table ? m_table->FindStock(*code) : nullptr;
+    if (!record)
+        return;
+    m_stock = *record;
+    setDecimals(toInt(*decimals));
+    ClassifyStock(*code, m_stock.nameText());
+    resetForFullLoad(*n);
+
+    for (int i = 0; i < *n; ++i) {
+        const auto time = in.number<qint32>();
+        const auto open = in.number<double>();
+        const auto high = in.number<double>();
+        const auto low = in.number<double>();
+        const auto close = in.number<double>();
+        const auto volume = in.number<quint32>();
+        if (!volume)
+            break;
+        DayBar& bar = m_bars[std::size_t(i)];
+        bar.barTime = *time;
+        bar.open = *open;
+        bar.high = *high;
+        bar.low = *low;
+        bar.close = *close;
+        bar.volume = *volume;
+        setDateText(bar, dateLabel(bar.barTime));
+        // Each text field is optional at the end of the payload: what was
+        // read stays, the rest stays zero.
+        double* const prices[3] = { &bar.referencePrice, &bar.decisionPrice, &bar.navigationPrice };
+        bool ended = false;
+        for (double* price : prices) {
+            if (in.atEnd()) {
+                ended = true;
+                break;
+            }
+            *price = toDouble(in.untilOrEnd(';'));
+        }
+        bar.closeToDecision = bar.close - bar.decisionPrice;
+        if (ended || in.atEnd())
+            break;
+        const QByteArrayView sig = in.untilOrEnd(';');
+        setSignals(bar, sig.first(qMin<qsizetype>(sig.size(), 7)));
+    }
+    m_profitAmount = 0;
+    m_profitRate = 0;
+}
+
+void C_K_CHART::UpdateDayLive(const char* payload, int length, QByteArrayView windowCode)
+{
+    if (length <= 0 || count() < 2)
+        return;
+    PayloadReader in(payload, length);
+    const auto code = in.until(';');
+    if (!code || (!windowCode.isEmpty() && *code != windowCode))
+        return;
+    const bool withVolume = in.remaining() / 2 > 108;
+    const auto firstTime = in.peek<qint32>();
+    if (!firstTime)
+        return;
+
+    const QByteArray label = dateLabel(*firstTime);
+    const int n = count();
+    if (label > QByteArrayView(
+            m_bars[std::size_t(n - 2)].dateText, strnlen(m_bars[std::size_t(n - 2)].dateText, DayBar::kDateTextSize))
+        && n > 2) {
+        // A new day: the oldest bar drops out, the last real bar's slot is
+        // rewritten with the new day.
+        std::move(m_bars.begin() + 1, m_bars.end() - 1, m_bars.begin());
+    }
+    setDateText(m_bars[std::size_t(n - 2)], label);
+
+    for (int b = 0; b < 2; ++b) {
+        if (in.remaining() < (withVolume ? 112 : 108))
+            break;
+        DayBar& bar = m_bars[std::size_t(n - 2 + b)];
+        in.number<qint32>(); // the time only gave the label
+        bar.retailEnergy = *in.number<qint32>();
+        bar.midEnergy = *in.number<qint32>();
+        bar.bigEnergy = *in.number<qint32>();
+        bar.mainForceEnergy = *in.number<qint32>();
+        double* const fields[10] = { &bar.open, &bar.high, &bar.low, &bar.close, &bar.referencePrice,
+            &bar.decisionPrice, &bar.navigationPrice, &bar.storageEnergy, &bar.storageAverage, &bar.storageMove };
+        for (double* f : fields)
+            *f = *in.number<double>();
+        const QByteArrayView sig = *in.bytes(DayBar::kSignalsSize);
+        setSignals(bar, sig.first(qsizetype(strnlen(sig.data(), DayBar::kSignalsSize))));
+        if (withVolume)
+            bar.volume = *in.number<quint32>();
+    }
+    for (int b = n - 2; b < n; ++b)
+        m_bars[std::size_t(b)].closeToDecision = m_bars[std::size_t(b)].close - m_bars[std::size_t(b)].decisionPrice;
+    m_dataChanged = true;
+    RedrawChart();
+}
+
+bool C_K_CHART::insertOlderBars(int n, qint32 firstNewTime)
+{
+    if (n <= 0 || n > kMaxBars - count() || count() == 0)
+        return false;
+    if (firstNewTime >= m_bars.front().barTime)
+        return false;
+    m_bars.insert(m_bars.begin(), std::size_t(n), zeroDayBar());
+    m_dataChanged = true;
+    return true;
+}
+
+void C_K_CHART::finishOlderPage(int n)
+{
+    // The selection keeps its distance from the end, the view its bars.
+    if (m_barsFromEnd <= 0)
+        m_barsFromEnd = 2;
+    if (m_barsFromEnd > count())
+        m_barsFromEnd = count();
+    m_selectedBar = count() - m_barsFromEnd;
+    rebuildMagnifierWindow();
+    m_firstVisible += n;
+    if (m_firstVisible == n && n > 0) {
+        m_firstVisible = std::max(0, n - 5);
+        RedrawChart();
+    }
+}
+
+void C_K_CHART::LoadDayCoded(const char* payload, int length, int lead, const STOCK_NAME& stock)
+{
+    if (lead != 10 && lead != 11 && lead != 12)
+        return;
+    PayloadReader in(payload, length);
+    const auto header = in.until(';');
+    if (!header)
+        return;
+    const auto fields = split(*header, ',');
+    if (fields.size() < 4 || !kindAndCodeMatch(stock, fields[0], fields[1]))
+        return;
+    const int n = toInt(fields[3]);
+    if (n > kMaxBars)
+        return;
+    if (lead == 11 && !insertOlderBars(n, in.peek<qint32>().value_or(0x7FFFFFFF)))
+        return;
+    m_stock = stock;
+    setDecimals(toInt(fields[2]));
+    if (lead == 10) {
+        resetForFullLoad(n);
+        ClassifyStock(QByteArrayView(m_stock.codeText()), m_stock.nameText());
+    }
+
+    for (int i = 0; i < n; ++i) {
+        const auto time = in.number<qint32>();
+        if (!time)
+            break;
+        DayBar bar = zeroDayBar();
+        bar.barTime = *time;
+        setDateText(bar, textDateLabel(bar.barTime));
+        qint64 close = 0;
+        for (QByteArrayView field : split(in.untilOrEnd(';'), ',')) {
+            const auto token = letterToken(field);
+            if (!token)
+                continue;
+            const double x = toInt(token->value);
+            const double shifted = (double(close) - x) / m_scale;
+            // The lettered prices are offsets from the close: without a close
+            // they mean nothing.
+            const bool haveClose = close != 0;
+            switch (token->letter) {
+            case 'N':
+                close = toInt(token->value);
+                bar.close = double(close) / m_scale;
+                break;
+            case 'O':
+                if (haveClose)
+                    bar.open = shifted;
+                break;
+            case 'H':
+                if (haveClose)
+                    bar.high = shifted;
+                break;
+            case 'L':
+                if (haveClose)
+                    bar.low = shifted;
+                break;
+            case 'D':
+                if (haveClose) {
+                    bar.decisionPrice = shifted;
+                    bar.closeToDecision = x / m_scale;
+                }
+                break;
+            case 'A':
+                if (haveClose)
+                    bar.navigationPrice = shifted;
+                break;
+            case 'B':
+                if (haveClose)
+                    bar.directionPrice = shifted;
+                break;
+            case 'E':
+                if (haveClose)
+                    bar.storageEnergy = shifted;
+                break;
+            case 'F':
+                if (haveClose)
+                    bar.storageAverage = shifted;
+                break;
+            case 'G':
+                if (haveClose)
+                    bar.storageMove = shifted;
+                break;
+            case 'T':
+                if (haveClose)
+                    bar.referencePrice = shifted;
+                break;
+            case 'P':
+                bar.energyPercent = toDouble(token->value);
+                break;
+            case 'S':
+                setSignals(bar, token->value);
+                break;
+            case 'V':
+                bar.volume = quint32(toInt(token->value));
+                break;
+            case 'W':
+                bar.retailEnergy = toInt(token->value);
+                break;
+            case 'X':
+                bar.midEnergy = toInt(token->value);
+                break;
+            case 'Y':
+                bar.bigEnergy = toInt(token->value);
+                break;
+            case 'Z':
+                bar.mainForceEnergy = toInt(token->value);
+                break;
+            default:
+                break;
+            }
+        }
+        if (lead == 12)
+            storeBar(bar, count() - 2 + i, StoreMode::BeforeForecast, true);
+        else
+            storeBar(bar, i, StoreMode::InPlace, false);
+    }
+
+    if (lead == 10) {
+        m_profitAmount = 0;
+        m_profitRate = 0;
+    } else if (lead == 11) {
+        finishOlderPage(n);
+    } else {
+        m_dataChanged = true;
+        RedrawChart();
+    }
+}
+
+void C_K_CHART::LoadDayTextPage(const char* payload, int length, const STOCK_NAME& stock)
+{
+    PayloadReader in(payload, length);
+    const auto header = in.until(';');
+    if (!header)
+        return;
+    const auto fields = split(*header, ',');
+    if (fields.size() < 3 || fields[1] != QByteArrayView(stock.subCodeText()))
+        return;
+    const int n = toInt(fields[2]);
+    if (!insertOlderBars(n, in.peek<qint32>().value_or(0x7FFFFFFF)))
+        return;
+    m_stock = stock;
+
+    for (int i = 0; i < n; ++i) {
+        const auto time = in.number<qint32>();
+        const auto text = time ? in.until(';') : std::nullopt;
+        if (!text)
+            break;
+        const auto f = split(*text, ',');
+        if (f.size() < 17)
+            continue;
+        DayBar bar = zeroDayBar();
+        bar.barTime = *time;
+        setDateText(bar, textDateLabel(bar.barTime));
+        bar.open = toDouble(f[0]);
+        bar.high = toDouble(f[1]);
+        bar.low = toDouble(f[2]);
+        bar.close = toDouble(f[3]);
+        bar.volume = quint32(toInt(f[4]));
+        bar.referencePrice = toDouble(f[5]);
+        bar.decisionPrice = toDouble(f[6]);
+        bar.navigationPrice = toDouble(f[7]);
+        bar.closeToDecision = bar.close - bar.decisionPrice;
+        setSignals(bar, f[8]);
+        bar.retailEnergy = toInt(f[9]);
+        bar.midEnergy = toInt(f[10]);
+        bar.bigEnergy = toInt(f[11]);
+        bar.mainForceEnergy = toInt(f[12]);
+        bar.storageEnergy = toDouble(f[13]);
+        bar.storageAverage = toDouble(f[14]);
+        bar.storageMove = toDouble(f[15]);
+        bar.energyPercent = toDouble(f[16]);
+        storeBar(bar, i, StoreMode::InPlace, false);
+    }
+    finishOlderPage(n);
+}
+
+void C_K_CHART::LoadDayCompact(const char* payload, int length, int lead, const STOCK_NAME& stock)
+{
+    if (lead != 100 && lead != 101)
+        return;
+    PayloadReader in(payload, length);
+    const auto header = in.until(';');
+    if (!header)
+        return;
+    const auto fields = split(*header, ',');
+    if (fields.size() < 6 || !kindAndCodeMatch(stock, fields[0], fields[1]))
+        return;
+    const int total = toInt(fields[3]);
+    const int start = toInt(fields[4]);
+    const int n = toInt(fields[5]);
+    if (total > kMaxBars || n > kMaxBars || start < -kMaxBars || start > kMaxBars)
+        return;
+    m_stock = stock;
+    setDecimals(toInt(fields[2]));
+    const bool fullLoad = lead == 100 && total > 0;
+    if (fullLoad) {
+        resetForFullLoad(total);
+        ClassifyStock(QByteArrayView(m_stock.codeText()), m_stock.nameText());
+        m_firstVisible = total > kVisibleTail ? total - kVisibleTail : 0;
+    }
+
+    for (int k = start; k < start + n; ++k) {
+        const auto time = in.number<qint32>();
+        if (!time)
+            break;
+        DayBar bar = zeroDayBar();
+        bar.barTime = *time;
+        setDateText(bar, textDateLabel(bar.barTime));
+        qint64 close = 0;
+        for (QByteArrayView field : split(in.untilOrEnd(';'), ',')) {
+            const auto token = letterToken(field);
+            if (!token)
+                continue;
+            if (token->letter == 'N') {
+                close = toInt(token->value);
+                bar.close = double(close) / m_scale;
+                continue;
+            }
+            if (close <= 0)
+                continue;
+            const double shifted = (double(close) - toInt(token->value)) / m_scale;
+            switch (token->letter) {
+            case 'O':
+                bar.open = shifted;
+                break;
+            case 'H':
+                bar.high = shifted;
+                break;
+            case 'L':
+                bar.low = shifted;
+                break;
+            case 'Q':
+                bar.decisionPrice = shifted;
+                break;
+            case 'R':
+                bar.navigationPrice = shifted;
+                break;
+            case 'S':
+                bar.signals[0] = token->value.isEmpty() ? 0 : token->value[0];
+                break;
+            case 'U':
+                bar.signals[1] = token->value.isEmpty() ? 0 : token->value[0];
+                break;
+            case 'V':
+                bar.volume = quint32(toInt(token->value));
+                break;
+            default:
+                break;
+            }
+        }
+        if (lead == 100)
+            storeBar(bar, k, StoreMode::InPlace, false);
+        else
+            storeBar(bar, k, StoreMode::AppendAtEnd, true);
+    }
+
+    if (fullLoad) {
+        m_selectLast = true;
+        RedrawChart();
+    } else if (lead == 101) {
+        m_dataChanged = true;
+        RedrawChart();
+    }
+}
+
+void C_K_CHART::SetProfitValues(const char* payload, int length)
+{
+    PayloadReader in(payload, length);
+    const auto fields = split(in.untilOrEnd(';'), ',');
+    if (fields.size() >= 3 && !fields[0].isEmpty() && fields[0] == QByteArrayView(displayCode())) {
+        m_profitAmount = toInt(fields[1]);
+        m_profitRate = toInt(fields[2]);
+    }
+    m_selectLast = true;
+    RedrawChart();
+    if (m_saveInfo)
+        SaveDayCache();
+}
+
+void C_K_CHART::SetProfitValuesCoded(const char* payload, int length)
+{
+    PayloadReader in(payload, length);
+    const auto fields = split(in.untilOrEnd(';'), ',');
+    if (fields.size() >= 2 && kindAndCodeMatch(m_stock, fields[0], fields[1])) {
+        for (std::size_t i = 2; i < fields.size(); ++i) {
+            const auto token = letterToken(fields[i]);
+            if (token && token->letter == 'A')
+                m_profitAmount = toInt(token->value);
+            else if (token && token->letter == 'B')
+                m_profitRate = toInt(token->value);
+        }
+    }
+    m_selectLast = true;
+    RedrawChart();
+    if (m_saveInfo)
+        SaveDayCache();
+}
+
+void C_K_CHART::LoadEnergyValues(const char* payload, int length)
+{
+    PayloadReader in(payload, length);
+    const auto code = in.until(';');
+    if (!code || code->isEmpty() || *code != QByteArrayView(displayCode()))
+        return;
+    for (int i = 0; i < count(); ++i) {
+        const auto record = in.until(';');
+        if (!record)
+            break;
+        const auto f = split(*record, ',');
+        DayBar& bar = m_bars[std::size_t(i)];
+        qint32* const energies[4] = { &bar.retailEnergy, &bar.midEnergy, &bar.bigEnergy, &bar.mainForceEnergy };
+        double* const values[4] = { &bar.storageEnergy, &bar.storageAverage, &bar.storageMove, &bar.energyPercent };
+        for (std::size_t j = 0; j < f.size() && j < 8; ++j) {
+            if (j < 4)
+                *energies[j] = toInt(f[j]);
+            else
+                *values[j - 4] = toDouble(f[j]);
+        }
+    }
+    m_dataChanged = true;
+}
+
+} // namespace vxap

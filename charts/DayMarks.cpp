@@ -1,0 +1,162 @@
+#include "charts/DayMarks.h"
+
+#include "charts/DayPayloadReader.h"
+
+namespace vxap {
+
+namespace {
+
+enum class Position { None, Long, Short };
+
+bool isTradeMark(char m)
+{
+    return m == 'B' || m == 'S' || m == 'A' || m == 'P';
+}
+
+struct BreakoutRow {
+    double k;
+    double hrLimit; // up: hr >= limit; down: hr <= limit
+    double lrLimit;
+};
+
+// Up rows first, then down rows; the first row that holds sets the mark.
+struct BreakoutTable {
+    double guard;
+    BreakoutRow up[3];
+    int upRows;
+    BreakoutRow down[3];
+    int downRows;
+};
+
+constexpr BreakoutTable kSimplifiedTable {
+    0.1,
+    { { 1.2, 0.015, 0.01 }, { 1.0, 0.025, 0.02 }, { 0.8, 0.03, 0.025 } },
+    3,
+    { { 1.2, -0.01, -0.015 }, { 1.0, -0.02, -0.025 }, { 0.8, -0.025, -0.03 } },
+    3,
+};
+constexpr BreakoutTable kTraditionalTable {
+    0.07,
+    { { 1.2, 0.025, 0.025 }, { 1.0, 0.035, 0.035 }, {} },
+    2,
+    { { 1.2, -0.025, -0.025 }, { 1.0, -0.035, -0.035 }, {} },
+    2,
+};
+
+void breakoutTest(DayBar* bars, int i, const BreakoutTable& table)
+{
+    DayBar& bar = bars[i];
+    const DayBar& b1 = bars[i - 1];
+    const DayBar& b2 = bars[i - 2];
+    if (isTradeMark(bar.markCode) || !(b2.high > 0 && b2.low > 0))
+        return;
+    const double h1 = b1.high, h2 = b2.high, l1 = b1.low, l2 = b2.low;
+    const double hr = daytext::round15((h1 - h2) / h2);
+    const double lr = daytext::round15((l1 - l2) / l2);
+    const double dh = h1 - h2, dl = l1 - l2;
+    const bool flatTop = bar.open == bar.close && bar.close == bar.high;
+    const bool flatBottom = bar.open == bar.close && bar.close == bar.low;
+
+    if ((hr < table.guard || lr < table.guard) && !flatTop) {
+        for (int r = 0; r < table.upRows; ++r) {
+            const BreakoutRow& row = table.up[r];
+            const double level = h1 + row.k * dh;
+            if (bar.markCode != 'U' && hr >= row.hrLimit && lr >= row.lrLimit && bar.high >= level) {
+                bar.markCode = 'U';
+                bar.breakLevel = level;
+            }
+        }
+    }
+    if ((hr > -table.guard || lr > -table.guard) && !flatBottom) {
+        for (int r = 0; r < table.downRows; ++r) {
+            const BreakoutRow& row = table.down[r];
+            const double level = l1 + row.k * dl;
+            if (bar.markCode != 'D' && lr <= row.lrLimit && hr <= row.hrLimit && bar.low <= level) {
+                bar.markCode = 'D';
+                bar.breakLevel = level;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void ComputeMarks(DayBar* bars, int count, bool simplifiedEdition)
+{
+    if (!bars || count <= 0)
+        return;
+    const BreakoutTable& table = simplifiedEdition ? kSimplifiedTable : kTraditionalTable;
+    Position state = Position::None;
+    int sinceTrade = 3;
+    for (int i = 0; i < count; ++i) {
+        DayBar& bar = bars[i];
+        const char c = bar.signals[0];
+        bar.markCode = (c == 'H' || c == 'F' || c == 'b' || c == 's') ? c : ' ';
+        if (state == Position::None) {
+            if (c == 'S' || c == 'F' || c == 'D' || c == 's')
+                state = Position::Short;
+            else if (c == 'B' || c == 'H' || c == 'U' || c == 'b')
+                state = Position::Long;
+        }
+        if (c == 'A') {
+            bar.markCode = 'A';
+            state = Position::Long;
+            sinceTrade = 0;
+        } else if (c == 'P') {
+            bar.markCode = 'P';
+            state = Position::Short;
+            sinceTrade = 0;
+        } else if (c == 'S' && state == Position::Long) {
+            bar.markCode = 'S';
+            state = Position::Short;
+            sinceTrade = 0;
+        } else if (c == 'B' && state == Position::Short) {
+            bar.markCode = 'B';
+            state = Position::Long;
+            sinceTrade = 0;
+        } else if ((c == 'S' || c == 'F') && bar.decisionPrice > 0) {
+            const double pct = daytext::round15((bar.close - bar.decisionPrice) * 100 / bar.decisionPrice);
+            if (sinceTrade < 3 && bar.navigationPrice >= bar.close && pct < -1.5 && bar.close <= bar.open
+                && (bar.high - bar.low) / 3 >= bar.close - bar.low)
+                bar.markCode = 's';
+        } else if ((c == 'B' || c == 'H') && bar.decisionPrice > 0) {
+            const double pct = daytext::round15((bar.close - bar.decisionPrice) * 100 / bar.decisionPrice);
+            if (sinceTrade < 3 && bar.close >= bar.navigationPrice && pct > 1.5 && bar.close >= bar.open
+                && (bar.high - bar.low) / 3 >= bar.high - bar.close)
+                bar.markCode = 'b';
+        }
+        if (i >= 3)
+            breakoutTest(bars, i, table);
+        if (sinceTrade < 1000000)
+            ++sinceTrade;
+    }
+}
+
+char StrongAuxiliaryMark(DayBar* bars, int count, int i)
+{
+    if (!bars || i < 2 || i >= count)
+        return 0;
+    DayBar& bar = bars[i];
+    const DayBar& b1 = bars[i - 1];
+    const DayBar& b2 = bars[i - 2];
+    const qint64 sum = qint64(bar.bigEnergy) + b1.bigEnergy + b1.mainForceEnergy / 2;
+    if (bar.markCode == 's') {
+        const bool strong = !(bar.bigEnergy >= 1 && bar.mainForceEnergy >= 1) && b1.markCode != 's'
+            && b1.markCode != 'P' && b2.markCode != 'P'
+            && !(sum > 0 && b1.close >= b1.navigationPrice && bar.close >= bar.navigationPrice);
+        if (strong) {
+            bar.setStrongCode('p');
+            return 'p';
+        }
+    } else if (bar.markCode == 'b') {
+        const bool strong = !(bar.bigEnergy < 0 && bar.mainForceEnergy < 0) && b1.markCode != 'b' && b1.markCode != 'A'
+            && b2.markCode != 'A' && (sum >= 0 || b1.close > b1.navigationPrice || bar.close > bar.navigationPrice);
+        if (strong) {
+            bar.setStrongCode('a');
+            return 'a';
+        }
+    }
+    return 0;
+}
+
+} // namespace vxap
