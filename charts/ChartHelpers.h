@@ -1,0 +1,90 @@
+#pragma once
+// Drawing helpers shared by the chart engines: the chart palette kept in the
+// settings, colour stepping, the exchange tick rounding of the price line and
+// the sub-pane painter used by the day and minute charts.
+
+#include <QColor>
+#include <QPainter>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vxap {
+
+// Colours of the charts, as QRgb. The settings dialog edits them under
+// "Setup"; until then the defaults below are in force.
+struct ChartPalette {
+    QRgb back = qRgb(255, 255, 255); // K_BackColor
+    QRgb up = qRgb(255, 0, 0); // K_UpColor
+    QRgb down = qRgb(0, 128, 0); // K_DownColor
+    QRgb center = qRgb(0, 0, 0); // K_CenterColor
+    QRgb buyArrow = qRgb(255, 0, 255); // BuyArrowColor
+    QRgb sellArrow = qRgb(0, 0, 0); // SellArrowColor
+    QRgb decision = qRgb(0, 0, 0); // DecisionColor
+    QRgb trendUp = qRgb(255, 255, 0); // TrendUpColor
+    QRgb trendDown = qRgb(0, 255, 255); // TrendDownColor
+    QRgb textBack = qRgb(255, 255, 255); // TextBackColor
+};
+
+// The palette in the settings; a value that is missing or not a number
+// keeps its default. Values are TColor numbers (0xBBGGRR) in decimal, or hex
+// with a "0x" or "$" prefix.
+ChartPalette readChartPalette();
+// Parses one stored colour value; false when it is not a number.
+bool parseTColorText(const QString& text, QRgb& out);
+
+// Adds (lighten) or subtracts step x factor, truncated toward zero, to each
+// of red, green and blue, keeping every channel within [floor, ceiling]. A
+// factor that is not positive counts as 0.1.
+QRgb AdjustColor(QRgb color, int step, bool lighten, int floor, int ceiling, double factor);
+
+// A price rounded down to the Taiwan exchange tick of its band. The
+// Simplified edition has no such ticks and keeps the price.
+double RoundToTick(double price, bool warrantLike, bool simplifiedEdition);
+
+// Where one bar sits on screen, written by the drawing pass.
+struct BarGeometry {
+    double left = 0;
+    double right = 0;
+    double body = 0; // body width
+    double centre = 0;
+    double yHigh = 0;
+    double yLow = 0;
+    double yOpen = 0;
+    double yClose = 0;
+    double step = 0;
+    bool shared = false; // drawn in the same pixel column as the previous bar
+};
+
+// One series of a sub-pane, one value per bar of the chart's array.
+struct PaneSeries {
+    std::vector<double> values;
+    QRgb up = qRgb(255, 0, 0);
+    QRgb down = qRgb(0, 128, 0);
+    bool line = false; // joins the bar centres; otherwise bars
+    bool slopeColoured = false; // lines only: colour by the previous value
+    int lineWidth = 1;
+    // The last bar is left out (the forecast bar often has no value).
+    bool skipLast = false;
+};
+
+enum PaneOption : unsigned {
+    PaneCentred = 1u << 0, // zero line at mid-height; otherwise min-max scale
+    PaneOverlay = 1u << 1, // drawn over what is there: no background
+    PaneSignTicks = 1u << 2, // min-max bars: a tick where the sign changes
+};
+
+struct PaneFrame {
+    int chartWidth = 0;
+    int priceBottom = 0; // first row below the price area
+    int firstVisible = 0;
+};
+
+// Draws the pane at unit k (unit height h, `units` units tall) below the
+// price area. A pane whose values span nothing (all zero, or max = min) is
+// left with its background only.
+void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, std::span<const PaneSeries> series,
+    std::span<const BarGeometry> geometry, unsigned options, int units = 1);
+
+} // namespace vxap

@@ -1,0 +1,294 @@
+// Selection, the animated overlay and the keys of the day chart.
+
+#include "charts/DayChartRenderer.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vxap {
+
+namespace {
+
+const QColor kSilver(192, 192, 192);
+
+} // namespace
+
+void DayChartRenderer::drawCursorInSubPanes(int bar)
+{
+    const K_CHAR_FRAME_INFO& info = *m_in.info;
+    if (bar < 0 || bar >= int(m_geometry.size()) || info.subPaneUnits <= 0)
+        return;
+    const int top = info.subPaneTop;
+    const int bottom = std::min(info.imageHeight, top + info.subPaneUnits * info.subPaneUnitHeight) - 1;
+    if (bottom < top)
+        return;
+    QPainter p(m_target);
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setPen(QPen(kSilver, 1));
+    const int x = px(m_geometry[bar].centre);
+    p.drawLine(x, top, x, bottom);
+}
+
+bool DayChartRenderer::SelectBarAt(bool fromMouse, int x, int y)
+{
+    if ((fromMouse && !m_tracking) || !m_drawn || !m_target || count() < 2)
+        return false;
+    const K_CHAR_FRAME_INFO& info = *m_in.info;
+    int found = -1;
+    for (int i = first(); i < count(); ++i) {
+        const BarGeometry& g = m_geometry[i];
+        if (g.left == 0 && g.right == 0)
+            continue;
+        if (g.left <= x && x < g.right) {
+            found = i;
+            break;
+        }
+    }
+    if (found >= 0) {
+        if (m_cursorAt >= 0)
+            drawCursorInSubPanes(m_cursorAt);
+        drawCursorInSubPanes(found);
+        m_cursorAt = found;
+        if (found != m_selected || !fromMouse) {
+            m_page = 0;
+            m_shownPage = 0;
+            m_pageStart = now();
+            m_selected = found;
+            DrawReadout(found);
+        }
+        m_selected = found;
+        m_barsFromEnd = count() - found;
+    }
+    if (x >= 0 && x < info.chartWidth)
+        m_mouseX = x;
+    if (y >= info.priceAreaTop && y < info.priceAreaTop + info.priceAreaHeight - info.volumePaneHeight)
+        m_mouseY = y;
+    return found >= 0;
+}
+
+void DayChartRenderer::selectLastBar()
+{
+    const int bar = count() - 2;
+    if (bar < 0 || !m_drawn)
+        return;
+    const bool was = m_tracking;
+    m_tracking = true;
+    SelectBarAt(true, px(m_geometry[bar].centre), m_mouseY);
+    m_tracking = was;
+    rebuildMagnifierWindow(m_magnifier, m_selected, first(), count(),
+        m_geometry.empty() ? 0 : double(m_in.info->chartWidth) / std::max(1, count() - first()));
+}
+
+void DayChartRenderer::drawOverlayGlyphs(QPainter& p)
+{
+    const KChartSwitches& sw = m_in.info->switches;
+    if (!sw.headFundusMarks && !sw.buySellMarks)
+        return;
+    const double dy = -m_in.info->priceAreaTop; // the composition image starts at the price area
+    for (int i = first(); i < count(); ++i) {
+        DayBar& b = m_in.bars[i];
+        const BarGeometry& g = m_geometry[i];
+        if (g.shared)
+            continue;
+        const char mark = drawnMark(i);
+        const bool strong = b.strongCode() == 'p' || b.strongCode() == 'a';
+        int kind = -1;
+        if (mark == 's' && (sw.headFundusMarks || strong))
+            kind = strong ? 12 : 4;
+        else if (mark == 'b' && (sw.headFundusMarks || strong))
+            kind = strong ? 13 : 5;
+        else if (mark == 'U' && sw.headFundusMarks)
+            kind = 6;
+        else if (mark == 'D' && sw.headFundusMarks)
+            kind = 7;
+        if (kind < 0)
+            continue;
+        const int counter = (b.animationCounter() + 15) % 16;
+        b.setAnimationCounter(counter);
+        drawGlyph(p, kind, g.centre, g.yHigh, g.yLow, g.step, counter, dy);
+    }
+}
+
+bool DayChartRenderer::RefreshOverlay()
+{
+    if (!m_drawn || !m_target || m_clean.isNull() || !m_in.info)
+        return false;
+    const qint64 t = now();
+    if (m_overlayRan && t - m_lastOverlay < kOverlayPeriodMs && t >= m_lastOverlay)
+        return false;
+    m_overlayRan = true;
+    m_lastOverlay = t;
+    const K_CHAR_FRAME_INFO& info = *m_in.info;
+
+    // The readout pages turn every 3 s (or when the clock wrapped).
+    if (t - m_pageStart >= kReadoutPageMs || t < m_pageStart) {
+        m_pageStart = t;
+        ++m_page;
+        if (m_page != m_shownPage && m_selected >= 0 && m_selected < count()) {
+            m_shownPage = m_page;
+            DrawReadout(m_selected);
+        }
+    }
+
+    m_compose = m_clean.copy();
+    QPainter p(&m_compose);
+    drawOverlayGlyphs(p);
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setPen(QPen(kSilver, 1));
+    if (m_selected >= 0 && m_selected < int(m_geometry.size())) {
+        const int x = px(m_geometry[m_selected].centre);
+        p.drawLine(x, 0, x, m_compose.height() - 1);
+    }
+    if (info.switches.priceLine && m_mouseY >= info.priceAreaTop) {
+        const int y = m_mouseY - info.priceAreaTop;
+        p.drawLine(0, y, m_compose.width() - 1, y);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        double price = info.priceAtTop - y * info.pricePerPixel;
+        QString text;
+        if (!m_simplified && m_in.stock.numericCode)
+            text = QString::asprintf("%.2f", RoundToTick(price, m_in.stock.warrantLike, false));
+        else
+            text = priceText(price);
+        p.setFont(m_font);
+        QFontMetrics fm(m_font);
+        QRect r(0, y + 1, fm.horizontalAdvance(text) + 4, fm.height());
+        if (r.bottom() >= m_compose.height() - info.volumePaneHeight)
+            r.moveBottom(y - 1);
+        p.fillRect(r, Qt::yellow);
+        p.setPen(Qt::black);
+        p.drawText(r, Qt::AlignCenter, text);
+    }
+    p.end();
+
+    QPainter target(m_target);
+    target.drawImage(QPoint(0, info.priceAreaTop), m_compose);
+    return true;
+}
+
+void DayChartRenderer::redraw()
+{
+    const qint64 start = now();
+    DrawChart();
+    m_keyThrottle = std::max<qint64>(0, now() - start);
+}
+
+int DayChartRenderer::HandleChartKey(int key)
+{
+    if (!m_drawn || !m_in.info || count() < 2)
+        return 0;
+    const bool isArrowLike = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down
+        || key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Plus || key == Qt::Key_Minus;
+    // Repeats come no faster than the chart can be redrawn.
+    qint64 pace = m_keyThrottle;
+    if (key == Qt::Key_Left || key == Qt::Key_Right)
+        pace += 10;
+    else if (key == Qt::Key_Down)
+        pace += 100;
+    const qint64 t = now();
+    if (m_keySeen && t >= m_lastKey && t - m_lastKey < pace)
+        return 0;
+    m_keySeen = true;
+    m_lastKey = t;
+    if (isArrowLike)
+        m_tracking = false;
+
+    const int n = count();
+    int& fv = m_in.firstVisible ? *m_in.firstVisible : m_ownFirstVisible;
+    const int step = (n - fv) / 8;
+    const int lastReal = n - 2;
+    const int firstBar = first();
+    int result = 0;
+    auto select = [&](int bar) {
+        bar = std::clamp(bar, 0, n - 1);
+        if (bar < int(m_geometry.size()))
+            SelectBarAt(false, px(m_geometry[bar].centre), m_mouseY);
+    };
+    switch (key) {
+    case Qt::Key_Left:
+        if (m_selected > firstBar) {
+            select(m_selected - 1);
+        } else {
+            fv = std::max(0, fv - step);
+            m_barsFromEnd = n - std::max(0, m_selected - 1);
+            redraw();
+            m_keyThrottle = std::max<qint64>(m_keyThrottle, 80);
+            result = 1;
+        }
+        break;
+    case Qt::Key_Right:
+        select(std::min(m_selected + 1, n - 1));
+        break;
+    case Qt::Key_Home:
+        select(firstBar);
+        break;
+    case Qt::Key_End:
+        select(lastReal);
+        break;
+    case Qt::Key_Up:
+        if (fv < n - 20) {
+            fv = std::min(fv + step, n - 20);
+            if (m_selected < fv)
+                m_barsFromEnd = n - std::min(fv, lastReal);
+            redraw();
+            m_keyThrottle = std::min<qint64>(m_keyThrottle, 200);
+        }
+        return 0;
+    case Qt::Key_Down:
+        if (fv > 0) {
+            fv = std::max(0, fv - step);
+            redraw();
+        }
+        return 1;
+    case Qt::Key_Space:
+        m_page = 0;
+        m_shownPage = 0;
+        m_pageStart = t;
+        if (m_selected >= 0)
+            DrawReadout(m_selected);
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+        m_mouseY += key == Qt::Key_Plus ? -1 : 1;
+        select(m_selected);
+        break;
+    default:
+        return 0;
+    }
+    const double normal = double(m_in.info->chartWidth) / std::max(1, n - first());
+    if (rebuildMagnifierWindow(m_magnifier, m_selected, first(), n, normal))
+        redraw();
+    return result;
+}
+
+void DayChartRenderer::StepMagnifier(int delta)
+{
+    const int level = m_magnifier.level + (delta < 0 ? -1 : 1);
+    if (level < 0 || level > 10) {
+        m_magnifier.level = std::clamp(level, 0, 10);
+        return;
+    }
+    m_magnifier.level = level;
+    m_magnifier.step = 2 * level;
+    if (m_selected >= 0 && m_in.info) {
+        m_magnifier.valid = false;
+        rebuildMagnifierWindow(m_magnifier, m_selected, first(), count(), 0);
+    }
+    redraw();
+}
+
+bool DayChartRenderer::ToggleTracking()
+{
+    m_tracking = !m_tracking;
+    if (m_tracking || m_selected < 0 || !m_in.info || !m_drawn)
+        return false;
+    const double normal = double(m_in.info->chartWidth) / std::max(1, count() - first());
+    if (!rebuildMagnifierWindow(m_magnifier, m_selected, first(), count(), normal))
+        return false;
+    redraw();
+    return true;
+}
+
+} // namespace vxap

@@ -1,0 +1,65 @@
+#pragma once
+// Layout and scales of the day K chart: where the title line, the price area,
+// the volume pane, the sub-panes and the readout column go for an image size
+// and the switches in force, where each visible bar sits horizontally, and
+// the price scale of the price area. Pure functions of their inputs, so the
+// drawing pass and the tests share them.
+
+#include "charts/ChartHelpers.h"
+#include "charts/DayBar.h"
+#include "charts/KChartFrameInfo.h"
+
+#include <QFont>
+
+#include <span>
+#include <vector>
+
+namespace vxap {
+
+// The drawing font for an image of w x h pixels: (w + h) / 130 + 2 points,
+// bold from 10 up.
+QFont dayChartFont(const QString& family, int w, int h);
+
+// Fills the layout fields of info for an image of w x h. False when the chart
+// width or the price area would not be positive (nothing may be drawn).
+bool LayoutChart(K_CHAR_FRAME_INFO& info, int w, int h, const QFont& font);
+
+// First bar drawn: all bars when firstVisible lies within 5 of the end.
+int effectiveFirstVisible(int firstVisible, int count);
+
+// The magnifier: level 0..10 gives the bars of its window 2 x level pixels.
+struct Magnifier {
+    static constexpr int kWindow = 20;
+    int level = 0;
+    int step = 0; // 2 x level
+    int window[kWindow] = {}; // bar indices around the selected bar
+    int inside = 0; // distinct indices inside the data
+    bool valid = false; // a window has been built
+};
+
+// Rebuilds the window around bar `selected`; true when an index changed and
+// the magnified step exceeds the normal one (then the chart must be redrawn).
+bool rebuildMagnifierWindow(Magnifier& m, int selected, int firstVisible, int count, double normalStep);
+
+// Horizontal positions of bars first..count-1 over a chart of chartWidth
+// pixels; bars before first are zeroed. Flags bars that would share the
+// pixel column of the last drawn bar (never the first and the last two).
+void layoutBarsHorizontally(
+    std::vector<BarGeometry>& geometry, int count, int first, int chartWidth, const Magnifier& magnifier);
+
+// The price scale over the visible bars; fills scaleTop/Bottom, the
+// pixels per price, the base y, the price per pixel and the price at the top
+// edge. Empty bars (high and low both 0) and non-finite values do not count.
+void computePriceScale(K_CHAR_FRAME_INFO& info, std::span<const DayBar> bars, int first);
+
+// y of a price in the price area (image coordinates).
+inline double priceToY(const K_CHAR_FRAME_INFO& info, double p)
+{
+    return info.scaleBaseY - (p - info.scaleBottom) * info.pixelsPerPrice;
+}
+
+// A double as a pixel coordinate that is safe to hand to the painter: NaN is
+// 0 and anything far outside any image is clamped.
+int px(double v);
+
+} // namespace vxap

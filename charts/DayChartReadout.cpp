@@ -1,0 +1,355 @@
+// The title line and the readout column of the day chart.
+
+#include "charts/DayChartRenderer.h"
+
+#include "foundation/EditionText.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vxap {
+
+namespace {
+
+double fin(double v)
+{
+    return std::isfinite(v) ? v : 0.0;
+}
+
+const QColor kMaroon(128, 0, 0);
+const QColor kGreen(0, 128, 0);
+const QColor kLime(0, 255, 0);
+
+bool isBuyMarkChar(char c)
+{
+    return c == 'B' || c == 'A' || c == 'b';
+}
+bool isSellMarkChar(char c)
+{
+    return c == 'S' || c == 'P' || c == 's';
+}
+
+QString statusText(char mark)
+{
+    switch (mark) {
+    case 'B':
+    case 'A':
+        return editionText("參考買進", "参考买进");
+    case 'S':
+    case 'P':
+        return editionText("參考賣出", "参考卖出");
+    case 'b':
+        return editionText("參考追加買進", "参考酌情买进");
+    case 's':
+        return editionText("參考追加賣出", "参考酌情卖出");
+    case 'H':
+        return editionText("小心頭部", "关注小心头部");
+    case 'F':
+        return editionText("可能底部", "关注可能底部");
+    case 'U':
+        return editionText("超漲,小心頭部", "超涨,关注小心头部");
+    case 'D':
+        return editionText("超跌,可能底部", "超跌,关注可能底部");
+    default:
+        return QString();
+    }
+}
+
+// Point value and margin factor of the futures codes with a buy-and-hold result.
+bool futuresFactors(const QByteArray& code, double& point, double& margin)
+{
+    struct Row {
+        const char* a;
+        const char* b;
+        double point;
+        double margin;
+    };
+    static const Row rows[]
+        = { { "A001", "A002", 200, 15 }, { "A004", "A005", 4000, 300 }, { "A007", "A008", 1000, 85.5 },
+              { "A010", "A011", 50, 3.8 }, { "A013", "A014", 500, 36 }, { "B001", "B002", 100, 6.25 } };
+    for (const Row& r : rows) {
+        if (code == r.a || code == r.b) {
+            point = r.point;
+            margin = r.margin;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+double suggestedPrice(char status, const DayBar& bar)
+{
+    const double d = bar.decisionPrice, o = bar.open;
+    if (bar.referencePrice > 0)
+        return bar.close;
+    if (!(d > 0))
+        return 0;
+    if (status == 'B' || status == 'A' || status == 'b') {
+        double p;
+        if (o >= 1.025 * d)
+            p = 1.015 * d;
+        else if (o >= 1.02 * d)
+            p = 1.01 * d;
+        else if (o >= 1.015 * d)
+            p = 1.009 * d;
+        else if (o >= 1.01 * d)
+            p = 1.007 * d;
+        else if (o >= 1.005 * d)
+            p = 1.005 * d;
+        else if (o >= d)
+            p = 1.002 * d;
+        else if (o > 0.995 * d)
+            p = 1.005 * d;
+        else if (o > 0.99 * d)
+            p = 1.006 * d;
+        else if (o > 0.985 * d)
+            p = 1.007 * d;
+        else if (o > 0.98 * d)
+            p = 1.006 * d;
+        else
+            p = 1.005 * d;
+        if (bar.low > p)
+            p *= bar.low <= 1.005 * p ? 1.005 : bar.low <= 1.0075 * p ? 1.0075 : 1.01;
+        return p;
+    }
+    if (status == 'S' || status == 'P' || status == 's') {
+        double p;
+        if (o <= 0.975 * d)
+            p = 0.98 * d;
+        else if (o <= 0.98 * d)
+            p = 0.985 * d;
+        else if (o <= 0.985 * d)
+            p = 0.99 * d;
+        else if (o <= 0.99 * d)
+            p = 0.993 * d;
+        else if (o <= 0.995 * d)
+            p = 0.996 * d;
+        else if (o <= d)
+            p = 0.999 * d;
+        else if (o < 1.005 * d)
+            p = 0.996 * d;
+        else if (o < 1.01 * d)
+            p = 0.997 * d;
+        else if (o < 1.015 * d)
+            p = 0.998 * d;
+        else
+            p = 0.999 * d;
+        if (bar.high < p)
+            p *= bar.high >= 0.995 * p ? 0.995 : bar.high >= 0.9925 * p ? 0.9925 : 0.99;
+        return p;
+    }
+    return 0;
+}
+
+void DayChartRenderer::drawTitle(QPainter& p)
+{
+    const K_CHAR_FRAME_INFO& info = *m_in.info;
+    p.fillRect(QRect(0, 0, info.imageWidth, info.titleHeight), QColor(192, 192, 192));
+    const int n = count();
+    if (n == 0)
+        return;
+    const int last = std::max(0, n - 2);
+    const DayBar& b = m_in.bars[last];
+    const double prevClose = fin(m_in.bars[std::max(0, last - 1)].close);
+    const double close = fin(b.close);
+    const double change = n < 3 ? 0.0 : close - prevClose;
+    const int d = std::clamp(m_in.decimals, 0, 10);
+    p.setFont(m_font);
+    QFontMetrics fm(m_font);
+    const int gap = fm.horizontalAdvance(editionText("開", "开"));
+    const int baseline = 1 + fm.ascent();
+    int x = kHelpButtonsWidth;
+    auto put = [&](const QString& text, const QColor& colour) {
+        p.setPen(colour);
+        p.drawText(QPoint(x, baseline), text);
+        x += fm.horizontalAdvance(text) + gap;
+    };
+    auto byPrev = [&](double v) { return v > prevClose ? kMaroon : v < prevClose ? kGreen : QColor(Qt::white); };
+    put(editionText("開", "开") + QString::number(fin(b.open), 'f', d), byPrev(fin(b.open)));
+    put(editionText("高", "高") + QString::number(fin(b.high), 'f', d), byPrev(fin(b.high)));
+    put(editionText("低", "低") + QString::number(fin(b.low), 'f', d), byPrev(fin(b.low)));
+    put(editionText("現", "现") + QString::number(close, 'f', d) + QLatin1Char('(')
+            + QString::asprintf("%+.*f", d, change) + QLatin1Char(')'),
+        byPrev(close));
+    const double dp = fin(b.decisionPrice);
+    if (dp != 0) {
+        double pct = (close - dp) * 100 / dp;
+        put(editionText("決策", "决策") + QString::number(dp, 'f', d) + QString::asprintf("(%+.2f%%)", pct),
+            close > dp       ? kMaroon
+                : close < dp ? kGreen
+                             : QColor(Qt::white));
+    }
+}
+
+void DayChartRenderer::DrawReadout(int i)
+{
+    if (!m_target || !m_in.info || i < 0 || i >= count())
+        return;
+    const K_CHAR_FRAME_INFO& info = *m_in.info;
+    QPainter p(m_target);
+    const int x0 = info.chartWidth + 2;
+    p.fillRect(QRect(info.chartWidth, 0, info.imageWidth - info.chartWidth, info.imageHeight), Qt::black);
+    p.setFont(m_font);
+    QFontMetrics fm(m_font);
+    const int lineStep = fm.height() + 5;
+    int y = fm.ascent() + 2;
+    auto line = [&](const QString& text, const QColor& colour) {
+        p.setPen(colour);
+        p.drawText(QPoint(x0, y), text);
+        y += lineStep;
+    };
+    const DayBar& b = m_in.bars[i];
+    const int d = std::clamp(m_in.decimals, 0, 10);
+    const DayChartStock& st = m_in.stock;
+
+    // 1-2: the stock and the date.
+    QString stock;
+    if (m_simplified)
+        stock = fromWire(st.marketPrefix) + fromWire(st.displayCode) + QLatin1Char(' ') + fromWire(st.name);
+    else if (st.hasDisplayCode)
+        stock = fromWire(st.marketName) + QLatin1Char(' ') + fromWire(st.displayCode) + QLatin1Char(' ')
+            + fromWire(st.name);
+    else
+        stock = fromWire(st.displayCode) + QLatin1Char(' ') + fromWire(st.name);
+    line(stock, Qt::white);
+    line(fromWire(QByteArray(b.dateText, int(qstrnlen(b.dateText, DayBar::kDateTextSize)))), Qt::white);
+
+    // 3-5: the decision, navigation and direction lines against the close.
+    const double close = fin(b.close);
+    auto lineAgainst = [&](const char* trad, const char* simp, double level, QColor up, QColor down) {
+        level = fin(level);
+        if (level == 0)
+            return;
+        double pct = (close - level) * 100 / level;
+        line(editionText(trad, simp) + QString::number(level, 'f', d) + QString::asprintf("(%+.2f%%)", pct),
+            close > level       ? up
+                : close < level ? down
+                                : QColor(Qt::white));
+    };
+    lineAgainst("決策", "决策", b.decisionPrice, Qt::red, kLime);
+    lineAgainst("導航", "导航", b.navigationPrice, Qt::red, kLime);
+    lineAgainst("導向", "导向", b.directionPrice, QColor(AdjustColor(m_palette.trendUp, 32, true, 0, 255, 3)),
+        QColor(AdjustColor(m_palette.trendDown, 32, true, 0, 255, 5)));
+
+    // 6: volume.
+    if (info.switches.showVolume || info.switches.showEnergyPercent) {
+        QString v = QStringLiteral("量:%1").arg(quint32(b.volume));
+        if (fin(b.energyPercent) != 0)
+            v += QString::asprintf("(%.0f%%)", fin(b.energyPercent));
+        line(v, Qt::white);
+    }
+
+    // 7-8: prices against the previous close.
+    const double prev = fin(m_in.bars[std::max(0, i - 1)].close);
+    auto byPrev = [&](double v) { return v > prev ? QColor(Qt::red) : v < prev ? kLime : QColor(Qt::white); };
+    line(editionText("開:", "开:") + QString::number(fin(b.open), 'f', d), byPrev(fin(b.open)));
+    line(editionText("高:", "高:") + QString::number(fin(b.high), 'f', d), byPrev(fin(b.high)));
+    line(editionText("低:", "低:") + QString::number(fin(b.low), 'f', d), byPrev(fin(b.low)));
+    const double change = i == 0 ? 0.0 : close - prev;
+    const QString arrow = change > 0 ? QStringLiteral("▲") : change < 0 ? QStringLiteral("▼") : QStringLiteral("  ");
+    const double pct = (i == 0 || prev == 0) ? 0.0 : change * 100 / prev;
+    line(editionText("收", "收") + QLatin1Char(':') + QString::number(close, 'f', d) + arrow
+            + QString::number(std::fabs(change), 'f', d) + QLatin1Char('(') + QString::number(std::fabs(pct), 'f', d)
+            + QStringLiteral("%)"),
+        byPrev(close));
+
+    // 9: status, break level, price range.
+    const char mark = drawnMark(i);
+    const QString status = statusText(mark);
+    if (status.isEmpty()) {
+        line(editionText("狀態: ", "状态: "), Qt::white);
+    } else {
+        line(editionText("狀態:", "状态:") + status, Qt::yellow);
+        if (mark == 'U')
+            line(editionText("突破", "突破") + QString::number(fin(b.breakLevel), 'f', d)
+                    + editionText("可能回檔", "可能回档"),
+                Qt::yellow);
+        if (mark == 'D')
+            line(editionText("跌破", "跌破") + QString::number(fin(b.breakLevel), 'f', d)
+                    + editionText("可能反彈", "可能反弹"),
+                Qt::yellow);
+        if (isBuyMarkChar(mark) || isSellMarkChar(mark)) {
+            double price = suggestedPrice(mark, b);
+            const double low = fin(b.low), high = fin(b.high);
+            if (price < low || price > high)
+                price = (low + high) / 2;
+            // A buy is placed between the low and the price, a sell between the price and the high.
+            QString range = isBuyMarkChar(mark)
+                ? QString::number(low, 'f', d) + QStringLiteral("～") + QString::number(price, 'f', d)
+                : QString::number(price, 'f', d) + QStringLiteral("～") + QString::number(high, 'f', d);
+            line(range, Qt::yellow);
+        }
+    }
+
+    // 10: strategy result.
+    QString rate = editionText("獲利率:", "获利率:") + QStringLiteral("%1%").arg(m_in.profitRate);
+    const int fv = first();
+    const double o = fin(m_in.bars[fv].open);
+    if (m_in.profitAmount != 0 && o > 0) {
+        const double c = fin(m_in.bars[std::max(0, count() - 2)].close);
+        double r = 0;
+        double point = 0, margin = 0;
+        if (!st.futures)
+            r = (c - o) * 100 / o;
+        else if (futuresFactors(st.displayCode, point, margin))
+            r = (c - o) * point * 100 / (o * margin);
+        rate += editionText(" 原獲率:", " 原获率:") + QStringLiteral("%1%").arg(int(r));
+    }
+    line(rate, m_in.profitRate < 0 ? QColor(m_palette.down) : QColor(Qt::white));
+    line(editionText("獲利額:", "获利额:") + QString::number(m_in.profitAmount),
+        m_in.profitAmount < 0 ? QColor(m_palette.down) : QColor(Qt::white));
+
+    // 11: the values of the sub-panes beside them.
+    const KChartSwitches& sw = info.switches;
+    int paneTop = info.subPaneTop;
+    auto paneLine = [&](const QString& text) {
+        p.setPen(Qt::white);
+        p.drawText(QPoint(x0, paneTop + fm.ascent()), text);
+    };
+    const int h = info.subPaneUnitHeight;
+    if (sw.barTrend && h > 0) {
+        if (sw.barTrendMode == 0) {
+            double v = (b.close <= 0 || b.navigationPrice == 0)
+                ? 0.0
+                : (b.close - b.navigationPrice) * 100 / b.navigationPrice;
+            QString inner
+                = (v >= 0 ? editionText("頭", "头") : editionText("底", "底")) + QString::number(fin(v), 'f', 2);
+            paneLine(editionText("頭底動向:", "头底动向:") + inner.rightJustified(10));
+        } else {
+            double v = b.close <= 0
+                ? 0.0
+                : b.storageEnergy - b.storageAverage + b.storageMove + b.closeToDecision / b.close * 100;
+            paneLine(editionText("多空趨勢:", "多空趋势:") + QString::number(fin(v), 'f', 2).rightJustified(10));
+        }
+        paneTop += h;
+    }
+    if (sw.energyMarks && h > 0) {
+        const QString labels[4] = { editionText("    散戶", "    散户"), editionText("    實戶", "    中户"),
+            editionText("    大戶", "    大户"), editionText("    主力", "    主力") };
+        const qint32 values[4] = { b.retailEnergy, b.midEnergy, b.bigEnergy, b.mainForceEnergy };
+        for (int k = 0; k < 4; ++k) {
+            paneLine(labels[k] + QLatin1Char(':') + QString::number(values[k]).rightJustified(10));
+            paneTop += h;
+        }
+    }
+    if (sw.storageMarks && h > 0) {
+        auto storageLine = [&](const char* trad, const char* simp, double v) {
+            paneLine(editionText(trad, simp) + QString::number(fin(v), 'f', 2).rightJustified(10));
+            paneTop += fm.height();
+        };
+        const int mode = sw.storageMode;
+        if (mode >= 3) {
+            storageLine("庫存能量:", "库存能量:", b.storageEnergy);
+            storageLine("庫存平均:", "库存平均:", b.storageAverage);
+        }
+        if (mode != 3)
+            storageLine("庫存動向:", "库存动向:", b.storageMove);
+    }
+}
+
+} // namespace vxap

@@ -1,0 +1,621 @@
+#include "charts/DayChartRenderer.h"
+
+#include "foundation/EditionText.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vxap {
+
+namespace {
+
+double fin(double v)
+{
+    return std::isfinite(v) ? v : 0.0;
+}
+
+QFont labelFont(int size)
+{
+    QFont f(QStringLiteral("Comic Sans MS"));
+    f.setPixelSize(size + size / 3); // points at 96 dpi
+    f.setFixedPitch(true);
+    return f;
+}
+
+} // namespace
+
+DayChartRenderer::DayChartRenderer(QImage* target)
+    : m_target(target)
+    , m_family(QFont().family())
+{
+}
+
+int DayChartRenderer::first() const
+{
+    int fv = m_in.firstVisible ? *m_in.firstVisible : 0;
+    return effectiveFirstVisible(fv, count());
+}
+
+QString DayChartRenderer::priceText(double p) const
+{
+    int d = std::clamp(m_in.decimals, 0, 10);
+    return QString::number(fin(p), 'f', d);
+}
+
+QRgb DayChartRenderer::candleColour(const DayBar& b) const
+{
+    double open = b.open, close = b.close;
+    if (open < close)
+        return m_palette.up;
+    if (open > close)
+        return m_palette.down;
+    if (b.isForecast())
+        return qRgb(230, 230, 0);
+    return m_palette.center;
+}
+
+bool DayChartRenderer::DrawChart()
+{
+    m_drawn = false;
+    if (!m_target || m_target->isNull() || !m_in.info)
+        return false;
+    K_CHAR_FRAME_INFO& info = *m_in.info;
+    const int w = m_target->width(), h = m_target->height();
+    m_font = dayChartFont(m_family, w, h);
+    if (!LayoutChart(info, w, h, m_font) || count() == 0)
+        return false;
+    m_target->fill(QColor(m_palette.back));
+
+    const int n = count();
+    const int firstBar = first();
+    layoutBarsHorizontally(m_geometry, n, firstBar, info.chartWidth, m_magnifier);
+    computePriceScale(info, m_in.bars, firstBar);
+    if (m_in.computeMarks)
+        m_in.computeMarks(m_in.bars);
+    m_marks.assign(n, ' ');
+    for (int i = 0; i < n; ++i) {
+        DayBar& b = m_in.bars[i];
+        BarGeometry& g = m_geometry[i];
+        g.yHigh = priceToY(info, fin(b.high));
+        g.yLow = priceToY(info, fin(b.low));
+        g.yOpen = priceToY(info, fin(b.open));
+        g.yClose = priceToY(info, fin(b.close));
+        m_marks[i] = b.markCode ? b.markCode : ' ';
+        b.scratchLeftX = g.left;
+        b.scratchRightX = g.right;
+        b.scratchLeftX2 = g.left;
+        b.scratchBodyWidth = g.body;
+        b.scratchCentreX = g.centre;
+        b.scratchHighY = g.yHigh;
+        b.scratchLowY = g.yLow;
+        b.scratchOpenY = g.yOpen;
+        b.scratchCloseY = g.yClose;
+        b.scratchBarStep = g.step;
+        b.setSharedColumnFlag(g.shared ? 1 : 0);
+        b.setStrongCode(0);
+        m_seed = m_seed * 1103515245u + 12345u;
+        b.setAnimationCounter(int((m_seed >> 16) & 0x0F));
+    }
+
+    {
+        QPainter p(m_target);
+        p.setClipRect(QRect(0, 0, info.chartWidth, h));
+        drawTrendColumns(p);
+        drawCandlesAndMarks(p);
+        drawExtremes(p);
+        drawDecisionLine(p);
+        drawVolumePane(p);
+        p.setClipping(false);
+        drawTitle(p);
+        drawSubPanes(p);
+    }
+
+    info.freshlyDrawn = 1;
+    m_drawn = true;
+    m_cursorAt = -1;
+    if (m_barsFromEnd < 1)
+        m_barsFromEnd = std::min(2, n);
+    if (m_barsFromEnd > n)
+        m_barsFromEnd = n;
+    const int bar = n - m_barsFromEnd;
+    if (bar >= 0 && bar < n)
+        SelectBarAt(false, px(m_geometry[bar].centre), m_mouseY);
+
+    m_clean = m_target->copy(0, info.priceAreaTop, info.chartWidth, info.priceAreaHeight);
+    m_compose = QImage(m_clean.size(), m_clean.format());
+    return true;
+}
+
+void DayChartRenderer::drawTrendColumns(QPainter& p)
+{
+    const K_CHAR_FRAME_INFO& info = *m_in.info;
+    const KChartSwitches& sw = info.switches;
+    if (!sw.trend && !sw.longTrend)
+        return;
+    const int top = info.priceAreaTop;
+    const int bottom = info.priceAreaTop + info.priceAreaHeight - 1;
+    const QRgb dirUp = AdjustColor(m_palette.trendUp, 32, true, 0, 255, 3);
+    const QRgb dirDown = AdjustColor(m_palette.trendDown, 32, true, 0, 255, 5);
+    const int n = count();
+    auto column = [&](const BarGeometry& g, int y0, int y1, QRgb c) {
+        int width = std::max(2, int(g.step) + 1);
+        int x = px(g.centre) - width / 2;
+        p.fillRect(QRect(QPoint(x, std::min(y0, y1)), QPoint(x + width - 1, std::max(y0, y1))), QColor(c));
+    };
+    if (sw.trend && sw.longTrend) {
+        // Compare mode: deviations from both lines side by side.
+        const double bandBottom = info.scaleBaseY;
+        const double bandHeight = info.priceAreaHeight - info.volumePaneHeight - 80;
+        const double middle = bandBottom - bandHeight / 2;
+        double largest = 0;
+        for (int i = first(); i < n; ++i) {
+            const DayBar& b = m_in.bars[i];
+            if (b.navigationPrice != 0)
+                largest = std::max(largest, std::fabs(fin(b.close - b.navigationPrice)));
+            if (b.directionPrice != 0)
+                largest = std::max(largest, std::fabs(fin(b.close - b.directionPrice)));
+        }
+        const double k = largest > 0 ? (bandHeight / 2) / largest : 0;
+        for (int i = first(); i < n; ++i) {
+            const DayBar& b = m_in.bars[i];
+            const BarGeometry& g = m_geometry[i];
+            if (g.shared)
+                continue;
+            if (b.navigationPrice != 0) {
+                double dev = fin(b.close - b.navigationPrice);
+                column(
+                    g, px(middle), px(middle - std::fabs(dev) * k), dev >= 0 ? m_palette.trendUp : m_palette.trendDown);
+            }
+            if (b.directionPrice != 0) {
+                double dev = fin(b.close - b.directionPrice);
+                column(g, px(bandBottom), px(bandBottom - std::fabs(dev) * k), dev >= 0 ? dirUp : dirDown);
+            }
+        }
+        QFont f(m_family);
+        f.setPixelSize(15);
+        p.setFont(f);
+        p.setPen(Qt::blue);
+        p.drawText(QPoint(2, px(middle) - 2), editionText("導航", "导航"));
+        p.drawText(QPoint(2, px(bandBottom) - 2), editionText("導向", "导向"));
+        return;
+    }
+    for (int i = first(); i < n; ++i) {
+        const DayBar& b = m_in.bars[i];
+        const BarGeometry& g = m_geometry[i];
+        if (g.shared)
+            continue;
+        double line = sw.trend ? b.navigationPrice : b.directionPrice;
+        if (line == 0 || !std::isfinite(line))
+            continue;
+        int y = px(priceToY(info, line));
+        bool above = b.close >= line;
+        QRgb up = sw.trend ? m_palette.trendUp : dirUp;
+        QRgb down = sw.trend ? m_palette.trendDown : dirDown;
+        if (above)
+            column(g, y, bottom, up);
+        else
+            column(g, y, top, down);
+    }
+}
+
+void DayChartRenderer::decideStrong(int i)
+{
+    DayBar& b = m_in.bars[i];
+    char mark = m_marks[i];
+    if ((mark != 's' && mark != 'b') || i < 2)
+        return;
+    const DayBar& p1 = m_in.bars[i - 1];
+    const char m1 = m_marks[i - 1], m2 = m_marks[i - 2];
+    const int sum = b.bigEnergy + p1.bigEnergy + p1.mainForceEnergy / 2;
+    if (mark == 's') {
+        bool bothPositive = b.bigEnergy >= 1 && b.mainForceEnergy >= 1;
+        bool allHold = sum > 0 && p1.close >= p1.navigationPrice && b.close >= b.navigationPrice;
+        if (!bothPositive && m1 != 's' && m1 != 'P' && m2 != 'P' && !allHold)
+            b.setStrongCode('p');
+    } else {
+        bool bothNegative = b.bigEnergy < 0 && b.mainForceEnergy < 0;
+        bool anyHolds = sum >= 0 || p1.close > p1.navigationPrice || b.close > b.navigationPrice;
+        if (!bothNegative && m1 != 'b' && m1 != 'A' && m2 != 'A' && anyHolds)
+            b.setStrongCode('a');
+    }
+}
+
+void DayChartRenderer::drawCandlesAndMarks(QPainter& p)
+{
+    const KChartSwitches& sw = m_in.info->switches;
+    const bool compare = sw.trend && sw.longTrend;
+    const int n = count();
+    int run = 0;
+    for (int i = first(); i < n; ++i) {
+        DayBar& b = m_in.bars[i];
+        const BarGeometry& g = m_geometry[i];
+        if (g.shared)
+            continue;
+        const QColor colour(candleColour(b));
+        const int cx = px(g.centre);
+        p.setPen(QPen(colour, 1));
+        p.drawLine(cx, px(g.yHigh), cx, px(g.yLow));
+        if (g.body >= 1) {
+            int y0 = px(std::min(g.yOpen, g.yClose)), y1 = px(std::max(g.yOpen, g.yClose));
+            QRect body(px(g.left), y0, std::max(1, int(g.body)), std::max(1, y1 - y0 + 1));
+            const bool rising = b.open < b.close;
+            if (compare) {
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(body.adjusted(0, 0, -1, -1));
+            } else if (rising) {
+                p.fillRect(body, QColor(255, 200, 200));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(body.adjusted(0, 0, -1, -1));
+            } else {
+                p.fillRect(body, colour);
+            }
+        }
+
+        // Marks of this pass: strong arrows and run marks.
+        int m5 = 0;
+        for (int j = i; j >= 0 && j > i - 5; --j)
+            m5 += m_in.bars[j].mainForceEnergy;
+        char& mark = m_marks[i];
+        int sellGlyph = -1, buyGlyph = -1;
+        if ((sw.buySellMarks || sw.auxiliaryMarks) && (mark == 'S' || mark == 'P')) {
+            sellGlyph = 0;
+            if (sw.buySellMarks && (mark == 'P' || (i >= 1 && m5 < 1))) {
+                mark = 'P';
+                b.setStrongCode('P');
+                run = 0;
+                sellGlyph = 8;
+            }
+        }
+        if ((sw.buySellMarks || sw.auxiliaryMarks) && (mark == 'B' || mark == 'A')) {
+            buyGlyph = 1;
+            if (sw.buySellMarks && (mark == 'A' || (i >= 1 && m5 >= 0))) {
+                mark = 'A';
+                b.setStrongCode('A');
+                run = 0;
+                buyGlyph = 9;
+            }
+        }
+        if (mark == 'B')
+            run = 1;
+        else if (mark == 'S')
+            run = -1;
+        else if (mark == ' ' || mark == 'H' || mark == 'F' || mark == 'U' || mark == 'D') {
+            if (run > 0 && (b.mainForceEnergy > 0 || b.close >= b.navigationPrice))
+                ++run;
+            else if (run < 0 && (b.mainForceEnergy < 0 || b.close <= b.navigationPrice))
+                --run;
+        } else {
+            run = 0;
+        }
+        if (sw.buySellMarks && run > 2 && b.close >= b.navigationPrice) {
+            mark = 'A';
+            b.setStrongCode('A');
+            buyGlyph = 9;
+            run = 0;
+        } else if (sw.buySellMarks && run < -2 && b.close <= b.navigationPrice) {
+            mark = 'P';
+            b.setStrongCode('P');
+            sellGlyph = 8;
+            run = 0;
+        }
+        decideStrong(i);
+
+        if (sellGlyph == 8 || (sellGlyph == 0 && sw.auxiliaryMarks))
+            drawGlyph(p, sellGlyph, g.centre, g.yHigh, g.yLow, g.step, 0);
+        if (buyGlyph == 9 || (buyGlyph == 1 && sw.auxiliaryMarks))
+            drawGlyph(p, buyGlyph, g.centre, g.yHigh, g.yLow, g.step, 0);
+        if (sw.headFundusMarks && mark == 'H')
+            drawGlyph(p, 2, g.centre, g.yHigh, g.yLow, g.step, 0);
+        if (sw.headFundusMarks && mark == 'F')
+            drawGlyph(p, 3, g.centre, g.yHigh, g.yLow, g.step, 0);
+    }
+}
+
+void DayChartRenderer::drawGlyph(
+    QPainter& p, int kind, double centre, double yHigh, double yLow, double barStep, int counter, double dy) const
+{
+    const bool sell = (kind % 2) == 0;
+    const bool big = kind == 8 || kind == 9 || kind == 12 || kind == 13;
+    const double step = big ? 10 : 5;
+    const double w = std::max(fin(barStep), 7.0) + (big ? 8 : 0);
+    const double anchor = (sell ? fin(yHigh) : fin(yLow)) + dy;
+    const double dir = sell ? -1 : 1; // away from the bar
+    auto at = [&](double steps) { return anchor + dir * steps * step; };
+    const QColor colour(sell ? m_palette.sellArrow : m_palette.buyArrow);
+    const double cx = fin(centre);
+    const int moved = std::min(counter, 2);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(colour, 1));
+    p.setBrush(colour);
+    auto triangle = [&](double from, double to, double width) {
+        QPolygonF tri;
+        tri << QPointF(cx, at(from)) << QPointF(cx - width / 2, at(to)) << QPointF(cx + width / 2, at(to));
+        p.drawPolygon(tri);
+    };
+    switch (kind) {
+    case 0:
+    case 1:
+    case 8:
+    case 9: {
+        triangle(1, 3, w);
+        double shaft = big ? 5 : 3;
+        double y0 = std::min(at(3), at(4)), y1 = std::max(at(3), at(4));
+        p.fillRect(QRectF(cx - shaft / 2, y0, shaft, y1 - y0), colour);
+        break;
+    }
+    case 2:
+    case 3: {
+        double nearEdge = at(1);
+        double y = sell ? nearEdge - w : nearEdge;
+        p.drawEllipse(QRectF(cx - w / 2, y, w, w));
+        break;
+    }
+    case 4:
+    case 5:
+    case 12:
+    case 13:
+        triangle(1 + moved, 2 + moved, w - 2);
+        break;
+    case 6:
+    case 7: {
+        double width = std::max(1.0, w - 2 * moved);
+        double nearEdge = at(1);
+        double y = sell ? nearEdge - width : nearEdge;
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(cx - width / 2, y, width, width));
+        break;
+    }
+    default:
+        break;
+    }
+    p.restore();
+}
+
+void DayChartRenderer::drawExtremes(QPainter& p)
+{
+    const int n = count();
+    int hiBar = -1, loBar = -1;
+    for (int i = first(); i < n; ++i) {
+        const DayBar& b = m_in.bars[i];
+        if (m_geometry[i].shared || (b.high == 0 && b.low == 0))
+            continue;
+        if (std::isfinite(b.high) && (hiBar < 0 || b.high > m_in.bars[hiBar].high))
+            hiBar = i;
+        if (std::isfinite(b.low) && (loBar < 0 || b.low < m_in.bars[loBar].low))
+            loBar = i;
+    }
+    if (hiBar < 0 || loBar < 0)
+        return;
+    QFont f = labelFont(9);
+    p.setFont(f);
+    QFontMetrics fm(f);
+    p.setPen(qGray(m_palette.back) < 64 ? Qt::white : Qt::black);
+    const int right = m_in.info->chartWidth;
+    auto place = [&](const QString& text, int x) {
+        int width = fm.horizontalAdvance(text);
+        if (x + width > right - 3)
+            x -= width - 3;
+        return x;
+    };
+    QString hi = priceText(m_in.bars[hiBar].high);
+    const BarGeometry& gh = m_geometry[hiBar];
+    p.drawText(QPoint(place(hi, px(gh.left)), px(gh.yHigh) - 5 - fm.descent()), hi);
+    QString lo = priceText(m_in.bars[loBar].low);
+    const BarGeometry& gl = m_geometry[loBar];
+    p.drawText(QPoint(place(lo, px(gl.left)), px(gl.yLow) + 5 + fm.ascent()), lo);
+}
+
+void DayChartRenderer::drawDecisionLine(QPainter& p)
+{
+    if (!m_in.info->switches.decision)
+        return;
+    p.setPen(QPen(QColor(m_palette.decision), 1));
+    bool havePrev = false;
+    QPoint prev;
+    for (int i = first(); i < count(); ++i) {
+        const DayBar& b = m_in.bars[i];
+        const BarGeometry& g = m_geometry[i];
+        if (g.shared)
+            continue;
+        double d = b.decisionPrice;
+        if (d == 0 || !std::isfinite(d)) { // no decision price: the line breaks
+            havePrev = false;
+            continue;
+        }
+        QPoint pt(px(g.centre), px(priceToY(*m_in.info, d)));
+        if (havePrev)
+            p.drawLine(prev, pt);
+        prev = pt;
+        havePrev = true;
+    }
+}
+
+void DayChartRenderer::drawVolumePane(QPainter& p)
+{
+    const K_CHAR_FRAME_INFO& info = *m_in.info;
+    const KChartSwitches& sw = info.switches;
+    const int vh = info.volumePaneHeight;
+    if ((!sw.showVolume && !sw.showEnergyPercent) || vh <= 0)
+        return;
+    const int bottom = info.priceAreaTop + info.priceAreaHeight - 1;
+    const int n = count();
+    quint32 largest = 0;
+    for (int i = first(); i < n; ++i)
+        largest = std::max(largest, quint32(m_in.bars[i].volume));
+
+    if (sw.showVolume && largest > 0) {
+        for (int i = first(); i < n; ++i) {
+            const BarGeometry& g = m_geometry[i];
+            if (g.shared)
+                continue;
+            int height = int(double(m_in.bars[i].volume) * (vh - 1) / largest);
+            if (height <= 0)
+                continue;
+            p.fillRect(QRect(px(g.left), bottom - height + 1, std::max(1, int(g.body)), height),
+                QColor(candleColour(m_in.bars[i])));
+        }
+    }
+    const bool darkBack = qGray(m_palette.back) < 64;
+    if (sw.showEnergyPercent) {
+        p.setPen(QPen(darkBack ? QColor(128, 128, 128) : QColor(Qt::black), 2));
+        bool havePrev = false;
+        QPoint prev;
+        for (int i = first(); i < n; ++i) {
+            const BarGeometry& g = m_geometry[i];
+            double e = fin(m_in.bars[i].energyPercent);
+            if (g.shared || e == 0)
+                continue;
+            QPoint pt(px(g.centre), px(bottom - (std::clamp(e, -1e6, 1e6) + 100) * (vh - 1) / 200.0));
+            if (havePrev)
+                p.drawLine(prev, pt);
+            prev = pt;
+            havePrev = true;
+        }
+    }
+
+    // Grid with labels just above each line.
+    QFont f = labelFont(7);
+    QFontMetrics fm(f);
+    p.setFont(f);
+    const int textH = fm.height();
+    auto label = [&](int y, const QString& text) {
+        QRect r(0, y - textH, fm.horizontalAdvance(text) + 2, textH);
+        p.fillRect(r, Qt::yellow);
+        p.setPen(Qt::black);
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+    };
+    const QColor gridColour = darkBack ? QColor(128, 128, 128) : QColor(Qt::black);
+    if (sw.showEnergyPercent) {
+        int k = 8;
+        while (k > 1 && (200 / k) * (vh - 1) / 200.0 < textH)
+            k /= 2;
+        const int step = 200 / k;
+        for (int i = 0; i <= k; ++i) {
+            int y = px(bottom - i * step * (vh - 1) / 200.0);
+            p.setPen(QPen(gridColour, 1, i * step == 100 ? Qt::SolidLine : Qt::DotLine));
+            p.drawLine(0, y, info.chartWidth - 1, y);
+            label(y, QString::asprintf("%4d", i * step - 100));
+        }
+    } else if (largest > 0) {
+        int k = 8;
+        auto stepFor = [&](int kk) { return (largest / quint32(kk)) / 100 * 100; };
+        while (k > 1 && double(stepFor(k)) * (vh - 1) / largest < textH)
+            k /= 2;
+        const quint32 step = stepFor(k);
+        if (step > 0) {
+            const int digits = QString::number(largest).size();
+            for (int i = 1; i <= k; ++i) {
+                quint64 value = quint64(i) * step;
+                int y = px(bottom - double(value) * (vh - 1) / largest);
+                p.setPen(QPen(gridColour, 1, Qt::DotLine));
+                p.drawLine(0, y, info.chartWidth - 1, y);
+                label(y, QString::number(value).rightJustified(digits, QLatin1Char(' ')));
+            }
+        }
+    }
+}
+
+void DayChartRenderer::drawSubPanes(QPainter& p)
+{
+    const K_CHAR_FRAME_INFO& info = *m_in.info;
+    const KChartSwitches& sw = info.switches;
+    const int h = info.subPaneUnitHeight;
+    if (info.subPaneUnits <= 0 || h <= 0)
+        return;
+    const int n = count();
+    PaneFrame frame { info.chartWidth, info.subPaneTop, first() };
+    auto values = [&](auto f) {
+        std::vector<double> v(n);
+        for (int i = 0; i < n; ++i)
+            v[i] = fin(f(m_in.bars[i]));
+        return v;
+    };
+    int k = 0;
+    if (sw.barTrend) {
+        PaneSeries s;
+        if (sw.barTrendMode == 0) {
+            s.values = values([](const DayBar& b) {
+                return (b.close <= 0 || b.navigationPrice == 0)
+                    ? 0.0
+                    : (b.close - b.navigationPrice) * 100 / b.navigationPrice;
+            });
+            s.up = qRgb(225, 150, 0);
+            s.down = qRgb(0, 170, 170);
+            RenderPaneSeries(p, frame, k, h, std::span(&s, 1), m_geometry, PaneSignTicks);
+        } else {
+            s.values = values([](const DayBar& b) {
+                return b.close <= 0
+                    ? 0.0
+                    : b.storageEnergy - b.storageAverage + b.storageMove + b.closeToDecision / b.close * 100;
+            });
+            s.up = qRgb(255, 0, 255);
+            s.down = qRgb(0, 0, 0);
+            RenderPaneSeries(p, frame, k, h, std::span(&s, 1), m_geometry, PaneCentred);
+        }
+        k += 1;
+    }
+    if (sw.energyMarks) {
+        using Getter = qint32 (*)(const DayBar&);
+        static const Getter getters[4] = {
+            [](const DayBar& b) { return qint32(b.retailEnergy); },
+            [](const DayBar& b) { return qint32(b.midEnergy); },
+            [](const DayBar& b) { return qint32(b.bigEnergy); },
+            [](const DayBar& b) { return qint32(b.mainForceEnergy); },
+        };
+        for (Getter g : getters) {
+            PaneSeries s;
+            s.values = values([g](const DayBar& b) { return double(g(b)); });
+            s.up = qRgb(255, 0, 0);
+            s.down = qRgb(0, 128, 0);
+            RenderPaneSeries(p, frame, k, h, std::span(&s, 1), m_geometry, PaneCentred);
+            k += 1;
+        }
+    }
+    if (sw.storageMarks) {
+        const int mode = sw.storageMode;
+        const bool lastMoveZero = n > 0 && m_in.bars[n - 1].storageMove == 0;
+        const bool lastAverageZero = n > 0 && m_in.bars[n - 1].storageAverage == 0;
+        unsigned overlay = 0;
+        if (mode == 0 || mode == 2 || mode == 4) {
+            PaneSeries s;
+            s.values = values([](const DayBar& b) { return b.storageMove; });
+            s.up = qRgb(128, 0, 0);
+            s.down = qRgb(0, 0, 0);
+            s.skipLast = lastMoveZero;
+            RenderPaneSeries(p, frame, k, h, std::span(&s, 1), m_geometry, PaneCentred, 2);
+            overlay = PaneOverlay;
+        }
+        if (mode == 1 || mode == 2) {
+            PaneSeries s;
+            s.values = values([](const DayBar& b) { return b.storageMove; });
+            s.line = true;
+            s.slopeColoured = true;
+            s.lineWidth = 2;
+            s.up = qRgb(255, 180, 0);
+            s.down = qRgb(0, 200, 200);
+            s.skipLast = lastMoveZero;
+            RenderPaneSeries(p, frame, k, h, std::span(&s, 1), m_geometry, PaneCentred | overlay, 2);
+        }
+        if (mode == 3 || mode == 4) {
+            PaneSeries s[2];
+            s[0].values = values([](const DayBar& b) { return b.storageEnergy; });
+            s[0].up = s[0].down = qRgb(255, 0, 255);
+            s[1].values = values([](const DayBar& b) { return b.storageAverage; });
+            s[1].up = s[1].down = qRgb(0, 0, 255);
+            for (PaneSeries& x : s) {
+                x.line = true;
+                x.lineWidth = 2;
+                x.skipLast = lastAverageZero;
+            }
+            RenderPaneSeries(p, frame, k, h, std::span(s, 2), m_geometry, overlay, 2);
+        }
+    }
+}
+
+} // namespace vxap
