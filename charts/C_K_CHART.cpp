@@ -80,7 +80,7 @@ void C_K_CHART::ClassifyStock(QByteArrayView code, QByteArrayView name)
 QByteArray C_K_CHART::dateLabel(qint64 barTime) const
 {
     if (barTime < DayBar::kForecastTimeLimit)
-        return editionBytes("今日/明日 ", "今日/明日 ");
+        return toCodePage(QStringLiteral("今日/明日 "), m_simplified);
     const QDate date = QDateTime::fromSecsSinceEpoch(barTime, Qt::UTC).date();
     const int weekday = date.dayOfWeek() % 7; // Qt: Monday 1 .. Sunday 7
     char text[DayBar::kDateTextSize];
@@ -101,8 +101,8 @@ QByteArray C_K_CHART::textDateLabel(qint64 barTime) const
 {
     char text[DayBar::kDateTextSize];
     if (barTime < DayBar::kForecastTimeLimit) {
-        const QByteArray today = editionBytes("今日", "今日");
-        const QByteArray tomorrow = editionBytes("明日", "明日");
+        const QByteArray today = toCodePage(QStringLiteral("今日"), m_simplified);
+        const QByteArray tomorrow = toCodePage(QStringLiteral("明日"), m_simplified);
         std::snprintf(text, sizeof text, "%s%c%s ", today.constData(), m_dateSeparator, tomorrow.constData());
         return QByteArray(text);
     }

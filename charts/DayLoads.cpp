@@ -64,15 +64,14 @@ void C_K_CHART::LoadDayFull(const char* payload, int length, QByteArrayView wind
     ClassifyStock(*code, m_stock.nameText());
     resetForFullLoad(*n);
 
-    for (int i = 0; i < *n; ++i) {
+    constexpr int kFixedPart = 4 + 4 * 8 + 4;
+    for (int i = 0; i < *n && in.remaining() >= kFixedPart; ++i) {
         const auto time = in.number<qint32>();
         const auto open = in.number<double>();
         const auto high = in.number<double>();
         const auto low = in.number<double>();
         const auto close = in.number<double>();
         const auto volume = in.number<quint32>();
-        if (!volume)
-            break;
         DayBar& bar = m_bars[std::size_t(i)];
         bar.barTime = *time;
         bar.open = *open;
