@@ -35,12 +35,12 @@ void TestDayChartLayout::adjustColor_data()
     QTest::addColumn<bool>("lighten");
     QTest::addColumn<double>("factor");
     QTest::addColumn<QRgb>("out");
-    QTest::newRow("trend up lightened by 96, clamped at 255") << qRgb(255, 255, 0) << 32 << true << 3.0
-                                                              << qRgb(255, 255, 96);
+    QTest::newRow("trend up lightened by 96, clamped at 255")
+        << qRgb(255, 255, 0) << 32 << true << 3.0 << qRgb(255, 255, 96);
     QTest::newRow("trend down lightened by 160") << qRgb(0, 255, 255) << 32 << true << 5.0 << qRgb(160, 255, 255);
     QTest::newRow("darkening stops at the floor") << qRgb(100, 20, 0) << 32 << false << 2.0 << qRgb(36, 10, 10);
-    QTest::newRow("factor not positive counts as 0.1, truncated") << qRgb(10, 10, 10) << 25 << true << 0.0
-                                                                  << qRgb(12, 12, 12);
+    QTest::newRow("factor not positive counts as 0.1, truncated")
+        << qRgb(10, 10, 10) << 25 << true << 0.0 << qRgb(12, 12, 12);
 }
 
 void TestDayChartLayout::adjustColor()
@@ -77,7 +77,7 @@ void TestDayChartLayout::roundToTick()
     QFETCH(bool, simplified);
     QFETCH(double, expected);
     QVERIFY2(std::fabs(RoundToTick(price, warrant, simplified) - expected) < 1e-9,
-             qPrintable(QString::number(RoundToTick(price, warrant, simplified), 'g', 17)));
+        qPrintable(QString::number(RoundToTick(price, warrant, simplified), 'g', 17)));
 }
 
 void TestDayChartLayout::tcolorText()
