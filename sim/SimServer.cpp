@@ -560,8 +560,10 @@ void SimServer::sendQuoteUpdates()
         if (!connection || !connection->loggedIn() || codes.isEmpty())
             continue;
         const QByteArray update = quotes().step(codes);
-        if (!update.isEmpty())
+        if (!update.isEmpty()) {
             connection->enqueue(wireMessage(SimQuotes::kTypeUpdate, update));
+            Q_EMIT quoteUpdateSent(id);
+        }
     }
 }
 

@@ -213,6 +213,8 @@ Q_SIGNALS:
     // response header was queued.
     void tunnelRequestReceived(int id, const QByteArray& header, int contentLength);
     void heartbeatSent(int id);
+    // A tagged quote update was queued for the connection.
+    void quoteUpdateSent(int id);
     // A request was dropped or the stream broke (the connection is then
     // dropped).
     void protocolError(int id, const QString& reason);

@@ -147,12 +147,12 @@ private Q_SLOTS:
         }
 
         // The stream: after a few updates the board still mirrors the state.
+        QSignalSpy sent(m_server.get(), &SimServer::quoteUpdateSent);
         m_server->setQuoteRate(50);
         QTRY_VERIFY_WITH_TIMEOUT(m_window.updates >= 3, 5000);
         m_server->setQuoteRate(0);
-        const int received = m_window.updates;
-        QTest::qWait(0); // nothing more is queued once the timer stopped
-        QCOMPARE(m_window.updates, received);
+        // Updates already on their way still arrive: wait for every one sent.
+        QTRY_COMPARE_WITH_TIMEOUT(m_window.updates, int(sent.size()), 5000);
         for (int i = 2; i < 7; ++i) {
             const QuoteRow& r = *board.row(i);
             const SimQuote* q = quotes.quote(r.stock.codeText());
