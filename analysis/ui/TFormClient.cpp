@@ -2,6 +2,7 @@
 
 #include "analysis/core/C_CIRCLE_SHOW.h"
 #include "analysis/core/C_QUOTE.h"
+#include "analysis/ui/DayChartView.h"
 #include "analysis/ui/QuoteGridView.h"
 #include "analysis/core/ListSources.h"
 #include "analysis/ui/StockNameListView.h"
@@ -90,12 +91,16 @@ TFormClient::TFormClient(TFormMainAP* mainWindow, int windowNumber, QWidget* par
     m_circle->setStep([this] {
         if (activeTab() == FuncTab::Quote && m_quote->tick())
             m_quoteGrid->viewport()->update();
+        else if (activeTab() == FuncTab::DayK)
+            m_dayChart->animationStep();
     });
     if (m_main) {
         m_quote->setStockTable(&m_main->stockMaster()->table());
         m_quote->setDataFolder(m_main->workFolder());
         m_quote->setSaveInfo(m_main->saveInfo());
         m_quote->setOfflineMode(m_main->feedConnection()->offlineMode());
+        m_dayChart->chart().setStockTable(&m_main->stockMaster()->table());
+        m_dayChart->chart().setWorkFolder(m_main->workFolder());
     }
 }
 
@@ -150,6 +155,11 @@ void TFormClient::buildTabs()
                 takeQuoteSelection();
                 activateTab(FuncTab::Tick);
             });
+        } else if (t.tab == FuncTab::DayK) {
+            m_dayChart = new DayChartView(editions().simplifiedEdition, sheet);
+            sheet->layout()->addWidget(m_dayChart);
+            connect(m_dayChart, &DayChartView::olderBarsRequested, this,
+                    [this] { send(codeRequest(11, "1", m_windowNumber)); });
         } else {
             // The chart engines draw here once they are built.
             auto* image = new QLabel(sheet);
@@ -325,6 +335,10 @@ void TFormClient::RequestTabData(const QByteArray& code, bool force)
         break;
     case FuncTab::DayK:
         send(stockRequest(0, m_current, m_windowNumber));
+        // Empty until the new stock's bars arrive.
+        if (std::memcmp(&m_dayChart->chart().stock(), &m_current, sizeof(STOCK_NAME)) != 0)
+            m_dayChart->chart().clear();
+        m_dayChart->redraw();
         m_history.add(m_current, 0);
         break;
     case FuncTab::FirstMinK:
@@ -654,6 +668,25 @@ bool TFormClient::HandleKey(int key)
     case Qt::Key_Escape:
         goBack();
         return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Equal:
+    case Qt::Key_Minus:
+    case Qt::Key_Plus:
+        if (activeTab() == FuncTab::DayK)
+            return m_dayChart->chartKey(key);
+        return false;
+    case Qt::Key_Comma:
+    case Qt::Key_Period:
+        if (activeTab() == FuncTab::DayK) {
+            m_dayChart->renderer().StepMagnifier(key == Qt::Key_Comma ? 120 : -120);
+            m_dayChart->update();
+        }
+        return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         if (activeTab() != FuncTab::Quote && activeTab() != FuncTab::Announcement && activeTab() != FuncTab::Virtual
@@ -745,6 +778,11 @@ void TFormClient::routePayload(const char* payload, int length, int code)
         m_nameList->applyPriceUpdate(copy.constData() + 1, int(copy.size()) - 1);
         return;
     }
+    if (route == Route::DayKLoad || route == Route::DayKExtra || route == Route::DayKDecision) {
+        routeDayPayload(route, copy);
+        Q_EMIT payloadRouted(route, copy);
+        return;
+    }
     if (route == Route::QuotePage) {
         m_quote->LoadPage(copy.constData(), int(copy.size()));
         m_quoteGrid->viewport()->update();
@@ -762,6 +800,43 @@ void TFormClient::routePayload(const char* payload, int length, int code)
     Q_EMIT payloadRouted(route, copy);
 }
 
+void TFormClient::routeDayPayload(Route route, const QByteArray& payload)
+{
+    C_K_CHART& chart = m_dayChart->chart();
+    const QByteArray code = m_current.codeText();
+    const char* data = payload.constData();
+    const int length = int(payload.size());
+    switch (route) {
+    case Route::DayKLoad:
+        chart.LoadDayFull(data, length, code);
+        break;
+    case Route::DayKExtra:
+        chart.UpdateDayLive(data, length, code);
+        break;
+    case Route::DayKDecision: {
+        if (length < 1)
+            return;
+        const int lead = quint8(data[0]);
+        const char* rest = data + 1;
+        const int restLength = length - 1;
+        if (lead == 1)
+            chart.LoadDayTextPage(rest, restLength, m_current);
+        else if (lead == 10 || lead == 11 || lead == 12)
+            chart.LoadDayCoded(rest, restLength, lead, m_current);
+        else if (lead == 20)
+            chart.SetProfitValuesCoded(rest, restLength);
+        else if (lead == 100 || lead == 101)
+            chart.LoadDayCompact(rest, restLength, lead, m_current);
+        else
+            return;
+        break;
+    }
+    default:
+        return;
+    }
+    m_dayChart->redraw();
+}
+
 void TFormClient::handleMessage(int number, std::intptr_t wParam, std::intptr_t lParam)
 {
     switch (number) {
@@ -771,6 +846,18 @@ void TFormClient::handleMessage(int number, std::intptr_t wParam, std::intptr_t 
             routePayload(view->data, int(lParam & 0xFFFF), int(quint32(lParam) >> 16));
         break;
     }
+    case msg::kMarketData1028:
+    case msg::kMarketData1029:
+        if (activeTab() == FuncTab::DayK && wParam) {
+            const auto* view = reinterpret_cast<const BroadcastPayload*>(wParam);
+            const QByteArray copy(view->data, view->length);
+            if (number == msg::kMarketData1028)
+                m_dayChart->chart().SetProfitValues(copy.constData(), int(copy.size()));
+            else
+                m_dayChart->chart().LoadEnergyValues(copy.constData(), int(copy.size()));
+            m_dayChart->redraw();
+        }
+        break;
     case kRefreshActiveChart:
         RefreshActiveChart();
         break;

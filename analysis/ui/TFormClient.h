@@ -29,6 +29,7 @@ namespace vxap {
 
 class C_CIRCLE_SHOW;
 class C_QUOTE;
+class DayChartView;
 class QuoteGridView;
 class StringGridStockName;
 class TFormMainAP;
@@ -52,6 +53,7 @@ public:
     StringGridStockName* nameList() const { return m_nameList; }
     C_QUOTE* quoteEngine() const { return m_quote.get(); }
     QuoteGridView* quoteGrid() const { return m_quoteGrid; }
+    DayChartView* dayChart() const { return m_dayChart; }
     const std::vector<STOCK_NAME>& listRecords() const { return m_listRecords; }
     // The user's own list (0..9) in the name list; an empty one shows the
     // whole stock table.
@@ -102,6 +104,7 @@ private:
     void setCaptions();
     void handleMessage(int number, std::intptr_t wParam, std::intptr_t lParam);
     void routePayload(const char* payload, int length, int code);
+    void routeDayPayload(Route route, const QByteArray& payload);
     void firstShow();
     void handOver(const STOCK_NAME& stock);
     void onTabChanging(FuncTab from);
@@ -138,6 +141,7 @@ private:
     StringGridStockName* m_nameList = nullptr;
     std::unique_ptr<C_QUOTE> m_quote;
     QuoteGridView* m_quoteGrid = nullptr;
+    DayChartView* m_dayChart = nullptr;
     std::vector<STOCK_NAME> m_listRecords;
     int m_userListPage = 0;
 
