@@ -3,8 +3,10 @@
 #include "foundation/ServiceConstants.h"
 #include "sim/SimAnnouncements.h"
 #include "sim/SimConnection.h"
+#include "sim/SimDayBars.h"
 #include "sim/SimLogging.h"
 
+#include <QDateTime>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -300,6 +302,8 @@ void SimServer::onRequest(int id, const SimRequest& request)
         handleLogin(*connection, request.body);
     if (request.requestClass == kRequestClassMain && request.code == kCodeQuotePage && connection->loggedIn())
         handleQuoteRequest(*connection, request.body);
+    if (request.requestClass == kRequestClassMain && request.code == kCodeDayData && connection->loggedIn())
+        handleDayRequest(*connection, request.body);
     if (request.requestClass == SimNamePrices::kRequestClass && request.code == SimNamePrices::kRequestCode
         && connection->loggedIn()) {
         const QByteArray reply = m_namePrices.answer(request.unpacked);
@@ -550,6 +554,29 @@ void SimServer::handleQuoteRequest(SimConnection& connection, const QByteArray& 
     const QByteArray page = quotes().pagePayload(fields);
     if (!page.isEmpty())
         connection.enqueue(wireMessage(SimQuotes::kTypePage, page));
+}
+
+void SimServer::handleDayRequest(SimConnection& connection, const QByteArray& body)
+{
+    // "kind,subcode;window;": the day chart of a stock of the table.
+    if (m_stockTable.format == SimStockFormat::None)
+        return;
+    const QList<QByteArray> fields = body.split(';');
+    const QList<QByteArray> stock = fields.value(0).split(',');
+    if (stock.size() != 2)
+        return;
+    const int kind = stock.at(0).toInt();
+    const SimStockTable table = stockTable();
+    for (const SimStock& s : table.stocks()) {
+        if (s.kind != kind || s.subCode != stock.at(1))
+            continue;
+        const QByteArray code = table.code(s);
+        const QList<SimDayBar> bars
+            = SimDayBars::series(code, s.decimals, SimDayBars::kDefaultBars, QDateTime::currentSecsSinceEpoch());
+        connection.enqueue(wireMessage(SimDayBars::kTypeFull, SimDayBars::fullPayload(code, s.decimals, bars)));
+        connection.enqueue(wireMessage(SimDayBars::kTypeProfit, SimDayBars::profitPayload(code, bars)));
+        return;
+    }
 }
 
 void SimServer::sendQuoteUpdates()

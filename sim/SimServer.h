@@ -130,6 +130,7 @@ public:
     // remembered per connection and window; updates for them (type 110)
     // then stream at this many messages a second (0 = none).
     static constexpr quint8 kCodeQuotePage = 39;
+    static constexpr quint8 kCodeDayData = 26;
     static constexpr int kDefaultQuoteRate = 4;
     void setQuoteRate(int updatesPerSecond);
     int quoteRate() const { return m_quoteRate; }
@@ -229,6 +230,7 @@ private:
     SimConnection* openConnection(int id) const;
     QByteArray wireMessage(quint8 type, QByteArrayView payload) const;
     void handleQuoteRequest(SimConnection& connection, const QByteArray& body);
+    void handleDayRequest(SimConnection& connection, const QByteArray& body);
     void sendQuoteUpdates();
 
     QTcpServer* m_server;

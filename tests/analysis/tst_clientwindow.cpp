@@ -4,6 +4,7 @@
 // function keys, going back, and the requests that reach the service.
 
 #include "analysis/core/C_QUOTE.h"
+#include "analysis/ui/DayChartView.h"
 #include "analysis/ui/QuoteGridView.h"
 #include "analysis/ui/TFormClient.h"
 #include "feed/core/FeedSession.h"
@@ -185,6 +186,33 @@ private Q_SLOTS:
         QTRY_VERIFY(!client->listRecords().empty() && client->listRecords().front().groupIndex == 1);
         for (const STOCK_NAME& r : client->listRecords())
             QCOMPARE(int(r.groupIndex), 1);
+    }
+
+    void dayTabDrawsTheServicesBars()
+    {
+        start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
+        TFormClient* client = clients().first();
+        QTRY_VERIFY(m_main->feedSession()->loggedIn());
+        m_main->documentArea()->subWindowList().first()->showMaximized();
+        const STOCK_NAME record = m_main->stockMaster()->table().records()[4];
+        sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&record));  // to the tick tab
+        QVERIFY(client->HandleKey(Qt::Key_F5));
+        QCOMPARE(client->activeTab(), FuncTab::DayK);
+        QTRY_VERIFY_WITH_TIMEOUT(client->dayChart()->chart().count() > 100, 10000);
+        QCOMPARE(QByteArray(client->dayChart()->chart().stock().code), record.codeText());
+        QCoreApplication::processEvents();
+        const QImage shot = client->dayChart()->image();
+        shot.save(QDir::temp().filePath("vxap-day-tab.png"));
+        // Candles in the up and down colours of the palette.
+        int coloured = 0;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.saturation() > 120 && c.value() > 120)
+                    ++coloured;
+            }
+        QVERIFY2(coloured > 200, qPrintable(QString::number(coloured)));
     }
 
     void theSixthWindowIsRefused()
