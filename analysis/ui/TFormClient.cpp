@@ -334,10 +334,17 @@ void TFormClient::RequestTabData(const QByteArray& code, bool force)
                             : stockRequest(0, m_current, m_windowNumber));
         break;
     case FuncTab::DayK:
-        send(stockRequest(0, m_current, m_windowNumber));
-        // Empty until the new stock's bars arrive.
-        if (std::memcmp(&m_dayChart->chart().stock(), &m_current, sizeof(STOCK_NAME)) != 0)
+        if (m_main && m_main->feedConnection()->offlineMode()) {
+            // Offline: the bars saved while online.
             m_dayChart->chart().clear();
+            m_dayChart->chart().LoadDayCache(m_current);
+        } else {
+            send(stockRequest(0, m_current, m_windowNumber));
+            // Empty until the new stock's bars arrive.
+            if (std::memcmp(&m_dayChart->chart().stock(), &m_current, sizeof(STOCK_NAME)) != 0)
+                m_dayChart->chart().clear();
+        }
+        m_dayChart->chart().setSaveInfo(m_main && m_main->saveInfo());
         m_dayChart->redraw();
         m_history.add(m_current, 0);
         break;
@@ -946,9 +953,12 @@ void TFormClient::closeEvent(QCloseEvent* event)
     if (!m_closed) {
         m_closed = true;
         m_circle->suspend();
-        // The board is saved with the engine when saving is on now.
-        if (m_main)
+        // The board and the day bars are saved with their engines when
+        // saving is on now.
+        if (m_main) {
             m_quote->setSaveInfo(m_main->saveInfo());
+            m_dayChart->chart().setSaveInfo(m_main->saveInfo());
+        }
         SaveWindowSettings();
         send(clearContentRequest(m_windowNumber));
         if (m_main)

@@ -21,6 +21,7 @@
 #include "support/FakePrompter.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <cstring>
 #include <QLabel>
@@ -213,6 +214,43 @@ private Q_SLOTS:
                     ++coloured;
             }
         QVERIFY2(coloured > 200, qPrintable(QString::number(coloured)));
+    }
+
+    void dayBarsSavedOnlineShowOffline()
+    {
+        WriteSetting(QString(), "SaveInfo", "1");
+        start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
+        TFormClient* client = clients().first();
+        QTRY_VERIFY(m_main->feedSession()->loggedIn());
+        const STOCK_NAME record = m_main->stockMaster()->table().records()[6];
+        // Handed over from the quote tab (to the ticks), then the day tab.
+        sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&record));
+        client->activateTab(FuncTab::DayK);
+        QTRY_VERIFY_WITH_TIMEOUT(client->dayChart()->chart().count() > 100, 10000);
+        QCOMPARE(QByteArray(client->dayChart()->chart().stock().code), record.codeText());
+        const int bars = client->dayChart()->chart().count();
+        // The profit values that follow the bars save them.
+        QTRY_VERIFY(QFile::exists(client->dayChart()->chart().DayCacheFile()));
+        m_main->close();
+        m_main.reset();
+
+        MainWindowOptions options;
+        options.prompter = &m_prompter;
+        LoginInputs offline;
+        offline.offline = true;
+        options.autoLogin = offline;
+        options.analysisWindowFactory = [](TFormMainAP* main, int number) -> QWidget* {
+            return new TFormClient(main, number);
+        };
+        m_main = std::make_unique<TFormMainAP>(options);
+        m_main->showNormal();
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 10000);
+        TFormClient* replay = clients().first();
+        sendAppMessage(replay, TFormClient::kMessageHandOver, std::intptr_t(&record));
+        replay->activateTab(FuncTab::DayK);
+        QCOMPARE(replay->dayChart()->chart().count(), bars);
+        QCOMPARE(QByteArray(replay->dayChart()->chart().stock().code), record.codeText());
     }
 
     void theSixthWindowIsRefused()
