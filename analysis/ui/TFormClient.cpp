@@ -102,6 +102,7 @@ TFormClient::TFormClient(TFormMainAP* mainWindow, int windowNumber, QWidget* par
         m_dayChart->chart().setStockTable(&m_main->stockMaster()->table());
         m_dayChart->chart().setWorkFolder(m_main->workFolder());
     }
+    applyChartSwitches();
 }
 
 TFormClient::~TFormClient()
@@ -246,6 +247,7 @@ void TFormClient::LoadWindowSettings(bool restoreBounds)
     }
     m_settings = ClientWindowSettings::load(m_windowNumber, anyMaximized);
     m_quote->SetWindowNumber(m_windowNumber);
+    applyChartSwitches();
     setCaptions();
     if (restoreBounds) {
         QWidget* frame = parentWidget() && m_mdiChild ? parentWidget() : this;
@@ -269,6 +271,23 @@ void TFormClient::LoadWindowSettings(bool restoreBounds)
         if (found)
             m_current = *found;
     }
+}
+
+void TFormClient::applyChartSwitches()
+{
+    // The window's stored switches are the day chart's display switches.
+    KChartSwitches& sw = m_dayChart->chart().switches();
+    sw.priceLine = m_settings.showCursorPrice;
+    sw.buySellMarks = m_settings.showBSInfo;
+    sw.auxiliaryMarks = m_settings.showAuxBSInfo;
+    sw.headFundusMarks = m_settings.showHeadFundus;
+    sw.decision = m_settings.showDecision;
+    sw.trend = m_settings.showTrend == 1 || m_settings.showTrend == 3;
+    sw.longTrend = m_settings.showTrend == 2 || m_settings.showTrend == 3;
+    sw.energyMarks = m_settings.showEnergy;
+    sw.storageMarks = m_settings.showStorageMark;
+    sw.barTrend = m_settings.showBarTrend;
+    sw.showVolume = m_settings.showVol;
 }
 
 void TFormClient::storeBounds()

@@ -119,6 +119,7 @@ private:
     QWidget* page(FuncTab tab) const;
     bool tabShown(FuncTab tab) const;
     void storeBounds();
+    void applyChartSwitches();
     void takeList(const std::vector<STOCK_NAME>& records, const QString& emptyMessage);
     void alert(const QString& text);
     void onListActivated(const STOCK_NAME& record);
