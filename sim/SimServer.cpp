@@ -46,6 +46,8 @@ SimServer::SimServer(QObject* parent)
     m_quoteTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_quoteTimer, &QTimer::timeout, this, &SimServer::sendQuoteUpdates);
     setQuoteRate(kDefaultQuoteRate);
+    m_dayTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_dayTimer, &QTimer::timeout, this, &SimServer::sendDayUpdates);
 }
 
 SimServer::~SimServer()
@@ -304,6 +306,8 @@ void SimServer::onRequest(int id, const SimRequest& request)
         handleQuoteRequest(*connection, request.body);
     if (request.requestClass == kRequestClassMain && request.code == kCodeDayData && connection->loggedIn())
         handleDayRequest(*connection, request.body);
+    if (request.requestClass == kRequestClassMain && request.code == kCodeMoreDayHistory && connection->loggedIn())
+        handleMoreDayHistory(*connection, request.body);
     if (request.requestClass == SimNamePrices::kRequestClass && request.code == SimNamePrices::kRequestCode
         && connection->loggedIn()) {
         const QByteArray reply = m_namePrices.answer(request.unpacked);
@@ -566,16 +570,71 @@ void SimServer::handleDayRequest(SimConnection& connection, const QByteArray& bo
     if (stock.size() != 2)
         return;
     const int kind = stock.at(0).toInt();
+    const int window = fields.value(1).trimmed().toInt();
     const SimStockTable table = stockTable();
     for (const SimStock& s : table.stocks()) {
         if (s.kind != kind || s.subCode != stock.at(1))
             continue;
-        const QByteArray code = table.code(s);
-        const QList<SimDayBar> bars
-            = SimDayBars::series(code, s.decimals, SimDayBars::kDefaultBars, QDateTime::currentSecsSinceEpoch());
-        connection.enqueue(wireMessage(SimDayBars::kTypeFull, SimDayBars::fullPayload(code, s.decimals, bars)));
-        connection.enqueue(wireMessage(SimDayBars::kTypeProfit, SimDayBars::profitPayload(code, bars)));
+        SimDayView view;
+        view.kind = s.kind;
+        view.code = table.code(s);
+        view.subCode = s.subCode;
+        view.decimals = s.decimals;
+        view.history = SimDayBars::series(
+            view.code, s.decimals, SimDayBars::kHistoryBars, QDateTime::currentSecsSinceEpoch());
+        view.liveState = quint32(connection.id() * 7919 + window);
+        for (const auto& [type, payload] : SimDayBars::load(m_dayForm, view))
+            connection.enqueue(wireMessage(type, payload));
+        m_dayViews[connection.id()][window] = view;
         return;
+    }
+}
+
+void SimServer::handleMoreDayHistory(SimConnection& connection, const QByteArray& body)
+{
+    // "1;window;": the page before the oldest bar the window holds.
+    const QList<QByteArray> fields = body.split(';');
+    const int window = fields.value(1).trimmed().toInt();
+    const auto views = m_dayViews.find(connection.id());
+    if (views == m_dayViews.end())
+        return;
+    const auto view = views->second.find(window);
+    if (view == views->second.end())
+        return;
+    for (const auto& [type, payload] : SimDayBars::olderPage(m_dayForm, view->second))
+        connection.enqueue(wireMessage(type, payload));
+}
+
+QList<SimDayBar> SimServer::dayBarsSent(int id, int window) const
+{
+    const auto views = m_dayViews.find(id);
+    if (views == m_dayViews.end())
+        return {};
+    const auto view = views->second.find(window);
+    return view == views->second.end() ? QList<SimDayBar>() : view->second.held();
+}
+
+void SimServer::setDayLiveRate(int updatesPerSecond)
+{
+    if (updatesPerSecond <= 0)
+        m_dayTimer.stop();
+    else
+        m_dayTimer.start(qMax(1, 1000 / updatesPerSecond));
+}
+
+void SimServer::sendDayUpdates()
+{
+    for (auto& [id, views] : m_dayViews) {
+        SimConnection* connection = openConnection(id);
+        if (!connection || !connection->loggedIn())
+            continue;
+        for (auto& [window, view] : views) {
+            const SimDayMessages messages = SimDayBars::liveUpdate(m_dayForm, view);
+            for (const auto& [type, payload] : messages)
+                connection->enqueue(wireMessage(type, payload));
+            if (!messages.isEmpty())
+                Q_EMIT dayUpdateSent(id);
+        }
     }
 }
 

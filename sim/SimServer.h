@@ -13,6 +13,7 @@
 // tunnelResponseHeader() in the output stream (SimHttpTunnel.h). Everything
 // else, sending and fault injection included, is the same on both kinds.
 
+#include "sim/SimDayBars.h"
 #include "sim/SimEdition.h"
 #include "sim/SimEncoder.h"
 #include "sim/SimHttpTunnel.h"
@@ -139,6 +140,18 @@ public:
     // The quote state, made from the stock table's settings.
     SimQuotes& quotes();
 
+    // Day charts: a request of class 7, code 26 ("kind,subcode;window;") is
+    // answered in the day form set here (default the full load); code 129
+    // ("1;window;") with the next older page of the stock that window asked
+    // for; and live updates of the last two bars stream to every window that
+    // asked, at this many messages a second (0 = none, the default).
+    static constexpr quint8 kCodeMoreDayHistory = 129;
+    void setDayForm(SimDayForm form) { m_dayForm = form; }
+    SimDayForm dayForm() const { return m_dayForm; }
+    void setDayLiveRate(int updatesPerSecond);
+    // The bars a window holds after what was sent to it, oldest first.
+    QList<SimDayBar> dayBarsSent(int id, int window) const;
+
     // The payloads the server builds, before compression.
     QByteArray loginReplyPayload() const;
     QByteArray loginRefusalPayload() const;
@@ -216,6 +229,8 @@ Q_SIGNALS:
     void heartbeatSent(int id);
     // A tagged quote update was queued for the connection.
     void quoteUpdateSent(int id);
+    // A live day update was queued for the connection.
+    void dayUpdateSent(int id);
     // A request was dropped or the stream broke (the connection is then
     // dropped).
     void protocolError(int id, const QString& reason);
@@ -232,6 +247,8 @@ private:
     void handleQuoteRequest(SimConnection& connection, const QByteArray& body);
     void handleDayRequest(SimConnection& connection, const QByteArray& body);
     void sendQuoteUpdates();
+    void handleMoreDayHistory(SimConnection& connection, const QByteArray& body);
+    void sendDayUpdates();
 
     QTcpServer* m_server;
     std::map<int, SimConnection*> m_connections; // owned as QObject children
@@ -259,6 +276,9 @@ private:
     int m_quoteRate = kDefaultQuoteRate;
     QTimer m_quoteTimer;
     SimNamePrices m_namePrices;
+    SimDayForm m_dayForm = SimDayForm::Full;
+    std::map<int, std::map<int, SimDayView>> m_dayViews; // connection, window
+    QTimer m_dayTimer;
 };
 
 } // namespace vxap::sim

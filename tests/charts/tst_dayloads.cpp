@@ -305,6 +305,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("firstVisible");
         QTest::newRow("200 bars") << 200 << 120;
         QTest::newRow("50 bars") << 50 << 0;
+        QTest::newRow("exactly 80 bars") << 80 << 0;
+        QTest::newRow("81 bars") << 81 << 1;
     }
     void compactLoadView()
     {
@@ -323,6 +325,32 @@ private Q_SLOTS:
         QCOMPARE(e->bars()[0].signals[1], 'A');
         QCOMPARE(e->bars()[1].high, 5.05);
         QCOMPARE(e->selectedBar(), total - 2);
+    }
+
+    // The forecast bar is any bar of the first day after 1970, not only
+    // time 0; one second later is a date.
+    void forecastLabelBelowOneDay_data()
+    {
+        QTest::addColumn<qint32>("time");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("textLabel"); // date separator '-'
+        QTest::newRow("1 second") << 1 << u"今日/明日 "_qs << u"今日-明日 "_qs;
+        QTest::newRow("86399 seconds") << 86399 << u"今日/明日 "_qs << u"今日-明日 "_qs;
+        QTest::newRow("86400 seconds is a Friday") << 86400 << u"1970/01/02(五)"_qs << u"1970-01-02(五)"_qs;
+    }
+    void forecastLabelBelowOneDay()
+    {
+        QFETCH(qint32, time);
+        QFETCH(QString, label);
+        QFETCH(QString, textLabel);
+        // Through a full load, as the service sends it.
+        auto e = engine();
+        const QByteArray p = fullPayload("2330", 2, 2, { { kTue, 1, 1, 1, 1, 0, ";;;;" }, { time, 1, 1, 1, 1, 0, ";;;;" } });
+        e->LoadDayFull(p.constData(), int(p.size()), "2330");
+        QCOMPARE(e->count(), 2);
+        QCOMPARE(QByteArray(e->bars()[1].dateText), toCodePage(label, true));
+        e->setDateSeparator('-');
+        QCOMPARE(e->textDateLabel(time), toCodePage(textLabel, true));
     }
 
     void profitAndEnergyValues()

@@ -74,6 +74,27 @@ private Q_SLOTS:
         QCOMPARE(marks(bars).left(5), QByteArray(" Bbb "));
     }
 
+    // The counter starts at 3: before the first trade a B or H never turns
+    // into an add-long mark, however well the bar fits.
+    void noAddOnBeforeTheFirstTrade_data()
+    {
+        QTest::addColumn<QByteArray>("letters");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("B B: seed, then r is 4") << QByteArray("BB") << QByteArray("  ");
+        QTest::newRow("B H: the head stays") << QByteArray("BH") << QByteArray(" H");
+        QTest::newRow("B A B: b after the strong trade") << QByteArray("BAB") << QByteArray(" Ab");
+    }
+    void noAddOnBeforeTheFirstTrade()
+    {
+        QFETCH(QByteArray, letters);
+        QFETCH(QByteArray, expected);
+        std::vector<DayBar> bars;
+        for (char c : letters)
+            bars.push_back(bar(c, 10, 10.6, 9.8, 10.5, 10, 10)); // the b conditions hold
+        ComputeMarks(bars.data(), int(bars.size()), true);
+        QCOMPARE(marks(bars), expected);
+    }
+
     void breakout_data()
     {
         QTest::addColumn<bool>("simplified");
