@@ -3,11 +3,13 @@
 #include "foundation/SettingsStore.h"
 #include "platform/Colors.h"
 
+#include <QFontMetrics>
 #include <QLocale>
 #include <QPen>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vxap {
 
@@ -101,6 +103,237 @@ double RoundToTick(double price, bool warrantLike, bool simplifiedEdition)
     return std::floor(units) * tick;
 }
 
+RectFiller::RectFiller(QImage* image, const QRect& clip, QPainter* fallback)
+    : m_clip(image ? clip & image->rect() : clip)
+    , m_fallback(fallback)
+{
+    if (!image)
+        return;
+    const QImage::Format f = image->format();
+    if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied) {
+        m_bits = image->bits();
+        m_stride = image->bytesPerLine();
+    }
+}
+
+void RectFiller::fill(int x0, int y0, int x1, int y1, QRgb colour)
+{
+    if (x0 > x1)
+        std::swap(x0, x1);
+    if (y0 > y1)
+        std::swap(y0, y1);
+    x0 = std::max(x0, m_clip.left());
+    x1 = std::min(x1, m_clip.right());
+    y0 = std::max(y0, m_clip.top());
+    y1 = std::min(y1, m_clip.bottom());
+    if (x0 > x1 || y0 > y1)
+        return;
+    if (!m_bits) {
+        if (m_fallback)
+            m_fallback->fillRect(QRect(QPoint(x0, y0), QPoint(x1, y1)), QColor(colour));
+        return;
+    }
+    const quint32 pixel = 0xFF000000u | colour;
+    const int width = x1 - x0 + 1;
+    uchar* row = m_bits + qsizetype(y0) * m_stride + qsizetype(x0) * 4;
+    for (int y = y0; y <= y1; ++y, row += m_stride) {
+        quint32* out = reinterpret_cast<quint32*>(row);
+        if (width == 1)
+            *out = pixel;
+        else
+            std::fill_n(out, width, pixel);
+    }
+}
+
+void RectFiller::frame(const QRect& r, QRgb colour)
+{
+    if (r.width() <= 2 || r.height() <= 2) {
+        fill(r, colour);
+        return;
+    }
+    fill(r.left(), r.top(), r.right(), r.top(), colour);
+    fill(r.left(), r.bottom(), r.right(), r.bottom(), colour);
+    fill(r.left(), r.top() + 1, r.left(), r.bottom() - 1, colour);
+    fill(r.right(), r.top() + 1, r.right(), r.bottom() - 1, colour);
+}
+
+void RectFiller::line(QPointF a, QPointF b, QRgb colour, int width)
+{
+    if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
+        return;
+    if (!m_bits) {
+        if (m_fallback) {
+            m_fallback->setPen(QPen(QColor(colour), 1));
+            for (int k = 0; k < width; ++k) {
+                m_fallback->drawLine(a + QPointF(k, 0), b + QPointF(k, 0));
+                m_fallback->drawLine(a + QPointF(0, k), b + QPointF(0, k));
+            }
+        }
+        return;
+    }
+    // Liang-Barsky against the clip, half a pixel wider so that the ends
+    // round the way they would unclipped.
+    const double x0 = m_clip.left() - 0.5, x1 = m_clip.right() + 0.5;
+    const double y0 = m_clip.top() - 0.5, y1 = m_clip.bottom() + 0.5;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    double t0 = 0, t1 = 1;
+    auto edge = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        const double r = q / p;
+        if (p < 0) {
+            if (r > t1)
+                return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0)
+                return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    if (!edge(-dx, a.x() - x0) || !edge(dx, x1 - a.x()) || !edge(-dy, a.y() - y0) || !edge(dy, y1 - a.y()))
+        return;
+    int xa = int(std::lround(a.x() + t0 * dx)), ya = int(std::lround(a.y() + t0 * dy));
+    const int xb = int(std::lround(a.x() + t1 * dx)), yb = int(std::lround(a.y() + t1 * dy));
+    const quint32 pixel = 0xFF000000u | colour;
+    // Bresenham. A thick line adds pixels across its major direction: beside
+    // each pixel of a steep line (the same cache line), below each pixel of
+    // a flat one.
+    const int sx = xa < xb ? 1 : -1, sy = ya < yb ? 1 : -1;
+    const int ax = std::abs(xb - xa), ay = -std::abs(yb - ya);
+    const bool steep = -ay > ax;
+    const int extra = std::max(0, width - 1);
+    const int left = m_clip.left(), right = m_clip.right(), top = m_clip.top(), bottom = m_clip.bottom();
+    int err = ax + ay;
+    for (;;) {
+        if (steep) {
+            if (ya >= top && ya <= bottom) {
+                quint32* row = reinterpret_cast<quint32*>(m_bits + qsizetype(ya) * m_stride);
+                const int from = std::max(xa, left), to = std::min(xa + extra, right);
+                for (int x = from; x <= to; ++x)
+                    row[x] = pixel;
+            }
+        } else if (xa >= left && xa <= right) {
+            const int from = std::max(ya, top), to = std::min(ya + extra, bottom);
+            for (int y = from; y <= to; ++y)
+                reinterpret_cast<quint32*>(m_bits + qsizetype(y) * m_stride)[xa] = pixel;
+        }
+        if (xa == xb && ya == yb)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= ay) {
+            err += ay;
+            xa += sx;
+        }
+        if (e2 <= ax) {
+            err += ax;
+            ya += sy;
+        }
+    }
+}
+
+void RectFiller::triangle(double cx, double apexY, double baseY, double w, QRgb colour)
+{
+    if (!std::isfinite(cx) || !std::isfinite(apexY) || !std::isfinite(baseY) || !std::isfinite(w))
+        return;
+    auto near = [](double v) { return std::clamp(v, -1e6, 1e6); };
+    cx = near(cx);
+    apexY = near(apexY);
+    baseY = near(baseY);
+    w = near(w);
+    const int y0 = int(std::lround(apexY)), y1 = int(std::lround(baseY));
+    const int rows = std::abs(y1 - y0);
+    const int dir = y1 >= y0 ? 1 : -1;
+    for (int k = 0; k <= rows; ++k) {
+        const double half = rows > 0 ? (w / 2) * k / rows : w / 2;
+        const int y = y0 + dir * k;
+        fill(int(std::lround(cx - half)), y, int(std::lround(cx + half)), y, colour);
+    }
+}
+
+void TextCache::setFont(int slot, const QFont& font)
+{
+    Slot& s = m_slots[slot];
+    if (s.set && s.font == font)
+        return;
+    s.font = font;
+    s.set = true;
+    s.texts.clear();
+    const QFontMetrics fm(font);
+    s.ascent = fm.ascent();
+    s.height = fm.height();
+}
+
+const TextCache::Entry& TextCache::Slot::entry(const QString& text)
+{
+    auto it = texts.constFind(text);
+    if (it != texts.constEnd())
+        return *it;
+    if (texts.size() >= kLimit)
+        texts.clear();
+    Entry e;
+    e.text.setText(text);
+    e.text.setTextFormat(Qt::PlainText);
+    e.text.prepare(QTransform(), font);
+    e.width = QFontMetrics(font).horizontalAdvance(text);
+    return *texts.insert(text, e);
+}
+
+void TextCache::draw(QPainter& painter, int slot, int x, int baseline, const QString& text)
+{
+    Slot& s = m_slots[slot];
+    const Entry& e = s.entry(text);
+    painter.setFont(s.font);
+    painter.drawStaticText(QPointF(x, baseline - s.ascent), e.text);
+}
+
+void copyPixels(const QImage& src, const QRect& from, QImage& dst, const QPoint& to)
+{
+    QRect r = from & src.rect();
+    QPoint at = to + (r.topLeft() - from.topLeft());
+    const QRect target = QRect(at, r.size()) & dst.rect();
+    r = QRect(r.topLeft() + (target.topLeft() - at), target.size());
+    at = target.topLeft();
+    if (r.isEmpty())
+        return;
+    if (src.format() != dst.format() || src.depth() != 32) {
+        QPainter p(&dst);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(at, src, r);
+        return;
+    }
+    const qsizetype bytes = qsizetype(r.width()) * 4;
+    for (int y = 0; y < r.height(); ++y)
+        std::memcpy(dst.scanLine(at.y() + y) + qsizetype(at.x()) * 4,
+            src.constScanLine(r.top() + y) + qsizetype(r.left()) * 4, size_t(bytes));
+}
+
+void xorColumn(QImage& image, int x, int y0, int y1, QRgb colour)
+{
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, image.height() - 1);
+    if (x < 0 || x >= image.width() || y0 > y1)
+        return;
+    if (image.depth() != 32) {
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.setPen(QPen(QColor(colour), 1));
+        p.drawLine(x, y0, x, y1);
+        return;
+    }
+    const quint32 bits = colour & 0x00FFFFFFu; // the alpha byte stays
+    uchar* row = image.bits() + qsizetype(y0) * image.bytesPerLine() + qsizetype(x) * 4;
+    for (int y = y0; y <= y1; ++y, row += image.bytesPerLine())
+        *reinterpret_cast<quint32*>(row) ^= bits;
+}
+
+QImage* paintedImage(QPainter& painter)
+{
+    QPaintDevice* device = painter.device();
+    return device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+}
+
 void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, std::span<const PaneSeries> series,
     std::span<const BarGeometry> geometry, unsigned options, int units)
 {
@@ -161,10 +394,11 @@ void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, s
         return bottom - (v - lo) * scale;
     };
 
+    RectFiller filler(paintedImage(painter), QRect(0, top, frame.chartWidth, h), &painter);
+    painter.setRenderHint(QPainter::Antialiasing, false);
     for (const PaneSeries& s : series) {
         int end = std::min<int>(count, int(s.values.size())) - (s.skipLast ? 1 : 0);
         if (s.line) {
-            painter.setRenderHint(QPainter::Antialiasing, false);
             bool havePrev = false;
             double prevV = 0;
             QPointF prevPt;
@@ -183,10 +417,8 @@ void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, s
                 } else {
                     colour = v > 0 ? s.up : s.down;
                 }
-                if (havePrev) {
-                    painter.setPen(QPen(QColor(colour), s.lineWidth));
-                    painter.drawLine(prevPt, pt);
-                }
+                if (havePrev)
+                    filler.line(prevPt, pt, colour, s.lineWidth);
                 prevPt = pt;
                 prevV = v;
                 havePrev = true;
@@ -200,17 +432,17 @@ void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, s
             if (g.shared)
                 continue;
             double v = finiteOr0(s.values[i]);
-            QColor colour(v > 0 ? s.up : s.down);
+            const QRgb colour = v > 0 ? s.up : s.down;
             int x = int(g.left);
             int w = std::max(1, int(g.step));
             if (centred) {
                 int y = int(yOf(v));
-                painter.fillRect(QRect(QPoint(x, std::min(y, mid)), QPoint(x + w - 1, std::max(y, mid))), colour);
+                filler.fill(x, std::min(y, mid), x + w - 1, std::max(y, mid), colour);
             } else {
                 int y = int(yOf(std::fabs(v)));
-                painter.fillRect(QRect(QPoint(x, y), QPoint(x + w - 1, bottom)), colour);
+                filler.fill(x, y, x + w - 1, bottom, colour);
                 if ((options & PaneSignTicks) && havePrev && ((prev > 0) != (v > 0)) && prev != 0 && v != 0)
-                    painter.fillRect(QRect(int(g.centre) - 1, bottom - h / 5, 3, h / 5 + 1), Qt::black);
+                    filler.fill(int(g.centre) - 1, bottom - h / 5, int(g.centre) + 1, bottom, qRgb(0, 0, 0));
             }
             prev = v;
             havePrev = true;

@@ -4,7 +4,11 @@
 // the sub-pane painter used by the day and minute charts.
 
 #include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
+#include <QStaticText>
 
 #include <cstdint>
 #include <span>
@@ -42,6 +46,79 @@ QRgb AdjustColor(QRgb color, int step, bool lighten, int floor, int ceiling, dou
 // A price rounded down to the Taiwan exchange tick of its band. The
 // Simplified edition has no such ticks and keeps the price.
 double RoundToTick(double price, bool warrantLike, bool simplifiedEdition);
+
+// Opaque solid rectangles written straight into a 32-bit image, clipped to
+// a rectangle. A chart pass fills thousands of small rectangles (wicks,
+// bodies, volume bars, columns); through the painter each costs a state
+// change and a trip through the paint engine, here a few row writes. Images
+// of other formats go through the painter.
+class RectFiller {
+public:
+    // image may be null: then everything goes through the fallback painter.
+    RectFiller(QImage* image, const QRect& clip, QPainter* fallback);
+    // Inclusive corners in any order.
+    void fill(int x0, int y0, int x1, int y1, QRgb colour);
+    void fill(const QRect& r, QRgb colour) { fill(r.left(), r.top(), r.right(), r.bottom(), colour); }
+    // A 1-pixel outline.
+    void frame(const QRect& r, QRgb colour);
+    // A filled triangle with its apex at (cx, apexY) and a base w wide at
+    // baseY, rasterised row by row (the non-antialiased painter's shape).
+    void triangle(double cx, double apexY, double baseY, double w, QRgb colour);
+    // A non-antialiased line `width` pixels thick (1-pixel lines side by
+    // side), clipped before it is walked.
+    void line(QPointF a, QPointF b, QRgb colour, int width = 1);
+
+private:
+    uchar* m_bits = nullptr;
+    qsizetype m_stride = 0;
+    QRect m_clip;
+    QPainter* m_fallback;
+};
+
+// Texts laid out once and drawn many times. Shaping and font fallback are
+// most of the cost of a chart's texts, and a redraw mostly shows the texts
+// of the pass before. A slot holds one font; a different font, or more than
+// kLimit texts, empties it.
+class TextCache {
+public:
+    static constexpr int kSlots = 4;
+    static constexpr int kLimit = 512;
+
+    void setFont(int slot, const QFont& font);
+    const QFont& font(int slot) const { return m_slots[slot].font; }
+    int ascent(int slot) const { return m_slots[slot].ascent; }
+    int height(int slot) const { return m_slots[slot].height; }
+    int width(int slot, const QString& text) { return m_slots[slot].entry(text).width; }
+    // Draws text in the pen's colour with its left end at x and its baseline at y.
+    void draw(QPainter& painter, int slot, int x, int baseline, const QString& text);
+
+private:
+    struct Entry {
+        QStaticText text;
+        int width = 0;
+    };
+    struct Slot {
+        QFont font;
+        int ascent = 0;
+        int height = 0;
+        bool set = false;
+        QHash<QString, Entry> texts;
+        const Entry& entry(const QString& text);
+    };
+    Slot m_slots[kSlots];
+};
+
+// Copies the pixels of `from` in src to dst at `to`, clipped to both
+// images. Row copies between images of one 32-bit format, the painter
+// otherwise.
+void copyPixels(const QImage& src, const QRect& from, QImage& dst, const QPoint& to);
+
+// XORs the colour into the pixels of column x from y0 to y1 (inclusive),
+// clipped to the image: drawn twice, the column is as before.
+void xorColumn(QImage& image, int x, int y0, int y1, QRgb colour);
+
+// The image a painter paints on; null for other devices.
+QImage* paintedImage(QPainter& painter);
 
 // Where one bar sits on screen, written by the drawing pass.
 struct BarGeometry {

@@ -2,7 +2,6 @@
 
 #include "charts/DayChartRenderer.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -25,11 +24,7 @@ void DayChartRenderer::drawCursorInSubPanes(int bar)
     const int bottom = std::min(info.imageHeight, top + info.subPaneUnits * info.subPaneUnitHeight) - 1;
     if (bottom < top)
         return;
-    QPainter p(m_target);
-    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    p.setPen(QPen(kSilver, 1));
-    const int x = px(m_geometry[bar].centre);
-    p.drawLine(x, top, x, bottom);
+    xorColumn(*m_target, px(m_geometry[bar].centre), top, bottom, kSilver.rgb());
 }
 
 bool DayChartRenderer::SelectBarAt(bool fromMouse, int x, int y)
@@ -47,21 +42,8 @@ bool DayChartRenderer::SelectBarAt(bool fromMouse, int x, int y)
             break;
         }
     }
-    if (found >= 0) {
-        if (m_cursorAt >= 0)
-            drawCursorInSubPanes(m_cursorAt);
-        drawCursorInSubPanes(found);
-        m_cursorAt = found;
-        if (found != m_selected || !fromMouse) {
-            m_page = 0;
-            m_shownPage = 0;
-            m_pageStart = now();
-            m_selected = found;
-            DrawReadout(found);
-        }
-        m_selected = found;
-        m_barsFromEnd = count() - found;
-    }
+    if (found >= 0)
+        showSelection(found, fromMouse);
     if (x >= 0 && x < info.chartWidth)
         m_mouseX = x;
     if (y >= info.priceAreaTop && y < info.priceAreaTop + info.priceAreaHeight - info.volumePaneHeight)
@@ -69,15 +51,43 @@ bool DayChartRenderer::SelectBarAt(bool fromMouse, int x, int y)
     return found >= 0;
 }
 
+void DayChartRenderer::showSelection(int bar, bool fromMouse)
+{
+    if (m_cursorAt >= 0)
+        drawCursorInSubPanes(m_cursorAt);
+    drawCursorInSubPanes(bar);
+    m_cursorAt = bar;
+    if (bar != m_selected || !fromMouse) {
+        m_page = 0;
+        m_shownPage = 0;
+        m_pageStart = now();
+        m_selected = bar;
+        DrawReadout(bar);
+    }
+    m_selected = bar;
+    m_barsFromEnd = count() - bar;
+}
+
+void DayChartRenderer::selectBar(int bar, bool fromMouse)
+{
+    // By index, not through the bar's x: a bar narrower than a pixel may
+    // have no whole x of its own, and its centre's column can belong to the
+    // bar before it.
+    if (!m_drawn || !m_target || count() < 2 || int(m_geometry.size()) != count())
+        return;
+    bar = std::clamp(bar, first(), count() - 1); // a bar out of view brings the first one in view
+    showSelection(bar, fromMouse);
+    const int x = px(m_geometry[bar].centre);
+    if (x >= 0 && x < m_in.info->chartWidth)
+        m_mouseX = x;
+}
+
 void DayChartRenderer::selectLastBar()
 {
     const int bar = count() - 2;
     if (bar < 0 || !m_drawn)
         return;
-    const bool was = m_tracking;
-    m_tracking = true;
-    SelectBarAt(true, px(m_geometry[bar].centre), m_mouseY);
-    m_tracking = was;
+    selectBar(bar, true);
     rebuildMagnifierWindow(m_magnifier, m_selected, first(), count(),
         m_geometry.empty() ? 0 : double(m_in.info->chartWidth) / std::max(1, count() - first()));
 }
@@ -88,6 +98,7 @@ void DayChartRenderer::drawOverlayGlyphs(QPainter& p)
     if (!sw.headFundusMarks && !sw.buySellMarks)
         return;
     const double dy = -m_in.info->priceAreaTop; // the composition image starts at the price area
+    RectFiller fill(&m_compose, m_compose.rect(), &p);
     for (int i = first(); i < count(); ++i) {
         DayBar& b = m_in.bars[i];
         const BarGeometry& g = m_geometry[i];
@@ -108,7 +119,7 @@ void DayChartRenderer::drawOverlayGlyphs(QPainter& p)
             continue;
         const int counter = (b.animationCounter() + 15) % 16;
         b.setAnimationCounter(counter);
-        drawGlyph(p, kind, g.centre, g.yHigh, g.yLow, g.step, counter, dy);
+        drawGlyph(p, fill, kind, g.centre, g.yHigh, g.yLow, g.step, counter, dy);
     }
 }
 
@@ -133,7 +144,7 @@ bool DayChartRenderer::RefreshOverlay()
         }
     }
 
-    m_compose = m_clean.copy();
+    copyPixels(m_clean, m_clean.rect(), m_compose, QPoint(0, 0));
     QPainter p(&m_compose);
     drawOverlayGlyphs(p);
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -152,19 +163,16 @@ bool DayChartRenderer::RefreshOverlay()
             text = QString::asprintf("%.2f", RoundToTick(price, m_in.stock.warrantLike, false));
         else
             text = priceText(price);
-        p.setFont(m_font);
-        QFontMetrics fm(m_font);
-        QRect r(0, y + 1, fm.horizontalAdvance(text) + 4, fm.height());
+        QRect r(0, y + 1, m_texts.width(MainText, text) + 4, m_texts.height(MainText));
         if (r.bottom() >= m_compose.height() - info.volumePaneHeight)
             r.moveBottom(y - 1);
         p.fillRect(r, Qt::yellow);
         p.setPen(Qt::black);
-        p.drawText(r, Qt::AlignCenter, text);
+        m_texts.draw(p, MainText, r.left() + 2, r.top() + m_texts.ascent(MainText), text);
     }
     p.end();
 
-    QPainter target(m_target);
-    target.drawImage(QPoint(0, info.priceAreaTop), m_compose);
+    copyPixels(m_compose, m_compose.rect(), *m_target, QPoint(0, info.priceAreaTop));
     return true;
 }
 
@@ -203,8 +211,7 @@ int DayChartRenderer::HandleChartKey(int key)
     int result = 0;
     auto select = [&](int bar) {
         bar = std::clamp(bar, 0, n - 1);
-        if (bar < int(m_geometry.size()))
-            SelectBarAt(false, px(m_geometry[bar].centre), m_mouseY);
+        selectBar(bar, false);
     };
     switch (key) {
     case Qt::Key_Left:

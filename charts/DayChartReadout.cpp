@@ -4,7 +4,6 @@
 
 #include "foundation/EditionText.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -146,28 +145,52 @@ double suggestedPrice(char status, const DayBar& bar)
     return 0;
 }
 
+void DayChartRenderer::drawTextBlock(
+    TextBlock& block, QPainter& p, const QRect& rect, QRgb back, std::vector<PlacedText>&& texts)
+{
+    const QRect r = rect & m_target->rect();
+    if (r.isEmpty())
+        return;
+    if (texts == block.texts && block.font == m_font && block.back == back && block.pixels.size() == r.size()
+        && block.pixels.format() == m_target->format()) {
+        copyPixels(block.pixels, block.pixels.rect(), *m_target, r.topLeft());
+        return;
+    }
+    p.fillRect(r, QColor(back));
+    for (const PlacedText& t : texts) {
+        p.setPen(QColor(t.colour));
+        m_texts.draw(p, MainText, t.x, t.baseline, t.text);
+    }
+    block.texts = std::move(texts);
+    block.font = m_font;
+    block.back = back;
+    if (block.pixels.size() != r.size() || block.pixels.format() != m_target->format())
+        block.pixels = QImage(r.size(), m_target->format());
+    copyPixels(*m_target, r, block.pixels, QPoint(0, 0));
+}
+
 void DayChartRenderer::drawTitle(QPainter& p)
 {
     const K_CHAR_FRAME_INFO& info = *m_in.info;
-    p.fillRect(QRect(0, 0, info.imageWidth, info.titleHeight), QColor(192, 192, 192));
+    std::vector<PlacedText> texts;
+    const QRect band(0, 0, info.imageWidth, info.titleHeight);
     const int n = count();
-    if (n == 0)
+    if (n == 0) {
+        drawTextBlock(m_titleBlock, p, band, qRgb(192, 192, 192), std::move(texts));
         return;
+    }
     const int last = std::max(0, n - 2);
     const DayBar& b = m_in.bars[last];
     const double prevClose = fin(m_in.bars[std::max(0, last - 1)].close);
     const double close = fin(b.close);
     const double change = n < 3 ? 0.0 : close - prevClose;
     const int d = std::clamp(m_in.decimals, 0, 10);
-    p.setFont(m_font);
-    QFontMetrics fm(m_font);
-    const int gap = fm.horizontalAdvance(editionText("開", "开"));
-    const int baseline = 1 + fm.ascent();
+    const int gap = m_texts.width(MainText, editionText("開", "开"));
+    const int baseline = 1 + m_texts.ascent(MainText);
     int x = kHelpButtonsWidth;
     auto put = [&](const QString& text, const QColor& colour) {
-        p.setPen(colour);
-        p.drawText(QPoint(x, baseline), text);
-        x += fm.horizontalAdvance(text) + gap;
+        texts.push_back({ x, baseline, colour.rgb(), text });
+        x += m_texts.width(MainText, text) + gap;
     };
     auto byPrev = [&](double v) { return v > prevClose ? kMaroon : v < prevClose ? kGreen : QColor(Qt::white); };
     put(editionText("開", "开") + QString::number(fin(b.open), 'f', d), byPrev(fin(b.open)));
@@ -184,6 +207,7 @@ void DayChartRenderer::drawTitle(QPainter& p)
                 : close < dp ? kGreen
                              : QColor(Qt::white));
     }
+    drawTextBlock(m_titleBlock, p, band, qRgb(192, 192, 192), std::move(texts));
 }
 
 void DayChartRenderer::DrawReadout(int i)
@@ -191,16 +215,13 @@ void DayChartRenderer::DrawReadout(int i)
     if (!m_target || !m_in.info || i < 0 || i >= count())
         return;
     const K_CHAR_FRAME_INFO& info = *m_in.info;
-    QPainter p(m_target);
     const int x0 = info.chartWidth + 2;
-    p.fillRect(QRect(info.chartWidth, 0, info.imageWidth - info.chartWidth, info.imageHeight), Qt::black);
-    p.setFont(m_font);
-    QFontMetrics fm(m_font);
-    const int lineStep = fm.height() + 5;
-    int y = fm.ascent() + 2;
+    std::vector<PlacedText> texts;
+    const int textHeight = m_texts.height(MainText), ascent = m_texts.ascent(MainText);
+    const int lineStep = textHeight + 5;
+    int y = ascent + 2;
     auto line = [&](const QString& text, const QColor& colour) {
-        p.setPen(colour);
-        p.drawText(QPoint(x0, y), text);
+        texts.push_back({ x0, y, colour.rgb(), text });
         y += lineStep;
     };
     const DayBar& b = m_in.bars[i];
@@ -286,31 +307,43 @@ void DayChartRenderer::DrawReadout(int i)
         }
     }
 
-    // 10: strategy result.
-    QString rate = editionText("獲利率:", "获利率:") + QStringLiteral("%1%").arg(m_in.profitRate);
-    const int fv = first();
-    const double o = fin(m_in.bars[fv].open);
-    if (m_in.profitAmount != 0 && o > 0) {
-        const double c = fin(m_in.bars[std::max(0, count() - 2)].close);
-        double r = 0;
-        double point = 0, margin = 0;
-        if (!st.futures)
-            r = (c - o) * 100 / o;
-        else if (futuresFactors(st.displayCode, point, margin))
-            r = (c - o) * point * 100 / (o * margin);
-        rate += editionText(" 原獲率:", " 原获率:") + QStringLiteral("%1%").arg(int(r));
+    // 10: strategy result; for the index futures of the Traditional edition
+    // every other page is an option hint instead.
+    const bool optionPage
+        = !m_simplified && (m_page % 2) == 1 && (st.displayCode == "A001" || st.displayCode == "A002");
+    if (optionPage) {
+        line(QStringLiteral("選擇權:"), Qt::yellow);
+        const int strike = int(std::floor(close / 100 + 0.5)) * 100;
+        if (isBuyMarkChar(mark)) {
+            line(QStringLiteral("賣出買權(平倉)"), Qt::yellow);
+            line(QStringLiteral("並買進賣權%1").arg(strike), Qt::yellow);
+        } else if (isSellMarkChar(mark)) {
+            line(QStringLiteral("賣出賣權(平倉)"), Qt::yellow);
+            line(QStringLiteral("並買進買權%1").arg(strike), Qt::yellow);
+        }
+    } else {
+        QString rate = editionText("獲利率:", "获利率:") + QStringLiteral("%1%").arg(m_in.profitRate);
+        const int fv = first();
+        const double o = fin(m_in.bars[fv].open);
+        if (m_in.profitAmount != 0 && o > 0) {
+            const double c = fin(m_in.bars[std::max(0, count() - 2)].close);
+            double r = 0;
+            double point = 0, margin = 0;
+            if (!st.futures)
+                r = (c - o) * 100 / o;
+            else if (futuresFactors(st.displayCode, point, margin))
+                r = (c - o) * point * 100 / (o * margin);
+            rate += editionText(" 原獲率:", " 原获率:") + QStringLiteral("%1%").arg(int(r));
+        }
+        line(rate, m_in.profitRate < 0 ? QColor(m_palette.down) : QColor(Qt::white));
+        line(editionText("獲利額:", "获利额:") + QString::number(m_in.profitAmount),
+            m_in.profitAmount < 0 ? QColor(m_palette.down) : QColor(Qt::white));
     }
-    line(rate, m_in.profitRate < 0 ? QColor(m_palette.down) : QColor(Qt::white));
-    line(editionText("獲利額:", "获利额:") + QString::number(m_in.profitAmount),
-        m_in.profitAmount < 0 ? QColor(m_palette.down) : QColor(Qt::white));
 
     // 11: the values of the sub-panes beside them.
     const KChartSwitches& sw = info.switches;
     int paneTop = info.subPaneTop;
-    auto paneLine = [&](const QString& text) {
-        p.setPen(Qt::white);
-        p.drawText(QPoint(x0, paneTop + fm.ascent()), text);
-    };
+    auto paneLine = [&](const QString& text) { texts.push_back({ x0, paneTop + ascent, qRgb(255, 255, 255), text }); };
     const int h = info.subPaneUnitHeight;
     if (sw.barTrend && h > 0) {
         if (sw.barTrendMode == 0) {
@@ -340,7 +373,7 @@ void DayChartRenderer::DrawReadout(int i)
     if (sw.storageMarks && h > 0) {
         auto storageLine = [&](const char* trad, const char* simp, double v) {
             paneLine(editionText(trad, simp) + QString::number(fin(v), 'f', 2).rightJustified(10));
-            paneTop += fm.height();
+            paneTop += textHeight;
         };
         const int mode = sw.storageMode;
         if (mode >= 3) {
@@ -350,6 +383,12 @@ void DayChartRenderer::DrawReadout(int i)
         if (mode != 3)
             storageLine("庫存動向:", "库存动向:", b.storageMove);
     }
+
+    // A redraw for a scroll or a zoom usually shows the same bar: then the
+    // column is a copy of what it was.
+    QPainter p(m_target);
+    drawTextBlock(m_readoutBlock, p, QRect(info.chartWidth, 0, info.imageWidth - info.chartWidth, info.imageHeight),
+        qRgb(0, 0, 0), std::move(texts));
 }
 
 } // namespace vxap

@@ -2,7 +2,6 @@
 
 #include "foundation/EditionText.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -69,7 +68,13 @@ bool DayChartRenderer::DrawChart()
     m_font = dayChartFont(m_family, w, h);
     if (!LayoutChart(info, w, h, m_font) || count() == 0)
         return false;
-    m_target->fill(QColor(m_palette.back));
+    m_texts.setFont(MainText, m_font);
+    m_texts.setFont(GridText, labelFont(7));
+    m_texts.setFont(ExtremeText, labelFont(9));
+    QFont compare(m_family);
+    compare.setPixelSize(15);
+    m_texts.setFont(CompareText, compare);
+    fillBackground(info);
 
     const int n = count();
     const int firstBar = first();
@@ -103,6 +108,7 @@ bool DayChartRenderer::DrawChart()
     }
 
     {
+        m_target->bits(); // detached before painting: the fills write the buffer the painter paints
         QPainter p(m_target);
         p.setClipRect(QRect(0, 0, info.chartWidth, h));
         drawTrendColumns(p);
@@ -124,11 +130,33 @@ bool DayChartRenderer::DrawChart()
         m_barsFromEnd = n;
     const int bar = n - m_barsFromEnd;
     if (bar >= 0 && bar < n)
-        SelectBarAt(false, px(m_geometry[bar].centre), m_mouseY);
+        selectBar(bar, false);
 
-    m_clean = m_target->copy(0, info.priceAreaTop, info.chartWidth, info.priceAreaHeight);
-    m_compose = QImage(m_clean.size(), m_clean.format());
+    // The work images keep their buffers from pass to pass.
+    const QSize area(info.chartWidth, info.priceAreaHeight);
+    if (m_clean.size() != area || m_clean.format() != m_target->format()) {
+        m_clean = QImage(area, m_target->format());
+        m_compose = QImage(area, m_target->format());
+    }
+    copyPixels(*m_target, QRect(0, info.priceAreaTop, area.width(), area.height()), m_clean, QPoint(0, 0));
     return true;
+}
+
+void DayChartRenderer::fillBackground(const K_CHAR_FRAME_INFO& info)
+{
+    // The sub-panes paint their own backgrounds; the rest is the chart's.
+    const int w = m_target->width(), h = m_target->height();
+    const int panesTop = info.subPaneTop, panesBottom = info.subPaneTop + info.subPaneUnits * info.subPaneUnitHeight;
+    if (info.subPaneUnits <= 0 || info.subPaneUnitHeight <= 2 || panesTop < 0 || panesBottom > h) {
+        m_target->fill(QColor(m_palette.back));
+        return;
+    }
+    QPainter p(m_target);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    const QColor back(m_palette.back);
+    p.fillRect(QRect(0, 0, w, panesTop), back);
+    p.fillRect(QRect(info.chartWidth, panesTop, w - info.chartWidth, panesBottom - panesTop), back);
+    p.fillRect(QRect(0, panesBottom, w, h - panesBottom), back);
 }
 
 void DayChartRenderer::drawTrendColumns(QPainter& p)
@@ -142,10 +170,11 @@ void DayChartRenderer::drawTrendColumns(QPainter& p)
     const QRgb dirUp = AdjustColor(m_palette.trendUp, 32, true, 0, 255, 3);
     const QRgb dirDown = AdjustColor(m_palette.trendDown, 32, true, 0, 255, 5);
     const int n = count();
+    RectFiller fill(paintedImage(p), QRect(0, top, info.chartWidth, info.priceAreaHeight), &p);
     auto column = [&](const BarGeometry& g, int y0, int y1, QRgb c) {
         int width = std::max(2, int(g.step) + 1);
         int x = px(g.centre) - width / 2;
-        p.fillRect(QRect(QPoint(x, std::min(y0, y1)), QPoint(x + width - 1, std::max(y0, y1))), QColor(c));
+        fill.fill(x, y0, x + width - 1, y1, c);
     };
     if (sw.trend && sw.longTrend) {
         // Compare mode: deviations from both lines side by side.
@@ -176,12 +205,9 @@ void DayChartRenderer::drawTrendColumns(QPainter& p)
                 column(g, px(bandBottom), px(bandBottom - std::fabs(dev) * k), dev >= 0 ? dirUp : dirDown);
             }
         }
-        QFont f(m_family);
-        f.setPixelSize(15);
-        p.setFont(f);
         p.setPen(Qt::blue);
-        p.drawText(QPoint(2, px(middle) - 2), editionText("導航", "导航"));
-        p.drawText(QPoint(2, px(bandBottom) - 2), editionText("導向", "导向"));
+        m_texts.draw(p, CompareText, 2, px(middle) - 2, editionText("導航", "导航"));
+        m_texts.draw(p, CompareText, 2, px(bandBottom) - 2, editionText("導向", "导向"));
         return;
     }
     for (int i = first(); i < n; ++i) {
@@ -228,31 +254,37 @@ void DayChartRenderer::decideStrong(int i)
 void DayChartRenderer::drawCandlesAndMarks(QPainter& p)
 {
     const KChartSwitches& sw = m_in.info->switches;
+    const K_CHAR_FRAME_INFO& info = *m_in.info;
     const bool compare = sw.trend && sw.longTrend;
     const int n = count();
+    RectFiller fill(paintedImage(p), QRect(0, 0, info.chartWidth, info.imageHeight), &p);
     int run = 0;
     for (int i = first(); i < n; ++i) {
         DayBar& b = m_in.bars[i];
         const BarGeometry& g = m_geometry[i];
         if (g.shared)
             continue;
-        const QColor colour(candleColour(b));
+        // Bars sharing this pixel column are drawn with it: the wick spans
+        // the highest high and the lowest low of them all.
+        double yHigh = g.yHigh, yLow = g.yLow;
+        for (int j = i + 1; j < n && m_geometry[j].shared; ++j) {
+            yHigh = std::min(yHigh, m_geometry[j].yHigh);
+            yLow = std::max(yLow, m_geometry[j].yLow);
+        }
+        const QRgb colour = candleColour(b);
         const int cx = px(g.centre);
-        p.setPen(QPen(colour, 1));
-        p.drawLine(cx, px(g.yHigh), cx, px(g.yLow));
+        fill.fill(cx, px(yHigh), cx, px(yLow), colour);
         if (g.body >= 1) {
             int y0 = px(std::min(g.yOpen, g.yClose)), y1 = px(std::max(g.yOpen, g.yClose));
             QRect body(px(g.left), y0, std::max(1, int(g.body)), std::max(1, y1 - y0 + 1));
             const bool rising = b.open < b.close;
             if (compare) {
-                p.setBrush(Qt::NoBrush);
-                p.drawRect(body.adjusted(0, 0, -1, -1));
+                fill.frame(body, colour);
             } else if (rising) {
-                p.fillRect(body, QColor(255, 200, 200));
-                p.setBrush(Qt::NoBrush);
-                p.drawRect(body.adjusted(0, 0, -1, -1));
+                fill.fill(body, qRgb(255, 200, 200));
+                fill.frame(body, colour);
             } else {
-                p.fillRect(body, colour);
+                fill.fill(body, colour);
             }
         }
 
@@ -306,18 +338,18 @@ void DayChartRenderer::drawCandlesAndMarks(QPainter& p)
         decideStrong(i);
 
         if (sellGlyph == 8 || (sellGlyph == 0 && sw.auxiliaryMarks))
-            drawGlyph(p, sellGlyph, g.centre, g.yHigh, g.yLow, g.step, 0);
+            drawGlyph(p, fill, sellGlyph, g.centre, g.yHigh, g.yLow, g.step, 0);
         if (buyGlyph == 9 || (buyGlyph == 1 && sw.auxiliaryMarks))
-            drawGlyph(p, buyGlyph, g.centre, g.yHigh, g.yLow, g.step, 0);
+            drawGlyph(p, fill, buyGlyph, g.centre, g.yHigh, g.yLow, g.step, 0);
         if (sw.headFundusMarks && mark == 'H')
-            drawGlyph(p, 2, g.centre, g.yHigh, g.yLow, g.step, 0);
+            drawGlyph(p, fill, 2, g.centre, g.yHigh, g.yLow, g.step, 0);
         if (sw.headFundusMarks && mark == 'F')
-            drawGlyph(p, 3, g.centre, g.yHigh, g.yLow, g.step, 0);
+            drawGlyph(p, fill, 3, g.centre, g.yHigh, g.yLow, g.step, 0);
     }
 }
 
-void DayChartRenderer::drawGlyph(
-    QPainter& p, int kind, double centre, double yHigh, double yLow, double barStep, int counter, double dy) const
+void DayChartRenderer::drawGlyph(QPainter& p, RectFiller& fill, int kind, double centre, double yHigh, double yLow,
+    double barStep, int counter, double dy) const
 {
     const bool sell = (kind % 2) == 0;
     const bool big = kind == 8 || kind == 9 || kind == 12 || kind == 13;
@@ -326,17 +358,16 @@ void DayChartRenderer::drawGlyph(
     const double anchor = (sell ? fin(yHigh) : fin(yLow)) + dy;
     const double dir = sell ? -1 : 1; // away from the bar
     auto at = [&](double steps) { return anchor + dir * steps * step; };
-    const QColor colour(sell ? m_palette.sellArrow : m_palette.buyArrow);
+    const QRgb rgb = sell ? m_palette.sellArrow : m_palette.buyArrow;
+    const QColor colour(rgb);
     const double cx = fin(centre);
     const int moved = std::min(counter, 2);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(colour, 1));
-    p.setBrush(colour);
-    auto triangle = [&](double from, double to, double width) {
-        QPolygonF tri;
-        tri << QPointF(cx, at(from)) << QPointF(cx - width / 2, at(to)) << QPointF(cx + width / 2, at(to));
-        p.drawPolygon(tri);
+    auto triangle = [&](double from, double to, double width) { fill.triangle(cx, at(from), at(to), width, rgb); };
+    auto circle = [&](const QRectF& r, bool filled) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(colour, 1));
+        p.setBrush(filled ? QBrush(colour) : QBrush(Qt::NoBrush));
+        p.drawEllipse(r);
     };
     switch (kind) {
     case 0:
@@ -344,16 +375,16 @@ void DayChartRenderer::drawGlyph(
     case 8:
     case 9: {
         triangle(1, 3, w);
-        double shaft = big ? 5 : 3;
-        double y0 = std::min(at(3), at(4)), y1 = std::max(at(3), at(4));
-        p.fillRect(QRectF(cx - shaft / 2, y0, shaft, y1 - y0), colour);
+        const int shaft = big ? 5 : 3;
+        const int x0 = int(std::lround(std::clamp(cx, -1e6, 1e6))) - shaft / 2;
+        fill.fill(x0, px(at(3)), x0 + shaft - 1, px(at(4)), rgb);
         break;
     }
     case 2:
     case 3: {
         double nearEdge = at(1);
         double y = sell ? nearEdge - w : nearEdge;
-        p.drawEllipse(QRectF(cx - w / 2, y, w, w));
+        circle(QRectF(cx - w / 2, y, w, w), true);
         break;
     }
     case 4:
@@ -367,14 +398,12 @@ void DayChartRenderer::drawGlyph(
         double width = std::max(1.0, w - 2 * moved);
         double nearEdge = at(1);
         double y = sell ? nearEdge - width : nearEdge;
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(cx - width / 2, y, width, width));
+        circle(QRectF(cx - width / 2, y, width, width), false);
         break;
     }
     default:
         break;
     }
-    p.restore();
 }
 
 void DayChartRenderer::drawExtremes(QPainter& p)
@@ -392,30 +421,28 @@ void DayChartRenderer::drawExtremes(QPainter& p)
     }
     if (hiBar < 0 || loBar < 0)
         return;
-    QFont f = labelFont(9);
-    p.setFont(f);
-    QFontMetrics fm(f);
     p.setPen(qGray(m_palette.back) < 64 ? Qt::white : Qt::black);
     const int right = m_in.info->chartWidth;
+    const int ascent = m_texts.ascent(ExtremeText), descent = m_texts.height(ExtremeText) - ascent;
     auto place = [&](const QString& text, int x) {
-        int width = fm.horizontalAdvance(text);
+        int width = m_texts.width(ExtremeText, text);
         if (x + width > right - 3)
             x -= width - 3;
         return x;
     };
     QString hi = priceText(m_in.bars[hiBar].high);
     const BarGeometry& gh = m_geometry[hiBar];
-    p.drawText(QPoint(place(hi, px(gh.left)), px(gh.yHigh) - 5 - fm.descent()), hi);
+    m_texts.draw(p, ExtremeText, place(hi, px(gh.left)), px(gh.yHigh) - 5 - descent, hi);
     QString lo = priceText(m_in.bars[loBar].low);
     const BarGeometry& gl = m_geometry[loBar];
-    p.drawText(QPoint(place(lo, px(gl.left)), px(gl.yLow) + 5 + fm.ascent()), lo);
+    m_texts.draw(p, ExtremeText, place(lo, px(gl.left)), px(gl.yLow) + 5 + ascent, lo);
 }
 
 void DayChartRenderer::drawDecisionLine(QPainter& p)
 {
     if (!m_in.info->switches.decision)
         return;
-    p.setPen(QPen(QColor(m_palette.decision), 1));
+    RectFiller fill(paintedImage(p), QRect(0, 0, m_in.info->chartWidth, m_in.info->imageHeight), &p);
     bool havePrev = false;
     QPoint prev;
     for (int i = first(); i < count(); ++i) {
@@ -430,7 +457,7 @@ void DayChartRenderer::drawDecisionLine(QPainter& p)
         }
         QPoint pt(px(g.centre), px(priceToY(*m_in.info, d)));
         if (havePrev)
-            p.drawLine(prev, pt);
+            fill.line(prev, pt, m_palette.decision);
         prev = pt;
         havePrev = true;
     }
@@ -450,20 +477,26 @@ void DayChartRenderer::drawVolumePane(QPainter& p)
         largest = std::max(largest, quint32(m_in.bars[i].volume));
 
     if (sw.showVolume && largest > 0) {
+        RectFiller fill(paintedImage(p), QRect(0, bottom - vh + 1, info.chartWidth, vh), &p);
         for (int i = first(); i < n; ++i) {
             const BarGeometry& g = m_geometry[i];
             if (g.shared)
                 continue;
-            int height = int(double(m_in.bars[i].volume) * (vh - 1) / largest);
+            // The bars sharing this column show the largest of their volumes.
+            quint32 volume = m_in.bars[i].volume;
+            for (int j = i + 1; j < n && m_geometry[j].shared; ++j)
+                volume = std::max(volume, quint32(m_in.bars[j].volume));
+            int height = int(double(volume) * (vh - 1) / largest);
             if (height <= 0)
                 continue;
-            p.fillRect(QRect(px(g.left), bottom - height + 1, std::max(1, int(g.body)), height),
-                QColor(candleColour(m_in.bars[i])));
+            const int x = px(g.left);
+            fill.fill(x, bottom - height + 1, x + std::max(1, int(g.body)) - 1, bottom, candleColour(m_in.bars[i]));
         }
     }
     const bool darkBack = qGray(m_palette.back) < 64;
     if (sw.showEnergyPercent) {
-        p.setPen(QPen(darkBack ? QColor(128, 128, 128) : QColor(Qt::black), 2));
+        RectFiller fill(paintedImage(p), QRect(0, info.priceAreaTop, info.chartWidth, info.priceAreaHeight), &p);
+        const QRgb colour = darkBack ? qRgb(128, 128, 128) : qRgb(0, 0, 0);
         bool havePrev = false;
         QPoint prev;
         for (int i = first(); i < n; ++i) {
@@ -473,22 +506,19 @@ void DayChartRenderer::drawVolumePane(QPainter& p)
                 continue;
             QPoint pt(px(g.centre), px(bottom - (std::clamp(e, -1e6, 1e6) + 100) * (vh - 1) / 200.0));
             if (havePrev)
-                p.drawLine(prev, pt);
+                fill.line(prev, pt, colour, 2);
             prev = pt;
             havePrev = true;
         }
     }
 
     // Grid with labels just above each line.
-    QFont f = labelFont(7);
-    QFontMetrics fm(f);
-    p.setFont(f);
-    const int textH = fm.height();
+    const int textH = m_texts.height(GridText);
     auto label = [&](int y, const QString& text) {
-        QRect r(0, y - textH, fm.horizontalAdvance(text) + 2, textH);
+        QRect r(0, y - textH, m_texts.width(GridText, text) + 2, textH);
         p.fillRect(r, Qt::yellow);
         p.setPen(Qt::black);
-        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+        m_texts.draw(p, GridText, 0, r.top() + m_texts.ascent(GridText), text);
     };
     const QColor gridColour = darkBack ? QColor(128, 128, 128) : QColor(Qt::black);
     if (sw.showEnergyPercent) {

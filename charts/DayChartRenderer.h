@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QFont>
 #include <QImage>
+#include <QStringList>
 
 #include <functional>
 #include <span>
@@ -83,6 +84,9 @@ public:
     bool ToggleTracking();
     // The end of the engine's redraw: the last real bar as if the mouse were on it.
     void selectLastBar();
+    // The decision performance table, header first and the total last; the
+    // list is left alone for a chart of 2 bars or fewer.
+    void ExportDecisionPerformance(QStringList& list) const;
 
     bool tracking() const { return m_tracking; }
     int selectedBar() const { return m_selected; }
@@ -110,9 +114,14 @@ private:
     void drawTitle(QPainter& p);
     void drawSubPanes(QPainter& p);
     void decideStrong(int i);
-    void drawGlyph(QPainter& p, int kind, double centre, double yHigh, double yLow, double barStep, int counter,
-        double dy = 0) const;
+    void drawGlyph(QPainter& p, RectFiller& fill, int kind, double centre, double yHigh, double yLow, double barStep,
+        int counter, double dy = 0) const;
+    void fillBackground(const K_CHAR_FRAME_INFO& info);
     void drawCursorInSubPanes(int bar);
+    // The selection of a bar found (cursor, readout, barsFromEnd).
+    void showSelection(int bar, bool fromMouse);
+    // SelectBarAt for bar `bar` itself, as the keys and redraws select.
+    void selectBar(int bar, bool fromMouse);
     void drawOverlayGlyphs(QPainter& p);
     void redraw();
 
@@ -124,6 +133,28 @@ private:
     QFont m_font;
     bool m_simplified = true;
 
+    // Text slots: the drawing font, the grid labels, the extreme labels, the
+    // compare-mode labels.
+    enum TextSlot { MainText, GridText, ExtremeText, CompareText };
+    TextCache m_texts;
+    struct PlacedText {
+        int x;
+        int baseline;
+        QRgb colour;
+        QString text;
+        bool operator==(const PlacedText&) const = default;
+    };
+    // A band of texts over a solid background, with the pixels it gave the
+    // last time: the same texts again are a copy of those pixels.
+    struct TextBlock {
+        std::vector<PlacedText> texts;
+        QFont font;
+        QRgb back = 0;
+        QImage pixels;
+    };
+    void drawTextBlock(TextBlock& block, QPainter& p, const QRect& rect, QRgb back, std::vector<PlacedText>&& texts);
+    TextBlock m_titleBlock;
+    TextBlock m_readoutBlock;
     QImage m_clean; // the price area as the last pass left it
     QImage m_compose; // overlay composition buffer
     std::vector<BarGeometry> m_geometry;

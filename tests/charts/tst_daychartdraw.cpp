@@ -3,8 +3,11 @@
 
 #include "charts/DayChartRenderer.h"
 
+#include "foundation/EditionText.h"
+
 #include <QDir>
 #include <QImage>
+#include <QStringList>
 #include <QTest>
 
 #include <cmath>
@@ -50,6 +53,18 @@ struct Chart {
         return renderer.DrawChart();
     }
     QColor at(double x, double y) const { return image.pixelColor(int(x), int(y)); }
+    // A pixel no drawing pass leaves: still there means nothing was redrawn.
+    QPoint plantMarker()
+    {
+        const QPoint p(info.chartWidth / 2, info.priceAreaTop + 1);
+        image.setPixel(p, qRgb(1, 2, 3));
+        return p;
+    }
+    bool markerKept(QPoint p) const { return image.pixel(p) == qRgb(1, 2, 3); }
+    QImage readout() const
+    {
+        return image.copy(info.chartWidth, 0, info.imageWidth - info.chartWidth, info.imageHeight);
+    }
     void save(const char* name) const { image.save(QDir::temp().filePath(QString::fromLatin1(name))); }
 };
 
@@ -64,6 +79,22 @@ private Q_SLOTS:
     void overlayTouchesOnlyThePriceArea();
     void keysAreThrottled();
     void upAndDownKeys();
+    void keysThatChangeNothingDoNotRedraw_data();
+    void keysThatChangeNothingDoNotRedraw();
+    void magnifierLimits_data();
+    void magnifierLimits();
+    void markGlyphs_data();
+    void markGlyphs();
+    void cursorIsXoredAndRemoved();
+    void redrawKeepsTheSelectionOnNarrowBars();
+    void sharedColumnShowsItsExtremes();
+    void optionHintAlternates_data();
+    void optionHintAlternates();
+    void exportNeedsMoreThanTwoBars();
+    void exportTradesAtTheMarks_data();
+    void exportTradesAtTheMarks();
+    void suggestedPriceBoundaries_data();
+    void suggestedPriceBoundaries();
     void oddData_data();
     void oddData();
 };
@@ -295,6 +326,358 @@ void TestDayChartDraw::oddData()
         c.save(qPrintable(
             QStringLiteral("daychart_odd_%1.png")
                 .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')))));
+}
+
+void TestDayChartDraw::keysThatChangeNothingDoNotRedraw_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("firstVisible");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("firstVisibleAfter");
+    QTest::addColumn<bool>("redrawn");
+    QTest::newRow("up with 20 bars in view") << 40 << 20 << int(Qt::Key_Up) << 0 << 20 << false;
+    QTest::newRow("up with fewer than 20 bars loaded") << 15 << 0 << int(Qt::Key_Up) << 0 << 0 << false;
+    QTest::newRow("up with 21 bars in view zooms") << 41 << 20 << int(Qt::Key_Up) << 0 << 21 << true;
+    QTest::newRow("down at the oldest bar asks for more") << 40 << 0 << int(Qt::Key_Down) << 1 << 0 << false;
+    QTest::newRow("down above the oldest bar zooms out") << 40 << 16 << int(Qt::Key_Down) << 1 << 13 << true;
+}
+
+void TestDayChartDraw::keysThatChangeNothingDoNotRedraw()
+{
+    QFETCH(int, count);
+    QFETCH(int, firstVisible);
+    QFETCH(int, key);
+    QFETCH(int, result);
+    QFETCH(int, firstVisibleAfter);
+    QFETCH(bool, redrawn);
+    Chart c;
+    for (int i = 0; i < count; ++i)
+        c.bars.push_back(makeBar(i, 100, 110, 90, 100 + i % 3));
+    c.firstVisible = firstVisible;
+    QVERIFY(c.draw());
+    const QPoint marker = c.plantMarker();
+    c.clock = 1000;
+    QCOMPARE(c.renderer.HandleChartKey(key), result);
+    QCOMPARE(c.firstVisible, firstVisibleAfter);
+    QCOMPARE(!c.markerKept(marker), redrawn);
+}
+
+void TestDayChartDraw::magnifierLimits_data()
+{
+    QTest::addColumn<int>("steps"); // wheel steps up before the one tested
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("redrawn");
+    QTest::newRow("up at 10 stays") << 10 << 120 << 10 << false;
+    QTest::newRow("down at 0 stays") << 0 << -120 << 0 << false;
+    QTest::newRow("up at 9 reaches 10") << 9 << 120 << 10 << true;
+    QTest::newRow("down at 10") << 10 << -120 << 9 << true;
+}
+
+void TestDayChartDraw::magnifierLimits()
+{
+    QFETCH(int, steps);
+    QFETCH(int, delta);
+    QFETCH(int, level);
+    QFETCH(bool, redrawn);
+    Chart c;
+    for (int i = 0; i < 60; ++i)
+        c.bars.push_back(makeBar(i, 100, 110, 90, 100));
+    QVERIFY(c.draw());
+    for (int i = 0; i < steps; ++i)
+        c.renderer.StepMagnifier(120);
+    const QPoint marker = c.plantMarker();
+    c.renderer.StepMagnifier(delta);
+    QCOMPARE(c.renderer.magnifierLevel(), level);
+    QCOMPARE(!c.markerKept(marker), redrawn);
+}
+
+void TestDayChartDraw::markGlyphs_data()
+{
+    QTest::addColumn<char>("mark");
+    QTest::addColumn<bool>("above"); // above the high, else below the low
+    QTest::newRow("S: sell arrow above the high") << 'S' << true;
+    QTest::newRow("B: buy arrow below the low") << 'B' << false;
+}
+
+void TestDayChartDraw::markGlyphs()
+{
+    QFETCH(char, mark);
+    QFETCH(bool, above);
+    Chart c;
+    ChartPalette pal;
+    pal.sellArrow = qRgb(0, 0, 255);
+    pal.buyArrow = qRgb(255, 0, 255);
+    c.renderer.setPalette(pal);
+    c.info.switches.auxiliaryMarks = true;
+    for (int i = 0; i < 8; ++i)
+        c.bars.push_back(makeBar(i, 100, 104 + i % 3, 96 - i % 2, 101));
+    c.bars[3].markCode = mark;
+    QVERIFY(c.draw());
+    c.save(above ? "daychart_glyph_sell.png" : "daychart_glyph_buy.png");
+    const BarGeometry g = c.renderer.geometry()[3];
+    const QColor colour(above ? pal.sellArrow : pal.buyArrow);
+    // The head spans 1 to 3 steps of 5 pixels from the bar, the shaft 3 to 4.
+    const double dir = above ? -1 : 1;
+    const double anchor = above ? g.yHigh : g.yLow;
+    QCOMPARE(c.at(g.centre, anchor + dir * 12), colour);
+    QCOMPARE(c.at(g.centre, anchor + dir * 17), colour);
+    QCOMPARE(c.at(g.centre - 4, anchor + dir * 14), colour); // the head is wider than the shaft
+    QVERIFY(c.at(g.centre - 4, anchor + dir * 18) != colour);
+    QVERIFY(c.at(g.centre, anchor + dir * 30) != colour); // ends at 4 steps
+    // Nothing on the other side of the bar, nor at the other bars.
+    const double other = above ? g.yLow : g.yHigh;
+    for (int d = 3; d < 25; ++d)
+        QVERIFY(c.at(g.centre, other - dir * d) != colour);
+    const BarGeometry g2 = c.renderer.geometry()[5];
+    QVERIFY(c.at(g2.centre, (above ? g2.yHigh : g2.yLow) + dir * 12) != colour);
+}
+
+void TestDayChartDraw::cursorIsXoredAndRemoved()
+{
+    Chart c;
+    c.info.switches.energyMarks = true;
+    for (int i = 0; i < 40; ++i) {
+        c.bars.push_back(makeBar(i, 100, 110, 90, 100 + i % 3));
+        c.bars.back().retailEnergy = i % 2 ? 5 : -5;
+    }
+    QVERIFY(c.draw());
+    const auto g = c.renderer.geometry();
+    const QRgb silver = qRgb(192, 192, 192) & 0xFFFFFF;
+    const int paneY = c.info.subPaneTop + 3;
+    const int last = c.renderer.selectedBar();
+    QCOMPARE(last, 38);
+    const QImage drawn = c.image.copy();
+    auto pixel = [](const QImage& img, double x, int y) { return img.pixel(int(x), y) & 0xFFFFFF; };
+    // The pass left the cursor on the last real bar; selecting bar 10 moves it.
+    QVERIFY(c.renderer.SelectBarAt(true, int(g[10].centre), c.info.priceAreaTop + 50));
+    QCOMPARE(pixel(c.image, g[10].centre, paneY), pixel(drawn, g[10].centre, paneY) ^ silver);
+    QCOMPARE(pixel(c.image, g[last].centre, paneY), pixel(drawn, g[last].centre, paneY) ^ silver);
+    QCOMPARE(pixel(c.image, g[10].centre + 1, paneY), pixel(drawn, g[10].centre + 1, paneY));
+    // In the price area the overlay draws it, over the clean copy.
+    c.clock = 100;
+    QVERIFY(c.renderer.RefreshOverlay());
+    c.save("daychart_cursor.png");
+    const int y = 30;
+    const QImage& clean = c.renderer.cleanCopy();
+    QCOMPARE(pixel(c.image, g[10].centre, c.info.priceAreaTop + y), pixel(clean, g[10].centre, y) ^ silver);
+    QCOMPARE(pixel(c.image, g[10].centre + 1, c.info.priceAreaTop + y), pixel(clean, g[10].centre + 1, y));
+    QCOMPARE(pixel(c.image, g[last].centre, c.info.priceAreaTop + y), pixel(clean, g[last].centre, y));
+    // Back on the last bar, the sub-panes are as the pass left them.
+    QVERIFY(c.renderer.SelectBarAt(true, int(g[last].centre), c.info.priceAreaTop + 50));
+    QCOMPARE(pixel(c.image, g[10].centre, paneY), pixel(drawn, g[10].centre, paneY));
+    QCOMPARE(pixel(c.image, g[last].centre, paneY), pixel(drawn, g[last].centre, paneY));
+}
+
+void TestDayChartDraw::redrawKeepsTheSelectionOnNarrowBars()
+{
+    // 1,000 bars over some 700 pixels: a bar's centre column often belongs
+    // to the bar before it.
+    Chart c;
+    for (int i = 0; i < 1000; ++i)
+        c.bars.push_back(makeBar(i, 100, 110, 90, 100 + i % 3));
+    for (int pass = 0; pass < 3; ++pass) {
+        QVERIFY(c.draw());
+        QCOMPARE(c.renderer.selectedBar(), 998);
+        QCOMPARE(c.renderer.barsFromEnd(), 2);
+    }
+}
+
+void TestDayChartDraw::sharedColumnShowsItsExtremes()
+{
+    Chart c;
+    for (int i = 0; i < 4000; ++i)
+        c.bars.push_back(makeBar(i, 100, 101, 99, 100.5));
+    QVERIFY(c.draw());
+    auto g = c.renderer.geometry();
+    int shared = -1;
+    for (int i = 2000; i < 4000 && shared < 0; ++i)
+        shared = g[i].shared ? i : -1;
+    QVERIFY(shared > 0);
+    int leader = shared;
+    while (g[leader].shared)
+        --leader;
+    c.bars[shared].high = 130;
+    c.bars[shared].low = 70;
+    QVERIFY(c.draw());
+    c.save("daychart_shared_column.png");
+    g = c.renderer.geometry();
+    QVERIFY(g[shared].shared);
+    const QColor up(ChartPalette().up);
+    QCOMPARE(c.at(g[leader].centre, priceToY(c.info, 125)), up);
+    QCOMPARE(c.at(g[leader].centre, priceToY(c.info, 75)), up);
+}
+
+void TestDayChartDraw::optionHintAlternates_data()
+{
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<bool>("simplified");
+    QTest::addColumn<bool>("alternates");
+    QTest::newRow("A001, Traditional edition") << QByteArray("A001") << false << true;
+    QTest::newRow("A002, Traditional edition") << QByteArray("A002") << false << true;
+    QTest::newRow("A001, Simplified edition") << QByteArray("A001") << true << false;
+    QTest::newRow("other futures code") << QByteArray("A004") << false << false;
+}
+
+void TestDayChartDraw::optionHintAlternates()
+{
+    QFETCH(QByteArray, code);
+    QFETCH(bool, simplified);
+    QFETCH(bool, alternates);
+    Chart c;
+    c.renderer.setSimplifiedEdition(simplified);
+    for (int i = 0; i < 30; ++i)
+        c.bars.push_back(makeBar(i, 16000, 16100, 15900, 16050));
+    c.bars[28].markCode = 'B';
+    DayChartInput in;
+    in.bars = c.bars;
+    in.info = &c.info;
+    in.firstVisible = &c.firstVisible;
+    in.stock.displayCode = code;
+    in.stock.futures = true;
+    in.profitAmount = 500;
+    in.profitRate = 7;
+    c.renderer.setInput(in);
+    QVERIFY(c.renderer.DrawChart());
+    QCOMPARE(c.renderer.selectedBar(), 28);
+    const QImage result = c.readout();
+    c.clock = DayChartRenderer::kReadoutPageMs;
+    QVERIFY(c.renderer.RefreshOverlay());
+    const QImage second = c.readout();
+    if (alternates)
+        second.save(QDir::temp().filePath(QStringLiteral("daychart_option_hint.png")));
+    QCOMPARE(second != result, alternates);
+    // The page after shows the strategy result again.
+    c.clock = 2 * DayChartRenderer::kReadoutPageMs;
+    QVERIFY(c.renderer.RefreshOverlay());
+    QCOMPARE(c.readout(), result);
+}
+
+void TestDayChartDraw::exportNeedsMoreThanTwoBars()
+{
+    Chart c;
+    c.bars = { makeBar(0, 10, 11, 9, 10), makeBar(1, 10, 11, 9, 10) };
+    c.bars[0].markCode = 'B';
+    QVERIFY(c.draw());
+    QStringList list { QStringLiteral("kept") };
+    c.renderer.ExportDecisionPerformance(list);
+    QCOMPARE(list, QStringList { QStringLiteral("kept") });
+}
+
+void TestDayChartDraw::exportTradesAtTheMarks_data()
+{
+    QTest::addColumn<QByteArray>("marks"); // bars 0-3; bar 4 is the total
+    QTest::addColumn<QStringList>("middleResults");
+    QTest::addColumn<QStringList>("decisionResults");
+    QTest::addColumn<QString>("middleTotal");
+    QTest::addColumn<QString>("decisionTotal");
+    // Middle prices 10, 12, 14, 16; traded decision prices 9 (inside the
+    // range), 13 (20 is outside: the open), 13 (inside), 17 (the open).
+    QTest::newRow("long then short") << QByteArray("B S ") << QStringList { "", "", "4.00", "" }
+                                     << QStringList { "", "", "4.00", "" } << QStringLiteral("4.00")
+                                     << QStringLiteral("4.00");
+    QTest::newRow("short then long") << QByteArray("S B ") << QStringList { "", "", "-4.00", "" }
+                                     << QStringList { "", "", "-4.00", "" } << QStringLiteral("-4.00")
+                                     << QStringLiteral("-4.00");
+    QTest::newRow("each mark closes the one before")
+        << QByteArray("BSBS") << QStringList { "", "2.00", "-2.00", "2.00" }
+        << QStringList { "", "4.00", "0.00", "4.00" } << QStringLiteral("2.00") << QStringLiteral("8.00");
+    QTest::newRow("no marks") << QByteArray("    ") << QStringList { "", "", "", "" } << QStringList { "", "", "", "" }
+                              << QStringLiteral("0.00") << QStringLiteral("0.00");
+}
+
+void TestDayChartDraw::exportTradesAtTheMarks()
+{
+    QFETCH(QByteArray, marks);
+    QFETCH(QStringList, middleResults);
+    QFETCH(QStringList, decisionResults);
+    QFETCH(QString, middleTotal);
+    QFETCH(QString, decisionTotal);
+    Chart c;
+    const double decision[] = { 9, 20, 13, 30, 0 };
+    for (int i = 0; i < 5; ++i) {
+        const double mid = 10 + 2 * i;
+        c.bars.push_back(makeBar(i, mid + 1, mid + 2, mid - 2, mid));
+        c.bars.back().decisionPrice = decision[i];
+        c.bars.back().markCode = i < 4 ? marks[i] : 'B';
+        qsnprintf(c.bars.back().dateText, DayBar::kDateTextSize, "2024/01/%02d", i + 1);
+    }
+    c.bars.back().barTime = 0;
+    QVERIFY(c.draw());
+    QStringList list;
+    c.renderer.ExportDecisionPerformance(list);
+    QCOMPARE(list.size(), 6);
+    auto fields = [&](int row) {
+        QStringList f = list[row].split(QLatin1Char(','));
+        for (QString& x : f)
+            x = x.trimmed();
+        return f;
+    };
+    QCOMPARE(fields(0),
+        (QStringList { editionText("編號", "编号"), editionText("日期", "日期"), editionText("狀態", "状态"),
+            editionText("中間價", "中间价"), editionText("績效", "绩效"), editionText("決策價", "决策价"),
+            editionText("績效", "绩效") }));
+    const QString traded[] = { "9.00", "13.00", "13.00", "17.00" };
+    for (int i = 0; i < 4; ++i) {
+        const QStringList f = fields(i + 1);
+        QCOMPARE(f.size(), 7);
+        QCOMPARE(f[0], QString::number(i + 1));
+        QCOMPARE(f[1], QStringLiteral("2024/01/%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        const QString status = marks[i] == 'B' ? editionText("多", "多")
+            : marks[i] == 'S'                  ? editionText("空", "空")
+                                               : "";
+        QCOMPARE(f[2], status);
+        QCOMPARE(f[3], QString::number(10 + 2 * i) + ".00");
+        QCOMPARE(f[4], middleResults[i]);
+        QCOMPARE(f[5], traded[i]);
+        QCOMPARE(f[6], decisionResults[i]);
+    }
+    QCOMPARE(fields(5),
+        (QStringList {
+            "5", editionText("總 績 效", "总 绩 效"), editionText("多", "多"), "", middleTotal, "", decisionTotal }));
+    // The fixed widths of the list window.
+    QCOMPARE(list[1].section(QLatin1Char(','), 0, 0), QStringLiteral("   1"));
+    QCOMPARE(list[1].section(QLatin1Char(','), 3, 3).size(), 8);
+}
+
+void TestDayChartDraw::suggestedPriceBoundaries_data()
+{
+    // The open is factor x d (d = 100), computed as the tables compare it.
+    QTest::addColumn<char>("status");
+    QTest::addColumn<double>("openFactor");
+    QTest::addColumn<double>("priceFactor");
+    QTest::newRow("buy: o = 1.025 d") << 'B' << 1.025 << 1.015;
+    QTest::newRow("buy: just under 1.025 d") << 'B' << 1.0249 << 1.01;
+    QTest::newRow("buy: o = 1.02 d") << 'A' << 1.02 << 1.01;
+    QTest::newRow("buy: o = 1.005 d") << 'b' << 1.005 << 1.005;
+    QTest::newRow("buy: o = d") << 'B' << 1.0 << 1.002;
+    QTest::newRow("buy: just under d") << 'B' << 0.9999 << 1.005;
+    QTest::newRow("buy: o = 0.995 d") << 'B' << 0.995 << 1.006;
+    QTest::newRow("buy: o = 0.99 d") << 'B' << 0.99 << 1.007;
+    QTest::newRow("buy: o = 0.985 d") << 'B' << 0.985 << 1.006;
+    QTest::newRow("buy: o = 0.98 d") << 'B' << 0.98 << 1.005;
+    QTest::newRow("sell: o = 0.975 d") << 'S' << 0.975 << 0.98;
+    QTest::newRow("sell: just over 0.975 d") << 'S' << 0.9751 << 0.985;
+    QTest::newRow("sell: o = 0.995 d") << 'P' << 0.995 << 0.996;
+    QTest::newRow("sell: o = d") << 's' << 1.0 << 0.999;
+    QTest::newRow("sell: just over d") << 'S' << 1.0001 << 0.996;
+    QTest::newRow("sell: o = 1.005 d") << 'S' << 1.005 << 0.997;
+    QTest::newRow("sell: o = 1.01 d") << 'S' << 1.01 << 0.998;
+    QTest::newRow("sell: o = 1.015 d") << 'S' << 1.015 << 0.999;
+    QTest::newRow("no buy or sell status") << 'H' << 1.0 << 0.0;
+}
+
+void TestDayChartDraw::suggestedPriceBoundaries()
+{
+    QFETCH(char, status);
+    QFETCH(double, openFactor);
+    QFETCH(double, priceFactor);
+    const double d = 100;
+    // A range wide enough that neither the low nor the high moves the price.
+    DayBar b = makeBar(0, openFactor * d, 200, 1, 100);
+    b.decisionPrice = d;
+    QCOMPARE(suggestedPrice(status, b), priceFactor * d);
 }
 
 QTEST_MAIN(TestDayChartDraw)

@@ -1,0 +1,252 @@
+// The day K chart's full drawing pass at 1600 x 900 with every pane on
+// (volume and energy percent, trend columns, decision line, all marks, the
+// bar-trend, energy and storage sub-panes, the readout) for 100, 1,000 and
+// 10,000 bars in view, and its 33 ms overlay refresh. Beside them, in the
+// same run and into an image of the same size, the same candles and volume
+// bars drawn by QCustomPlot's financial chart (antialiasing off) and by a
+// bare QPainter loop that draws nothing else: the floor.
+
+#include "charts/DayChartRenderer.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#ifdef VXAP_HAVE_QCUSTOMPLOT
+// The library's header uses the Qt keywords this build turns off.
+#define signals Q_SIGNALS
+#define slots Q_SLOTS
+#define emit Q_EMIT
+#define foreach Q_FOREACH
+#include <qcustomplot.h>
+#undef signals
+#undef slots
+#undef emit
+#undef foreach
+#endif
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1600;
+constexpr int kHeight = 900;
+
+// A deterministic random walk around 100 with every series the panes draw;
+// the last bar is the forecast bar.
+std::vector<vxap::DayBar> makeBars(int count)
+{
+    std::vector<vxap::DayBar> bars;
+    bars.reserve(count);
+    unsigned state = 20240611u;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return double(state >> 8) / double(1u << 24); // 0..1
+    };
+    const char marks[] = "  B S A P b s H F U D    ";
+    double close = 100;
+    for (int i = 0; i < count; ++i) {
+        vxap::DayBar b = vxap::zeroDayBar();
+        b.barTime = 1500000000 + i * 86400;
+        b.open = close;
+        close = std::max(1.0, close + (next() - 0.5) * 4);
+        b.close = close;
+        b.high = std::max(b.open, b.close) + next() * 2;
+        b.low = std::min(b.open, b.close) - next() * 2;
+        b.decisionPrice = (b.open + b.close) / 2 + (next() - 0.5);
+        b.navigationPrice = b.decisionPrice + (next() - 0.5) * 3;
+        b.directionPrice = b.decisionPrice + (next() - 0.5) * 5;
+        b.closeToDecision = b.close - b.decisionPrice;
+        b.storageEnergy = next() * 100;
+        b.storageAverage = 50 + (next() - 0.5) * 10;
+        b.storageMove = (next() - 0.5) * 20;
+        b.energyPercent = (next() - 0.5) * 180;
+        b.volume = quint32(1000 + next() * 90000);
+        b.retailEnergy = int((next() - 0.5) * 2000);
+        b.midEnergy = int((next() - 0.5) * 2000);
+        b.bigEnergy = int((next() - 0.5) * 2000);
+        b.mainForceEnergy = int((next() - 0.5) * 2000);
+        b.markCode = marks[int(next() * (sizeof marks - 1))];
+        std::snprintf(b.dateText, sizeof b.dateText, "2024/%02d/%02d", 1 + i % 12, 1 + i % 28);
+        bars.push_back(b);
+    }
+    if (!bars.empty())
+        bars.back().barTime = 0;
+    return bars;
+}
+
+struct DayChart {
+    QImage image { kWidth, kHeight, QImage::Format_RGB32 };
+    std::vector<vxap::DayBar> bars;
+    vxap::K_CHAR_FRAME_INFO info = vxap::zeroFrameInfo();
+    int firstVisible = 0;
+    qint64 clock = 0;
+    vxap::DayChartRenderer renderer { &image };
+
+    explicit DayChart(int count)
+        : bars(makeBars(count))
+    {
+        vxap::KChartSwitches& sw = info.switches;
+        sw.priceLine = sw.buySellMarks = sw.auxiliaryMarks = sw.headFundusMarks = sw.decision = true;
+        sw.trend = true;
+        sw.energyMarks = sw.storageMarks = sw.barTrend = sw.showVolume = sw.showEnergyPercent = true;
+        sw.storageMode = 4;
+        renderer.setClock([this] { return clock; });
+        vxap::DayChartInput in;
+        in.bars = bars;
+        in.info = &info;
+        in.firstVisible = &firstVisible;
+        in.stock.displayCode = "2330";
+        in.stock.name = "TSMC";
+        in.profitAmount = 1234;
+        in.profitRate = 12;
+        renderer.setInput(in);
+    }
+};
+
+void BM_DayChartDraw(benchmark::State& state)
+{
+    DayChart chart(int(state.range(0)));
+    for (auto _ : state) {
+        if (!chart.renderer.DrawChart())
+            state.SkipWithError("nothing drawn");
+        benchmark::DoNotOptimize(chart.image.constBits());
+    }
+}
+
+void BM_DayChartOverlay(benchmark::State& state)
+{
+    DayChart chart(int(state.range(0)));
+    chart.renderer.DrawChart();
+    chart.renderer.SelectBarAt(true, chart.info.chartWidth / 2, chart.info.priceAreaTop + 100);
+    for (auto _ : state) {
+        chart.clock += vxap::DayChartRenderer::kOverlayPeriodMs;
+        if (!chart.renderer.RefreshOverlay())
+            state.SkipWithError("overlay did not run");
+        benchmark::DoNotOptimize(chart.image.constBits());
+    }
+}
+
+// The floor: candles (wick and body) and volume bars with nothing else.
+void BM_BarePainterCandles(benchmark::State& state)
+{
+    const std::vector<vxap::DayBar> bars = makeBars(int(state.range(0)));
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    double lo = bars[0].low, hi = bars[0].high;
+    quint32 vmax = 1;
+    for (const vxap::DayBar& b : bars) {
+        lo = std::min(lo, b.low);
+        hi = std::max(hi, b.high);
+        vmax = std::max(vmax, b.volume);
+    }
+    const double width = kWidth - 200, priceH = 500, volumeTop = 560, volumeH = 150;
+    const double step = width / bars.size();
+    const double sy = priceH / (hi - lo);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            const vxap::DayBar& b = bars[i];
+            const QColor colour = b.open < b.close ? QColor(255, 0, 0) : QColor(0, 128, 0);
+            const int left = int(i * step), body = std::max(1, int(step) - 1), cx = left + body / 2;
+            p.setPen(colour);
+            p.drawLine(cx, int(40 + (hi - b.high) * sy), cx, int(40 + (hi - b.low) * sy));
+            const int y0 = int(40 + (hi - std::max(b.open, b.close)) * sy);
+            const int y1 = int(40 + (hi - std::min(b.open, b.close)) * sy);
+            p.fillRect(QRect(left, y0, body, std::max(1, y1 - y0)), colour);
+            const int vh = int(b.volume * volumeH / vmax);
+            p.fillRect(QRect(left, int(volumeTop + volumeH) - vh, body, vh), colour);
+        }
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+#ifdef VXAP_HAVE_QCUSTOMPLOT
+// The peer: a candlestick financial chart over a volume bar chart, drawn
+// into an image through the plot's own painter.
+void BM_QCustomPlotFinancial(benchmark::State& state)
+{
+    const std::vector<vxap::DayBar> bars = makeBars(int(state.range(0)));
+    QCustomPlot plot;
+    plot.resize(kWidth, kHeight);
+    plot.setNotAntialiasedElements(QCP::aeAll);
+    plot.setPlottingHints(QCP::phFastPolylines);
+    plot.plotLayout()->clear();
+    auto* priceRect = new QCPAxisRect(&plot);
+    auto* volumeRect = new QCPAxisRect(&plot);
+    plot.plotLayout()->addElement(0, 0, priceRect);
+    plot.plotLayout()->addElement(1, 0, volumeRect);
+    plot.plotLayout()->setRowStretchFactors({ 0.7, 0.3 });
+    auto* candles = new QCPFinancial(priceRect->axis(QCPAxis::atBottom), priceRect->axis(QCPAxis::atLeft));
+    candles->setChartStyle(QCPFinancial::csCandlestick);
+    candles->setTwoColored(true);
+    candles->setBrushPositive(QColor(255, 200, 200));
+    candles->setBrushNegative(QColor(0, 128, 0));
+    candles->setPenPositive(QPen(QColor(255, 0, 0)));
+    candles->setPenNegative(QPen(QColor(0, 128, 0)));
+    candles->setAntialiased(false);
+    candles->setWidth(0.8);
+    auto* volumeUp = new QCPBars(volumeRect->axis(QCPAxis::atBottom), volumeRect->axis(QCPAxis::atLeft));
+    auto* volumeDown = new QCPBars(volumeRect->axis(QCPAxis::atBottom), volumeRect->axis(QCPAxis::atLeft));
+    volumeUp->setBrush(QColor(255, 0, 0));
+    volumeUp->setPen(Qt::NoPen);
+    volumeDown->setBrush(QColor(0, 128, 0));
+    volumeDown->setPen(Qt::NoPen);
+    volumeUp->setAntialiased(false);
+    volumeDown->setAntialiased(false);
+    QVector<double> keys, open, high, low, close, upKeys, upVolumes, downKeys, downVolumes;
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const vxap::DayBar& b = bars[i];
+        keys << double(i);
+        open << b.open;
+        high << b.high;
+        low << b.low;
+        close << b.close;
+        (b.open < b.close ? upKeys : downKeys) << double(i);
+        (b.open < b.close ? upVolumes : downVolumes) << double(b.volume);
+    }
+    candles->setData(keys, open, high, low, close, true);
+    volumeUp->setData(upKeys, upVolumes, true);
+    volumeDown->setData(downKeys, downVolumes, true);
+    plot.rescaleAxes();
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QCPPainter painter(&image);
+        plot.toPainter(&painter, kWidth, kHeight);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    if (std::getenv("VXAP_BENCH_PICTURES"))
+        image.save(QStringLiteral("/tmp/bench_qcp_%1.png").arg(state.range(0)));
+}
+BENCHMARK(BM_QCustomPlotFinancial)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+#endif
+
+BENCHMARK(BM_DayChartDraw)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePainterCandles)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayChartOverlay)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (std::getenv("VXAP_BENCH_PICTURES")) {
+        for (int n : { 100, 1000, 10000 }) {
+            DayChart chart(n);
+            chart.renderer.DrawChart();
+            chart.image.save(QStringLiteral("/tmp/bench_daychart_%1.png").arg(n));
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
