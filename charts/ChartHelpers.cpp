@@ -145,6 +145,24 @@ void RectFiller::fill(int x0, int y0, int x1, int y1, QRgb colour)
     }
 }
 
+void RectFiller::dottedRow(int x0, int x1, int y, QRgb colour)
+{
+    if (!m_bits) {
+        if (m_fallback) {
+            m_fallback->setPen(QPen(QColor(colour), 1, Qt::DotLine));
+            m_fallback->drawLine(x0, y, x1, y);
+        }
+        return;
+    }
+    if (y < m_clip.top() || y > m_clip.bottom())
+        return;
+    quint32* row = reinterpret_cast<quint32*>(m_bits + qsizetype(y) * m_stride);
+    const quint32 pixel = 0xFF000000u | colour;
+    const int start = std::max(x0, m_clip.left()), end = std::min(x1, m_clip.right());
+    for (int x = start + ((3 - (start - x0) % 3) % 3); x <= end; x += 3)
+        row[x] = pixel;
+}
+
 void RectFiller::frame(const QRect& r, QRgb colour)
 {
     if (r.width() <= 2 || r.height() <= 2) {
@@ -345,8 +363,9 @@ void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, s
     const bool centred = options & PaneCentred;
     painter.save();
     painter.setClipRect(QRect(0, top, frame.chartWidth, h));
+    RectFiller filler(paintedImage(painter), QRect(0, top, frame.chartWidth, h), &painter);
     if (!(options & PaneOverlay))
-        painter.fillRect(QRect(0, top, frame.chartWidth, h), (k % 2) ? QColor(192, 192, 192) : QColor(224, 224, 224));
+        filler.fill(QRect(0, top, frame.chartWidth, h), (k % 2) ? qRgb(192, 192, 192) : qRgb(224, 224, 224));
     const int mid = top + h / 2;
     if (centred) {
         painter.setPen(QPen(Qt::black, 1));
@@ -394,7 +413,6 @@ void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, s
         return bottom - (v - lo) * scale;
     };
 
-    RectFiller filler(paintedImage(painter), QRect(0, top, frame.chartWidth, h), &painter);
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (const PaneSeries& s : series) {
         int end = std::min<int>(count, int(s.values.size())) - (s.skipLast ? 1 : 0);

@@ -58,7 +58,13 @@ public:
     RectFiller(QImage* image, const QRect& clip, QPainter* fallback);
     // Inclusive corners in any order.
     void fill(int x0, int y0, int x1, int y1, QRgb colour);
-    void fill(const QRect& r, QRgb colour) { fill(r.left(), r.top(), r.right(), r.bottom(), colour); }
+    void fill(const QRect& r, QRgb colour)
+    {
+        if (!r.isEmpty())
+            fill(r.left(), r.top(), r.right(), r.bottom(), colour);
+    }
+    // A horizontal dotted line: one pixel set, two left, from x0 on.
+    void dottedRow(int x0, int x1, int y, QRgb colour);
     // A 1-pixel outline.
     void frame(const QRect& r, QRgb colour);
     // A filled triangle with its apex at (cx, apexY) and a base w wide at

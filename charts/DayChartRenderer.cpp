@@ -151,12 +151,16 @@ void DayChartRenderer::fillBackground(const K_CHAR_FRAME_INFO& info)
         m_target->fill(QColor(m_palette.back));
         return;
     }
-    QPainter p(m_target);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    const QColor back(m_palette.back);
-    p.fillRect(QRect(0, 0, w, panesTop), back);
-    p.fillRect(QRect(info.chartWidth, panesTop, w - info.chartWidth, panesBottom - panesTop), back);
-    p.fillRect(QRect(0, panesBottom, w, h - panesBottom), back);
+    QPainter p;
+    if (m_target->depth() != 32) {
+        p.begin(m_target);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+    }
+    RectFiller fill(m_target, m_target->rect(), &p);
+    const QRgb back = m_palette.back;
+    fill.fill(QRect(0, 0, w, panesTop), back);
+    fill.fill(QRect(info.chartWidth, panesTop, w - info.chartWidth, panesBottom - panesTop), back);
+    fill.fill(QRect(0, panesBottom, w, h - panesBottom), back);
 }
 
 void DayChartRenderer::drawTrendColumns(QPainter& p)
@@ -520,7 +524,8 @@ void DayChartRenderer::drawVolumePane(QPainter& p)
         p.setPen(Qt::black);
         m_texts.draw(p, GridText, 0, r.top() + m_texts.ascent(GridText), text);
     };
-    const QColor gridColour = darkBack ? QColor(128, 128, 128) : QColor(Qt::black);
+    const QRgb gridColour = darkBack ? qRgb(128, 128, 128) : qRgb(0, 0, 0);
+    RectFiller grid(paintedImage(p), QRect(0, 0, info.chartWidth, info.imageHeight), &p);
     if (sw.showEnergyPercent) {
         int k = 8;
         while (k > 1 && (200 / k) * (vh - 1) / 200.0 < textH)
@@ -528,8 +533,10 @@ void DayChartRenderer::drawVolumePane(QPainter& p)
         const int step = 200 / k;
         for (int i = 0; i <= k; ++i) {
             int y = px(bottom - i * step * (vh - 1) / 200.0);
-            p.setPen(QPen(gridColour, 1, i * step == 100 ? Qt::SolidLine : Qt::DotLine));
-            p.drawLine(0, y, info.chartWidth - 1, y);
+            if (i * step == 100)
+                grid.fill(0, y, info.chartWidth - 1, y, gridColour);
+            else
+                grid.dottedRow(0, info.chartWidth - 1, y, gridColour);
             label(y, QString::asprintf("%4d", i * step - 100));
         }
     } else if (largest > 0) {
@@ -543,8 +550,7 @@ void DayChartRenderer::drawVolumePane(QPainter& p)
             for (int i = 1; i <= k; ++i) {
                 quint64 value = quint64(i) * step;
                 int y = px(bottom - double(value) * (vh - 1) / largest);
-                p.setPen(QPen(gridColour, 1, Qt::DotLine));
-                p.drawLine(0, y, info.chartWidth - 1, y);
+                grid.dottedRow(0, info.chartWidth - 1, y, gridColour);
                 label(y, QString::number(value).rightJustified(digits, QLatin1Char(' ')));
             }
         }
