@@ -103,6 +103,10 @@ private Q_SLOTS:
         setSettingsLocation(settingsLocationInDir(m_dir->path()));
         WriteSetting(QString(), "NewWorkDir", m_dir->filePath("work"));
         WriteSetting(QString(), "Contract", "1");
+        // Windows open on the quote tab and stay there; a window opened for
+        // the first time (no "ActiveFuncKey") has a test of its own.
+        for (int w = 0; w < 5; ++w)
+            WriteSetting(QStringLiteral("W%1").arg(w), "ActiveFuncKey", "5");
         setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
         m_server = std::make_unique<SimServer>();
         m_server->setEdition(SimEdition::Traditional);
@@ -129,7 +133,7 @@ private Q_SLOTS:
             numbers << c->WindowNumber();
         std::sort(numbers.begin(), numbers.end());
         QCOMPARE(numbers, (QList<int> { 0, 1 }));
-        // A window opened for the first time shows the quote tab.
+        // They open on their remembered tab, the quotes.
         QTRY_COMPARE(clients().first()->activeTab(), FuncTab::Quote);
         QVERIFY(!m_main->startupPanel()->isVisible());
     }
@@ -200,8 +204,10 @@ private Q_SLOTS:
         sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&record));  // to the tick tab
         QVERIFY(client->HandleKey(Qt::Key_F5));
         QCOMPARE(client->activeTab(), FuncTab::DayK);
+        // The window may have shown another stock's bars first (the first
+        // quote update moves a new window to the day tab): wait for ours.
+        QTRY_COMPARE_WITH_TIMEOUT(QByteArray(client->dayChart()->chart().stock().code), record.codeText(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(client->dayChart()->chart().count() > 100, 10000);
-        QCOMPARE(QByteArray(client->dayChart()->chart().stock().code), record.codeText());
         QCoreApplication::processEvents();
         const QImage shot = client->dayChart()->image();
         shot.save(QDir::temp().filePath("vxap-day-tab.png"));
@@ -227,8 +233,10 @@ private Q_SLOTS:
         // Handed over from the quote tab (to the ticks), then the day tab.
         sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&record));
         client->activateTab(FuncTab::DayK);
+        // The window may have shown another stock's bars first (the first
+        // quote update moves a new window to the day tab): wait for ours.
+        QTRY_COMPARE_WITH_TIMEOUT(QByteArray(client->dayChart()->chart().stock().code), record.codeText(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(client->dayChart()->chart().count() > 100, 10000);
-        QCOMPARE(QByteArray(client->dayChart()->chart().stock().code), record.codeText());
         const int bars = client->dayChart()->chart().count();
         // The profit values that follow the bars save them.
         QTRY_VERIFY(QFile::exists(client->dayChart()->chart().DayCacheFile()));
@@ -251,6 +259,18 @@ private Q_SLOTS:
         replay->activateTab(FuncTab::DayK);
         QCOMPARE(replay->dayChart()->chart().count(), bars);
         QCOMPARE(QByteArray(replay->dayChart()->chart().stock().code), record.codeText());
+    }
+
+    void aFirstTimeWindowMovesToTheDayTabOnTheFirstQuote()
+    {
+        QVERIFY(C_REGISTER("W0").deleteValue("ActiveFuncKey"));
+        start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
+        TFormClient* client = clients().first();
+        QTRY_COMPARE_WITH_TIMEOUT(client->activeTab(), FuncTab::DayK, 10000);
+        // It shows the quote grid's selected stock there.
+        QTRY_VERIFY_WITH_TIMEOUT(client->dayChart()->chart().count() > 100, 10000);
+        QCOMPARE(QByteArray(client->dayChart()->chart().stock().code), client->currentStock().codeText());
     }
 
     void theSixthWindowIsRefused()
