@@ -251,6 +251,43 @@ void RectFiller::line(QPointF a, QPointF b, QRgb colour, int width)
     }
 }
 
+void RectFiller::ellipse(const QRectF& r, QRgb colour, bool filled)
+{
+    if (!r.isValid() || !std::isfinite(r.left()) || !std::isfinite(r.top()) || !std::isfinite(r.width())
+        || !std::isfinite(r.height()) || r.width() > 1e5 || r.height() > 1e5 || std::fabs(r.left()) > 1e6
+        || std::fabs(r.top()) > 1e6)
+        return;
+    const double cx = r.center().x(), cy = r.center().y();
+    const double rx = r.width() / 2, ry = r.height() / 2;
+    const int top = int(std::lround(r.top())), bottom = int(std::lround(r.bottom()));
+    // Half the width of the shape on row y, -1 outside it.
+    auto half = [&](int y) {
+        if (y < top || y > bottom)
+            return -1.0;
+        const double t = ry > 0 ? (y + 0.5 - cy) / ry : 0;
+        return t * t >= 1 ? 0.0 : rx * std::sqrt(1 - t * t);
+    };
+    for (int y = top; y <= bottom; ++y) {
+        const double h = half(y);
+        const int x0 = int(std::lround(cx - h)), x1 = int(std::lround(cx + h)) - 1;
+        if (filled) {
+            fill(x0, y, std::max(x0, x1), y, colour);
+            continue;
+        }
+        // The outline reaches in as far as the narrower neighbouring row
+        // starts, so that it stays closed on the steep sides.
+        const double inner = std::max(0.0, std::min(half(y - 1), half(y + 1)));
+        const int in0 = std::max(x0, int(std::lround(cx - inner)) - 1);
+        const int in1 = std::min(x1, int(std::lround(cx + inner)));
+        if (in0 + 1 >= in1) {
+            fill(x0, y, std::max(x0, x1), y, colour);
+        } else {
+            fill(x0, y, in0, y, colour);
+            fill(in1, y, x1, y, colour);
+        }
+    }
+}
+
 void RectFiller::triangle(double cx, double apexY, double baseY, double w, QRgb colour)
 {
     if (!std::isfinite(cx) || !std::isfinite(apexY) || !std::isfinite(baseY) || !std::isfinite(w))

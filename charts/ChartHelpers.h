@@ -70,6 +70,9 @@ public:
     // A filled triangle with its apex at (cx, apexY) and a base w wide at
     // baseY, rasterised row by row (the non-antialiased painter's shape).
     void triangle(double cx, double apexY, double baseY, double w, QRgb colour);
+    // The circle (or ellipse) inscribed in r, filled or as a 1-pixel
+    // outline, rasterised row by row.
+    void ellipse(const QRectF& r, QRgb colour, bool filled);
     // A non-antialiased line `width` pixels thick (1-pixel lines side by
     // side), clipped before it is walked.
     void line(QPointF a, QPointF b, QRgb colour, int width = 1);

@@ -119,7 +119,7 @@ void DayChartRenderer::drawOverlayGlyphs(QPainter& p)
             continue;
         const int counter = (b.animationCounter() + 15) % 16;
         b.setAnimationCounter(counter);
-        drawGlyph(p, fill, kind, g.centre, g.yHigh, g.yLow, g.step, counter, dy);
+        drawGlyph(fill, kind, g.centre, g.yHigh, g.yLow, g.step, counter, dy);
     }
 }
 

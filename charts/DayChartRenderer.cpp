@@ -342,18 +342,18 @@ void DayChartRenderer::drawCandlesAndMarks(QPainter& p)
         decideStrong(i);
 
         if (sellGlyph == 8 || (sellGlyph == 0 && sw.auxiliaryMarks))
-            drawGlyph(p, fill, sellGlyph, g.centre, g.yHigh, g.yLow, g.step, 0);
+            drawGlyph(fill, sellGlyph, g.centre, g.yHigh, g.yLow, g.step, 0);
         if (buyGlyph == 9 || (buyGlyph == 1 && sw.auxiliaryMarks))
-            drawGlyph(p, fill, buyGlyph, g.centre, g.yHigh, g.yLow, g.step, 0);
+            drawGlyph(fill, buyGlyph, g.centre, g.yHigh, g.yLow, g.step, 0);
         if (sw.headFundusMarks && mark == 'H')
-            drawGlyph(p, fill, 2, g.centre, g.yHigh, g.yLow, g.step, 0);
+            drawGlyph(fill, 2, g.centre, g.yHigh, g.yLow, g.step, 0);
         if (sw.headFundusMarks && mark == 'F')
-            drawGlyph(p, fill, 3, g.centre, g.yHigh, g.yLow, g.step, 0);
+            drawGlyph(fill, 3, g.centre, g.yHigh, g.yLow, g.step, 0);
     }
 }
 
-void DayChartRenderer::drawGlyph(QPainter& p, RectFiller& fill, int kind, double centre, double yHigh, double yLow,
-    double barStep, int counter, double dy) const
+void DayChartRenderer::drawGlyph(
+    RectFiller& fill, int kind, double centre, double yHigh, double yLow, double barStep, int counter, double dy) const
 {
     const bool sell = (kind % 2) == 0;
     const bool big = kind == 8 || kind == 9 || kind == 12 || kind == 13;
@@ -363,16 +363,10 @@ void DayChartRenderer::drawGlyph(QPainter& p, RectFiller& fill, int kind, double
     const double dir = sell ? -1 : 1; // away from the bar
     auto at = [&](double steps) { return anchor + dir * steps * step; };
     const QRgb rgb = sell ? m_palette.sellArrow : m_palette.buyArrow;
-    const QColor colour(rgb);
     const double cx = fin(centre);
     const int moved = std::min(counter, 2);
     auto triangle = [&](double from, double to, double width) { fill.triangle(cx, at(from), at(to), width, rgb); };
-    auto circle = [&](const QRectF& r, bool filled) {
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(QPen(colour, 1));
-        p.setBrush(filled ? QBrush(colour) : QBrush(Qt::NoBrush));
-        p.drawEllipse(r);
-    };
+    auto circle = [&](const QRectF& r, bool filled) { fill.ellipse(r, rgb, filled); };
     switch (kind) {
     case 0:
     case 1:

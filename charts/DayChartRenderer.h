@@ -114,8 +114,8 @@ private:
     void drawTitle(QPainter& p);
     void drawSubPanes(QPainter& p);
     void decideStrong(int i);
-    void drawGlyph(QPainter& p, RectFiller& fill, int kind, double centre, double yHigh, double yLow, double barStep,
-        int counter, double dy = 0) const;
+    void drawGlyph(RectFiller& fill, int kind, double centre, double yHigh, double yLow, double barStep, int counter,
+        double dy = 0) const;
     void fillBackground(const K_CHAR_FRAME_INFO& info);
     void drawCursorInSubPanes(int bar);
     // The selection of a bar found (cursor, readout, barsFromEnd).
