@@ -26,6 +26,9 @@ private Q_SLOTS:
     void magnifierWindow();
     void flatSeriesWidens();
     void scaleIgnoresEmptyAndNonFinite();
+    void rectFillerStaysInItsClip_data();
+    void rectFillerStaysInItsClip();
+    void rectFillerShapes();
 };
 
 void TestDayChartLayout::adjustColor_data()
@@ -236,6 +239,124 @@ void TestDayChartLayout::scaleIgnoresEmptyAndNonFinite()
     QCOMPARE(info.scaleTop, 13.0);
     QCOMPARE(info.scaleBottom, 8.0);
     QVERIFY(std::fabs(info.priceAtTop - (8.0 + (info.scaleBaseY - info.priceAreaTop) * info.pricePerPixel)) < 1e-9);
+}
+
+void TestDayChartLayout::rectFillerStaysInItsClip_data()
+{
+    // Shapes drawn into the clip (10,10)-(49,29) of a 60 x 40 image.
+    QTest::addColumn<int>("shape"); // 0 rect, 1 line, 2 thick line, 3 triangle, 4 ellipse, 5 outline, 6 dotted row
+    QTest::addColumn<QRectF>("where"); // corners, or centre/apex, base and width for the triangle
+    QTest::addColumn<bool>("inside"); // something lands in the clip
+    QTest::newRow("rect across the clip") << 0 << QRectF(QPointF(-5, -5), QPointF(70, 70)) << true;
+    QTest::newRow("rect far outside") << 0 << QRectF(QPointF(-900, 5), QPointF(-800, 9)) << false;
+    QTest::newRow("rect with swapped corners") << 0 << QRectF(QPointF(30, 20), QPointF(12, 12)) << true;
+    QTest::newRow("line through the clip") << 1 << QRectF(QPointF(-100, -50), QPointF(200, 100)) << true;
+    QTest::newRow("line from a huge coordinate") << 1 << QRectF(QPointF(-1e6, 20), QPointF(1e6, 21)) << true;
+    QTest::newRow("line with NaN") << 1 << QRectF(QPointF(qQNaN(), 20), QPointF(30, 21)) << false;
+    QTest::newRow("line passing by") << 1 << QRectF(QPointF(0, 0), QPointF(9, 39)) << false;
+    QTest::newRow("thick line on the clip edge") << 2 << QRectF(QPointF(0, 29), QPointF(59, 29)) << true;
+    QTest::newRow("thick steep line on the right edge") << 2 << QRectF(QPointF(49, 0), QPointF(49, 39)) << true;
+    QTest::newRow("triangle over the top") << 3 << QRectF(QPointF(30, 5), QPointF(40, 30)) << true;
+    QTest::newRow("huge triangle") << 3 << QRectF(QPointF(30, -1e9), QPointF(1e9, 1e9)) << true;
+    QTest::newRow("ellipse over the corner") << 4 << QRectF(QPointF(40, 20), QPointF(70, 50)) << true;
+    QTest::newRow("huge ellipse") << 4 << QRectF(QPointF(-1e7, -1e7), QPointF(1e7, 1e7)) << false;
+    QTest::newRow("outline over the corner") << 5 << QRectF(QPointF(40, 20), QPointF(70, 50)) << true;
+    QTest::newRow("dotted row across") << 6 << QRectF(QPointF(-7, 15), QPointF(90, 15)) << true;
+    QTest::newRow("dotted row above") << 6 << QRectF(QPointF(0, 5), QPointF(59, 5)) << false;
+}
+
+void TestDayChartLayout::rectFillerStaysInItsClip()
+{
+    QFETCH(int, shape);
+    QFETCH(QRectF, where);
+    QFETCH(bool, inside);
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QRect clip(10, 10, 40, 20);
+    const QRgb red = qRgb(255, 0, 0);
+    RectFiller f(&image, clip, nullptr);
+    const QPointF a = where.topLeft(), b = where.bottomRight();
+    switch (shape) {
+    case 0:
+        f.fill(int(a.x()), int(a.y()), int(b.x()), int(b.y()), red);
+        break;
+    case 1:
+        f.line(a, b, red);
+        break;
+    case 2:
+        f.line(a, b, red, 2);
+        break;
+    case 3:
+        f.triangle(a.x(), a.y(), b.y(), b.x() - a.x(), red);
+        break;
+    case 4:
+    case 5:
+        f.ellipse(QRectF(a, b), red, shape == 4);
+        break;
+    case 6:
+        f.dottedRow(int(a.x()), int(b.x()), int(a.y()), red);
+        break;
+    }
+    int inClip = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != red)
+                continue;
+            if (!clip.contains(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 outside the clip").arg(x).arg(y)));
+            ++inClip;
+        }
+    }
+    QCOMPARE(inClip > 0, inside);
+}
+
+void TestDayChartLayout::rectFillerShapes()
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    const QRgb ink = qRgb(0, 0, 255);
+    auto count = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                n += image.pixel(x, y) == ink ? 1 : 0;
+        return n;
+    };
+    RectFiller f(&image, image.rect(), nullptr);
+    // A line has both ends and one pixel per step of its longer side; a
+    // 2-pixel line has two.
+    image.fill(Qt::white);
+    f.line(QPointF(2, 3), QPointF(30, 10), ink);
+    QCOMPARE(image.pixel(2, 3), ink);
+    QCOMPARE(image.pixel(30, 10), ink);
+    QCOMPARE(count(0, 0, 39, 39), 29);
+    image.fill(Qt::white);
+    f.line(QPointF(5, 2), QPointF(8, 30), ink, 2);
+    QCOMPARE(count(0, 0, 39, 39), 2 * 29);
+    // A dotted row sets every third pixel from its start.
+    image.fill(Qt::white);
+    f.dottedRow(4, 13, 7, ink);
+    QCOMPARE(count(0, 7, 39, 7), 4);
+    QCOMPARE(image.pixel(4, 7), ink);
+    QCOMPARE(image.pixel(13, 7), ink);
+    // A circle outline is closed: every row and every column it spans has
+    // ink, and its middle has none.
+    image.fill(Qt::white);
+    f.ellipse(QRectF(10, 10, 15, 15), ink, false);
+    for (int i = 10; i < 25; ++i) {
+        QVERIFY2(count(0, i, 39, i) >= 2, qPrintable(QStringLiteral("row %1").arg(i)));
+        QVERIFY2(count(i, 0, i, 39) >= 1, qPrintable(QStringLiteral("column %1").arg(i)));
+    }
+    QCOMPARE(count(14, 14, 20, 20), 0);
+    // Filled, the middle is ink and the corners of its square are not.
+    image.fill(Qt::white);
+    f.ellipse(QRectF(10, 10, 15, 15), ink, true);
+    QCOMPARE(count(14, 14, 20, 20), 49);
+    QCOMPARE(count(10, 10, 11, 11), 0);
+    // The triangle: the apex row narrow, the base row as wide as asked.
+    image.fill(Qt::white);
+    f.triangle(20, 5, 15, 12, ink);
+    QVERIFY(count(0, 5, 39, 5) <= 1);
+    QCOMPARE(count(0, 15, 39, 15), 13);
 }
 
 QTEST_MAIN(TestDayChartLayout)
