@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 using vxap::sim::SimAccount;
+using vxap::sim::SimDayForm;
 using vxap::sim::SimEdition;
 using vxap::sim::SimServer;
 using vxap::sim::SimStockFormat;
@@ -87,7 +88,7 @@ int main(int argc, char* argv[])
         QStringLiteral("Records per page of the paged stock table formats."), QStringLiteral("count"),
         QStringLiteral("100"));
     const QCommandLineOption rateOption(QStringLiteral("rate"),
-        QStringLiteral("Market updates per second of the synthetic market (not served yet)."),
+        QStringLiteral("Updates per second of the quotes asked for (and of the day charts' last bars)."),
         QStringLiteral("per-second"), QStringLiteral("1"));
     const QCommandLineOption editionOption(QStringLiteral("edition"),
         QStringLiteral("Client edition served: simplified (GBK) or traditional (Big5)."), QStringLiteral("edition"),
@@ -98,8 +99,13 @@ int main(int argc, char* argv[])
     const QCommandLineOption heartbeatOption(QStringLiteral("heartbeat"),
         QStringLiteral("Milliseconds between heartbeats."), QStringLiteral("ms"),
         QString::number(SimServer::kDefaultHeartbeatMs));
+    const QCommandLineOption dayFormOption(QStringLiteral("day-form"),
+        QStringLiteral("How day charts are sent: full, coded or compact."), QStringLiteral("form"),
+        QStringLiteral("full"));
+    const QCommandLineOption announcementsOption(QStringLiteral("announcements"),
+        QStringLiteral("After a login, send the scrolling texts and a few alerts."));
     parser.addOptions({ portOption, seedOption, stocksOption, stockTableOption, pageSizeOption, rateOption,
-        editionOption, accountOption, heartbeatOption });
+        editionOption, accountOption, heartbeatOption, dayFormOption, announcementsOption });
     parser.process(app);
 
     const auto fail = [](const QString& message) {
@@ -132,6 +138,12 @@ int main(int argc, char* argv[])
     if (!formats.contains(tableFormat))
         return fail(QStringLiteral("--stock-table must be none, single, paged237 or paged238"));
 
+    const QString dayForm = parser.value(dayFormOption).toLower();
+    const QMap<QString, SimDayForm> dayForms { { QStringLiteral("full"), SimDayForm::Full },
+        { QStringLiteral("coded"), SimDayForm::Coded }, { QStringLiteral("compact"), SimDayForm::Compact } };
+    if (!dayForms.contains(dayForm))
+        return fail(QStringLiteral("--day-form must be full, coded or compact"));
+
     SimServer server;
     const QString edition = parser.value(editionOption).toLower();
     if (edition == QLatin1String("traditional"))
@@ -156,6 +168,10 @@ int main(int argc, char* argv[])
     server.setHeartbeatInterval(static_cast<int>(heartbeat));
     server.setStockTable({ formats.value(tableFormat), static_cast<int>(pageSize), static_cast<int>(stocks),
         static_cast<quint32>(seed), true });
+    server.setQuoteRate(static_cast<int>(rate));
+    server.setDayForm(dayForms.value(dayForm));
+    server.setDayLiveRate(static_cast<int>(rate));
+    server.setAnnouncements(parser.isSet(announcementsOption));
 
     if (!installQuitOnSignals(app))
         return fail(QStringLiteral("cannot install the signal handlers"));
@@ -164,10 +180,8 @@ int main(int argc, char* argv[])
 
     std::printf("vxap-sim listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.port()));
     std::fflush(stdout);
-    // Only the stock table of the synthetic market is served so far; the
-    // rate is checked so that scripts can pass it already.
-    std::fprintf(stderr, "vxap-sim: stock table %s of %lld stocks (seed %lld); %lld updates/s unused\n",
-        qPrintable(tableFormat), stocks, seed, rate);
+    std::fprintf(stderr, "vxap-sim: stock table %s of %lld stocks (seed %lld); %lld updates/s; day charts %s\n",
+        qPrintable(tableFormat), stocks, seed, rate, qPrintable(dayForm));
     const int rc = QCoreApplication::exec();
     server.close();
     return rc;
