@@ -77,15 +77,8 @@ QByteArray emptyCategoryAlert(bool simplifiedEdition)
 
 void refreshKeepingNames(std::vector<STOCK_NAME>& records, const StockNameTable& table)
 {
-    for (STOCK_NAME& r : records) {
-        const STOCK_NAME* found = table.FindStock(r.codeText());
-        if (!found)
-            continue;
-        char name[STOCK_NAME::kNameSize];
-        std::memcpy(name, r.name, sizeof name);
-        r = *found;
-        std::memcpy(r.name, name, sizeof name);
-    }
+    for (STOCK_NAME& r : records)
+        table.refreshKeepingName(r);
 }
 
 ListSourceResult userListSource(const UserStockPage& page, const StockNameTable& table, bool simplifiedEdition)

@@ -100,15 +100,8 @@ QList<int> NameListRows::refreshFromTable(const StockNameTable& table)
 {
     std::vector<STOCK_NAME> records = m_records;
     for (STOCK_NAME& r : records) {
-        if (strnlen(r.name, STOCK_NAME::kNameSize) >= kKeptNameLimit)
-            continue;
-        const STOCK_NAME* found = table.FindStock(r.codeText());
-        if (!found)
-            continue;
-        char name[STOCK_NAME::kNameSize];
-        std::memcpy(name, r.name, sizeof name);
-        r = *found;
-        std::memcpy(r.name, name, sizeof name);
+        if (strnlen(r.name, STOCK_NAME::kNameSize) < kKeptNameLimit)
+            table.refreshKeepingName(r);
     }
     return fill(std::move(records), true);
 }

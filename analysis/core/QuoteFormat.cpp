@@ -1,5 +1,7 @@
 #include "analysis/core/QuoteFormat.h"
 
+#include "analysis/core/QuotePayload.h"
+
 #include "foundation/EditionText.h"
 #include "foundation/TextHelpers.h"
 
@@ -120,37 +122,6 @@ QByteArray changeText(const QuoteRow& row, bool percentChange, bool simplified)
     return text + printed("%5.*f", decimals > 2 ? 3 : 2, change * 100.0 / previous) + '%';
 }
 
-// A leading number of a cell text, as the C library reads one: blanks,
-// sign, digits and a point.
-double leadingNumber(QByteArrayView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    double v = 0;
-    bool point = false;
-    double scale = 1;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.' && !point) {
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            if (point) {
-                scale /= 10;
-                v += (c - '0') * scale;
-            } else {
-                v = v * 10 + (c - '0');
-            }
-        } else {
-            break;
-        }
-    }
-    return negative ? -v : v;
-}
-
 } // namespace
 
 QuoteFormatKind quoteItemFormat(int item)
@@ -253,10 +224,10 @@ bool quoteCellShowsText(int item, const QByteArray& text)
         // The mark is a two-byte character (or two blanks) before the number.
         const QByteArray t = text.trimmed();
         const bool marked = !t.isEmpty() && quint8(t[0]) >= 0x80;
-        return leadingNumber(QByteArrayView(t).sliced(marked ? qMin<qsizetype>(2, t.size()) : 0)) != 0;
+        return quoteDecimalNumber(QByteArrayView(t).sliced(marked ? qMin<qsizetype>(2, t.size()) : 0)) != 0;
     }
     case QuoteFormatKind::Price:
-        return leadingNumber(text) != 0;
+        return quoteDecimalNumber(text) != 0;
     }
     return false;
 }

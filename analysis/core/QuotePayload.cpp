@@ -322,6 +322,8 @@ struct UpdateRecord {
 
 } // namespace
 
+double quoteDecimalNumber(QByteArrayView text) { return decimalNumber(text); }
+
 void recomputeQuoteChange(QuoteRow& row)
 {
     const double last = row.value(QiLast);

@@ -469,9 +469,8 @@ void TFormClient::RefreshActiveChart()
 
 void TFormClient::ArrangeWindow()
 {
-    QFont f = font();
-    f.setPointSize(std::max(1, (width() + height()) / 118 + 1));
-    Q_UNUSED(f);
+    // The list, the tabs and their contents are placed by the layouts; the
+    // toolbars that share the top edge are not built yet.
 }
 
 void TFormClient::applyServiceAddresses()

@@ -473,6 +473,18 @@ STOCK_NAME* StockNameTable::find(QByteArrayView code)
     return const_cast<STOCK_NAME*>(std::as_const(*this).FindStock(code));
 }
 
+bool StockNameTable::refreshKeepingName(STOCK_NAME& record) const
+{
+    const STOCK_NAME* found = FindStock(record.codeText());
+    if (!found)
+        return false;
+    char name[STOCK_NAME::kNameSize];
+    std::memcpy(name, record.name, sizeof name);
+    record = *found;
+    std::memcpy(record.name, name, sizeof name);
+    return true;
+}
+
 const STOCK_NAME* StockNameTable::FindStockByKind(int kind, QByteArrayView subCode) const
 {
     const QByteArrayView query = queryText(subCode);

@@ -77,6 +77,9 @@ public:
 
     // Lookups; a returned pointer is valid until the next load.
     const STOCK_NAME* FindStock(QByteArrayView code) const;
+    // Replaces the record by the table's record of its code, keeping the
+    // record's own name; false (record unchanged) when the code is unknown.
+    bool refreshKeepingName(STOCK_NAME& record) const;
     const STOCK_NAME* FindStockByKind(int kind, QByteArrayView subCode) const;
     std::optional<QByteArray> LookupStockName(QByteArrayView code) const;
 

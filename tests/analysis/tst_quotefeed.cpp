@@ -15,6 +15,7 @@
 #include "foundation/SettingsStore.h"
 #include "sim/SimQuotes.h"
 #include "sim/SimServer.h"
+#include "support/ClientCore.h"
 #include "support/SessionFakes.h"
 
 #include <QSignalSpy>
@@ -63,22 +64,14 @@ class tst_QuoteFeed : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SimServer> m_server;
-    std::unique_ptr<FeedConnection> m_connection;
-    std::unique_ptr<MessageDispatcher> m_dispatcher;
-    std::unique_ptr<FeedSession> m_session;
+    std::unique_ptr<vxap::test::ClientCore> m_core;
     AnalysisWindows m_windows;
     QuoteWindow m_window;
     vxap::test::FakeSessionUi m_ui;
 
     bool login()
     {
-        QSignalSpy accepted(m_session.get(), &FeedSession::loginSucceeded);
-        LoginInputs in;
-        in.account = QStringLiteral("demo");
-        in.password = QStringLiteral("demo1234");
-        m_ui.logins << in;
-        m_session->runLoginSequence();
-        return accepted.wait(10000);
+        return m_core->loginDemo(m_ui);
     }
 
 private Q_SLOTS:
@@ -91,18 +84,12 @@ private Q_SLOTS:
         m_server = std::make_unique<SimServer>();
         m_server->setQuoteRate(0); // the test starts the stream itself
         QVERIFY(m_server->listen());
-        m_connection = std::make_unique<FeedConnection>();
-        m_dispatcher = std::make_unique<MessageDispatcher>(&m_windows);
-        m_connection->setFrameHandler(m_dispatcher.get());
-        m_session = std::make_unique<FeedSession>(m_connection.get(), m_dispatcher.get(), &m_windows, &m_ui);
-        m_session->setFixedTarget({ QStringLiteral("127.0.0.1"), m_server->port() });
-        m_session->setConnectRetryMs(50);
+        m_core = std::make_unique<vxap::test::ClientCore>(&m_windows, &m_ui);
+        m_core->session->setFixedTarget({ QStringLiteral("127.0.0.1"), m_server->port() });
     }
     void cleanup()
     {
-        m_session.reset();
-        m_dispatcher.reset();
-        m_connection.reset();
+        m_core.reset();
         m_server.reset();
         m_dir.reset();
     }
@@ -124,7 +111,7 @@ private Q_SLOTS:
 
         const QList<QByteArray> asked = board.VisibleCodes().split(';').mid(0, 5);
         const AnalysisRequest request = codeRequest(5, board.VisibleCodes(), 7);
-        m_connection->SendRequest(request.bytes, request.longForm);
+        m_core->connection->SendRequest(request.bytes, request.longForm);
         QTRY_COMPARE_WITH_TIMEOUT(m_window.pages, 1, 5000);
         QCOMPARE(m_server->quoteCodes(m_server->connectionIds().first()), asked);
 

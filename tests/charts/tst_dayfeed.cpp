@@ -16,6 +16,7 @@
 #include "platform/AppMessage.h"
 #include "sim/SimDayBars.h"
 #include "sim/SimServer.h"
+#include "support/ClientCore.h"
 #include "support/SessionFakes.h"
 
 #include <QSignalSpy>
@@ -172,9 +173,7 @@ class tst_DayFeed : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SimServer> m_server;
-    std::unique_ptr<FeedConnection> m_connection;
-    std::unique_ptr<MessageDispatcher> m_dispatcher;
-    std::unique_ptr<FeedSession> m_session;
+    std::unique_ptr<vxap::test::ClientCore> m_core;
     AnalysisWindows m_windows;
     DayWindow m_window;
     vxap::test::FakeSessionUi m_ui;
@@ -184,18 +183,12 @@ class tst_DayFeed : public QObject {
 
     bool login()
     {
-        QSignalSpy accepted(m_session.get(), &FeedSession::loginSucceeded);
-        LoginInputs in;
-        in.account = QStringLiteral("demo");
-        in.password = QStringLiteral("demo1234");
-        m_ui.logins << in;
-        m_session->runLoginSequence();
-        if (!accepted.wait(10000))
+        if (!m_core->loginDemo(m_ui))
             return false;
         m_id = m_server->connectionIds().value(0, -1);
         return m_id > 0;
     }
-    void send(quint8 code, const QByteArray& body) { m_connection->SendRequest(shortRequest(7, code, body), false); }
+    void send(quint8 code, const QByteArray& body) { m_core->connection->SendRequest(shortRequest(7, code, body), false); }
     // Logs in and loads the window's stock in the form; the chart then holds
     // what the service sent.
     bool loadDay(SimDayForm form)
@@ -239,18 +232,12 @@ private Q_SLOTS:
         m_window.chart = m_chart.get();
         m_window.seen.clear();
 
-        m_connection = std::make_unique<FeedConnection>();
-        m_dispatcher = std::make_unique<MessageDispatcher>(&m_windows);
-        m_connection->setFrameHandler(m_dispatcher.get());
-        m_session = std::make_unique<FeedSession>(m_connection.get(), m_dispatcher.get(), &m_windows, &m_ui);
-        m_session->setFixedTarget({ QStringLiteral("127.0.0.1"), m_server->port() });
-        m_session->setConnectRetryMs(50);
+        m_core = std::make_unique<vxap::test::ClientCore>(&m_windows, &m_ui);
+        m_core->session->setFixedTarget({ QStringLiteral("127.0.0.1"), m_server->port() });
     }
     void cleanup()
     {
-        m_session.reset();
-        m_dispatcher.reset();
-        m_connection.reset();
+        m_core.reset();
         m_server.reset();
         m_window.chart = nullptr;
         m_chart.reset();

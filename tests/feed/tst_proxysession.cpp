@@ -12,6 +12,7 @@
 #include "platform/AppMessage.h"
 #include "sim/SimServer.h"
 #include "support/RealProxies.h"
+#include "support/ClientCore.h"
 #include "support/SessionFakes.h"
 
 #include <QSignalSpy>
@@ -35,21 +36,11 @@ class tst_ProxySession : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SimServer> m_server;
-    std::unique_ptr<FeedConnection> m_connection;
-    std::unique_ptr<MessageDispatcher> m_dispatcher;
-    std::unique_ptr<FeedSession> m_session;
+    std::unique_ptr<vxap::test::ClientCore> m_core;
     AnalysisWindows m_windows;
     RecordingWindow m_window;
     FakeUi m_ui;
 
-    void makeClient()
-    {
-        m_connection = std::make_unique<FeedConnection>();
-        m_dispatcher = std::make_unique<MessageDispatcher>(&m_windows);
-        m_connection->setFrameHandler(m_dispatcher.get());
-        m_session = std::make_unique<FeedSession>(m_connection.get(), m_dispatcher.get(), &m_windows, &m_ui);
-        m_session->setConnectRetryMs(100);
-    }
     LoginInputs through(ProxySettings::Kind kind, quint16 port, const QString& user = {}, const QString& password = {})
     {
         LoginInputs in;
@@ -65,9 +56,9 @@ class tst_ProxySession : public QObject {
     }
     void start(const LoginInputs& inputs, const QString& targetHost = QStringLiteral("127.0.0.1"))
     {
-        m_session->setFixedTarget({targetHost, m_server->port()});
+        m_core->session->setFixedTarget({targetHost, m_server->port()});
         m_ui.logins << inputs;
-        m_session->runLoginSequence();
+        m_core->session->runLoginSequence();
     }
 
 private Q_SLOTS:
@@ -83,13 +74,11 @@ private Q_SLOTS:
         m_server = std::make_unique<SimServer>();
         m_server->setEdition(SimEdition::Traditional);
         QVERIFY(m_server->listen());
-        makeClient();
+        m_core = std::make_unique<vxap::test::ClientCore>(&m_windows, &m_ui, 100);
     }
     void cleanup()
     {
-        m_session.reset();
-        m_dispatcher.reset();
-        m_connection.reset();
+        m_core.reset();
         m_server.reset();
         m_dir.reset();
     }
@@ -142,8 +131,8 @@ private Q_SLOTS:
             break;
         }
         QVERIFY2(proxy && proxy->isRunning(), proxy ? qPrintable(proxy->logText()) : "no proxy");
-        m_session->setProxyModeToggle(quint16(toggle));
-        QSignalSpy ok(m_session.get(), &FeedSession::loginSucceeded);
+        m_core->session->setProxyModeToggle(quint16(toggle));
+        QSignalSpy ok(m_core->session.get(), &FeedSession::loginSucceeded);
         start(through(ProxySettings::Kind(clientKind), proxy->port(), user, password), target);
         QVERIFY2(ok.wait(15000), qPrintable(m_ui.statuses.join(" | ") + "\n" + proxy->logText()));
         const int id = m_server->connectionIds().value(0);
@@ -168,8 +157,8 @@ private Q_SLOTS:
         VXAP_REQUIRE_PROXY(ProxyKind::Tinyproxy);
         auto proxy = ProxyProcess::httpProxy();
         QVERIFY2(proxy->isRunning(), qPrintable(proxy->logText()));
-        m_session->setServerIndex(1);
-        QSignalSpy ok(m_session.get(), &FeedSession::loginSucceeded);
+        m_core->session->setServerIndex(1);
+        QSignalSpy ok(m_core->session.get(), &FeedSession::loginSucceeded);
         start(through(ProxySettings::Http, proxy->port()));
         QList<bool> tunnels;
         for (int i = 0; i < 4; ++i) {
@@ -188,11 +177,11 @@ private Q_SLOTS:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();  // nothing listens there now
-        const quint16 index = m_session->serverIndex();
+        const quint16 index = m_core->session->serverIndex();
         start(through(ProxySettings::Socks5, port));
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->serverIndex() >= index + 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_core->session->serverIndex() >= index + 2, 10000);
         QVERIFY(m_ui.statuses.contains(QString::fromUtf8("連結有誤,重試中...")));
-        QVERIFY(!m_session->loggedIn());
+        QVERIFY(!m_core->session->loggedIn());
     }
 
     void proxyClosingDuringTheHandshakeIsRetried()
@@ -208,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(rude.listen(QHostAddress::LocalHost));
         start(through(ProxySettings::Http, rude.serverPort()));
         QTRY_VERIFY_WITH_TIMEOUT(accepted >= 3, 10000);
-        QVERIFY(!m_session->loggedIn());
+        QVERIFY(!m_core->session->loggedIn());
     }
 
     void wrongProxyPasswordIsRetriedWithoutHanging()
@@ -216,7 +205,7 @@ private Q_SLOTS:
         VXAP_REQUIRE_PROXY(ProxyKind::Microsocks);
         auto proxy = ProxyProcess::socks5(QStringLiteral("trader"), QStringLiteral("right"));
         QVERIFY2(proxy->isRunning(), qPrintable(proxy->logText()));
-        QSignalSpy dropped(m_session.get(), &FeedSession::disconnected);
+        QSignalSpy dropped(m_core->session.get(), &FeedSession::disconnected);
         start(through(ProxySettings::Socks5, proxy->port(), QStringLiteral("trader"), QStringLiteral("wrong")));
         QTRY_VERIFY_WITH_TIMEOUT(dropped.size() >= 2, 10000);
         QVERIFY(m_server->connectionIds().isEmpty());
@@ -227,14 +216,14 @@ private Q_SLOTS:
         VXAP_REQUIRE_PROXY(ProxyKind::Microsocks);
         auto proxy = ProxyProcess::socks5();
         QVERIFY2(proxy->isRunning(), qPrintable(proxy->logText()));
-        QSignalSpy ok(m_session.get(), &FeedSession::loginSucceeded);
+        QSignalSpy ok(m_core->session.get(), &FeedSession::loginSucceeded);
         start(through(ProxySettings::Socks5, proxy->port()));
         QVERIFY(ok.wait(15000));
         const int first = m_server->connectionIds().value(0);
         m_server->dropAllConnections();
         QVERIFY(ok.wait(15000));
         QVERIFY(m_server->connectionIds().value(0) != first);
-        QVERIFY(m_session->loggedIn());
+        QVERIFY(m_core->session->loggedIn());
     }
 };
 
