@@ -144,10 +144,13 @@ bool DayChartRenderer::DrawChart()
 
 void DayChartRenderer::fillBackground(const K_CHAR_FRAME_INFO& info)
 {
-    // The sub-panes paint their own backgrounds; the rest is the chart's.
-    const int w = m_target->width(), h = m_target->height();
+    // Only what nothing else paints: the title band and the readout column
+    // are whole blocks drawn later in the pass, and the sub-panes paint
+    // their own backgrounds.
+    const int h = m_target->height();
     const int panesTop = info.subPaneTop, panesBottom = info.subPaneTop + info.subPaneUnits * info.subPaneUnitHeight;
-    if (info.subPaneUnits <= 0 || info.subPaneUnitHeight <= 2 || panesTop < 0 || panesBottom > h) {
+    if (info.subPaneUnits <= 0 || info.subPaneUnitHeight <= 2 || panesTop < info.titleHeight || panesBottom > h
+        || info.titleHeight < 0 || info.chartWidth <= 0 || info.chartWidth > m_target->width()) {
         m_target->fill(QColor(m_palette.back));
         return;
     }
@@ -158,9 +161,8 @@ void DayChartRenderer::fillBackground(const K_CHAR_FRAME_INFO& info)
     }
     RectFiller fill(m_target, m_target->rect(), &p);
     const QRgb back = m_palette.back;
-    fill.fill(QRect(0, 0, w, panesTop), back);
-    fill.fill(QRect(info.chartWidth, panesTop, w - info.chartWidth, panesBottom - panesTop), back);
-    fill.fill(QRect(0, panesBottom, w, h - panesBottom), back);
+    fill.fill(QRect(0, info.titleHeight, info.chartWidth, panesTop - info.titleHeight), back);
+    fill.fill(QRect(0, panesBottom, info.chartWidth, h - panesBottom), back);
 }
 
 void DayChartRenderer::drawTrendColumns(QPainter& p)
@@ -560,47 +562,64 @@ void DayChartRenderer::drawSubPanes(QPainter& p)
         return;
     const int n = count();
     PaneFrame frame { info.chartWidth, info.subPaneTop, first() };
-    auto values = [&](auto f) {
-        std::vector<double> v(n);
-        for (int i = 0; i < n; ++i)
-            v[i] = fin(f(m_in.bars[i]));
-        return v;
+    const int mode = sw.storageMode;
+    const bool wantMove = sw.storageMarks && (mode == 0 || mode == 1 || mode == 2 || mode == 4);
+    const bool wantStorage = sw.storageMarks && (mode == 3 || mode == 4);
+
+    // Every series in one pass over the bars: a bar is a few cache lines,
+    // and a pass per series would read them all again.
+    PaneSeries trend, energy[4], move, storage[2];
+    auto size = [n](PaneSeries& s, bool wanted) {
+        if (wanted)
+            s.values.resize(n);
     };
+    size(trend, sw.barTrend);
+    for (PaneSeries& s : energy)
+        size(s, sw.energyMarks);
+    size(move, wantMove);
+    size(storage[0], wantStorage);
+    size(storage[1], wantStorage);
+    for (int i = 0; i < n; ++i) {
+        const DayBar& b = m_in.bars[i];
+        if (sw.barTrend) {
+            double v;
+            if (sw.barTrendMode == 0)
+                v = (b.close <= 0 || b.navigationPrice == 0) ? 0.0
+                                                              : (b.close - b.navigationPrice) * 100 / b.navigationPrice;
+            else
+                v = b.close <= 0 ? 0.0
+                                 : b.storageEnergy - b.storageAverage + b.storageMove + b.closeToDecision / b.close * 100;
+            trend.values[i] = fin(v);
+        }
+        if (sw.energyMarks) {
+            energy[0].values[i] = double(qint32(b.retailEnergy));
+            energy[1].values[i] = double(qint32(b.midEnergy));
+            energy[2].values[i] = double(qint32(b.bigEnergy));
+            energy[3].values[i] = double(qint32(b.mainForceEnergy));
+        }
+        if (wantMove)
+            move.values[i] = fin(b.storageMove);
+        if (wantStorage) {
+            storage[0].values[i] = fin(b.storageEnergy);
+            storage[1].values[i] = fin(b.storageAverage);
+        }
+    }
+
     int k = 0;
     if (sw.barTrend) {
-        PaneSeries s;
         if (sw.barTrendMode == 0) {
-            s.values = values([](const DayBar& b) {
-                return (b.close <= 0 || b.navigationPrice == 0)
-                    ? 0.0
-                    : (b.close - b.navigationPrice) * 100 / b.navigationPrice;
-            });
-            s.up = qRgb(225, 150, 0);
-            s.down = qRgb(0, 170, 170);
-            RenderPaneSeries(p, frame, k, h, std::span(&s, 1), m_geometry, PaneSignTicks);
+            trend.up = qRgb(225, 150, 0);
+            trend.down = qRgb(0, 170, 170);
+            RenderPaneSeries(p, frame, k, h, std::span(&trend, 1), m_geometry, PaneSignTicks);
         } else {
-            s.values = values([](const DayBar& b) {
-                return b.close <= 0
-                    ? 0.0
-                    : b.storageEnergy - b.storageAverage + b.storageMove + b.closeToDecision / b.close * 100;
-            });
-            s.up = qRgb(255, 0, 255);
-            s.down = qRgb(0, 0, 0);
-            RenderPaneSeries(p, frame, k, h, std::span(&s, 1), m_geometry, PaneCentred);
+            trend.up = qRgb(255, 0, 255);
+            trend.down = qRgb(0, 0, 0);
+            RenderPaneSeries(p, frame, k, h, std::span(&trend, 1), m_geometry, PaneCentred);
         }
         k += 1;
     }
     if (sw.energyMarks) {
-        using Getter = qint32 (*)(const DayBar&);
-        static const Getter getters[4] = {
-            [](const DayBar& b) { return qint32(b.retailEnergy); },
-            [](const DayBar& b) { return qint32(b.midEnergy); },
-            [](const DayBar& b) { return qint32(b.bigEnergy); },
-            [](const DayBar& b) { return qint32(b.mainForceEnergy); },
-        };
-        for (Getter g : getters) {
-            PaneSeries s;
-            s.values = values([g](const DayBar& b) { return double(g(b)); });
+        for (PaneSeries& s : energy) {
             s.up = qRgb(255, 0, 0);
             s.down = qRgb(0, 128, 0);
             RenderPaneSeries(p, frame, k, h, std::span(&s, 1), m_geometry, PaneCentred);
@@ -608,42 +627,34 @@ void DayChartRenderer::drawSubPanes(QPainter& p)
         }
     }
     if (sw.storageMarks) {
-        const int mode = sw.storageMode;
         const bool lastMoveZero = n > 0 && m_in.bars[n - 1].storageMove == 0;
         const bool lastAverageZero = n > 0 && m_in.bars[n - 1].storageAverage == 0;
         unsigned overlay = 0;
         if (mode == 0 || mode == 2 || mode == 4) {
-            PaneSeries s;
-            s.values = values([](const DayBar& b) { return b.storageMove; });
-            s.up = qRgb(128, 0, 0);
-            s.down = qRgb(0, 0, 0);
-            s.skipLast = lastMoveZero;
-            RenderPaneSeries(p, frame, k, h, std::span(&s, 1), m_geometry, PaneCentred, 2);
+            move.up = qRgb(128, 0, 0);
+            move.down = qRgb(0, 0, 0);
+            move.skipLast = lastMoveZero;
+            RenderPaneSeries(p, frame, k, h, std::span(&move, 1), m_geometry, PaneCentred, 2);
             overlay = PaneOverlay;
         }
         if (mode == 1 || mode == 2) {
-            PaneSeries s;
-            s.values = values([](const DayBar& b) { return b.storageMove; });
+            PaneSeries s = move; // the same values, drawn as a line
             s.line = true;
             s.slopeColoured = true;
             s.lineWidth = 2;
             s.up = qRgb(255, 180, 0);
             s.down = qRgb(0, 200, 200);
-            s.skipLast = lastMoveZero;
             RenderPaneSeries(p, frame, k, h, std::span(&s, 1), m_geometry, PaneCentred | overlay, 2);
         }
         if (mode == 3 || mode == 4) {
-            PaneSeries s[2];
-            s[0].values = values([](const DayBar& b) { return b.storageEnergy; });
-            s[0].up = s[0].down = qRgb(255, 0, 255);
-            s[1].values = values([](const DayBar& b) { return b.storageAverage; });
-            s[1].up = s[1].down = qRgb(0, 0, 255);
-            for (PaneSeries& x : s) {
+            storage[0].up = storage[0].down = qRgb(255, 0, 255);
+            storage[1].up = storage[1].down = qRgb(0, 0, 255);
+            for (PaneSeries& x : storage) {
                 x.line = true;
                 x.lineWidth = 2;
                 x.skipLast = lastAverageZero;
             }
-            RenderPaneSeries(p, frame, k, h, std::span(s, 2), m_geometry, overlay, 2);
+            RenderPaneSeries(p, frame, k, h, std::span(storage, 2), m_geometry, overlay, 2);
         }
     }
 }
