@@ -85,6 +85,8 @@ private Q_SLOTS:
     void magnifierLimits();
     void markGlyphs_data();
     void markGlyphs();
+    void trendColumns_data();
+    void trendColumns();
     void cursorIsXoredAndRemoved();
     void redrawKeepsTheSelectionOnNarrowBars();
     void sharedColumnShowsItsExtremes();
@@ -393,45 +395,160 @@ void TestDayChartDraw::magnifierLimits()
     QCOMPARE(!c.markerKept(marker), redrawn);
 }
 
+enum GlyphShape { Arrow, BoldArrow, FilledCircle };
+
 void TestDayChartDraw::markGlyphs_data()
 {
     QTest::addColumn<char>("mark");
+    QTest::addColumn<int>("shape");
     QTest::addColumn<bool>("above"); // above the high, else below the low
-    QTest::newRow("S: sell arrow above the high") << 'S' << true;
-    QTest::newRow("B: buy arrow below the low") << 'B' << false;
+    QTest::newRow("S: sell arrow above the high") << 'S' << int(Arrow) << true;
+    QTest::newRow("B: buy arrow below the low") << 'B' << int(Arrow) << false;
+    QTest::newRow("P: bold sell arrow above the high") << 'P' << int(BoldArrow) << true;
+    QTest::newRow("A: bold buy arrow below the low") << 'A' << int(BoldArrow) << false;
+    QTest::newRow("H: filled circle above the high") << 'H' << int(FilledCircle) << true;
+    QTest::newRow("F: filled circle below the low") << 'F' << int(FilledCircle) << false;
 }
 
 void TestDayChartDraw::markGlyphs()
 {
     QFETCH(char, mark);
+    QFETCH(int, shape);
     QFETCH(bool, above);
     Chart c;
     ChartPalette pal;
     pal.sellArrow = qRgb(0, 0, 255);
     pal.buyArrow = qRgb(255, 0, 255);
     c.renderer.setPalette(pal);
-    c.info.switches.auxiliaryMarks = true;
-    for (int i = 0; i < 8; ++i)
+    // Each glyph under the one switch that draws it.
+    c.info.switches.auxiliaryMarks = shape == Arrow;
+    c.info.switches.buySellMarks = shape == BoldArrow;
+    c.info.switches.headFundusMarks = shape == FilledCircle;
+    for (int i = 0; i < 30; ++i)
         c.bars.push_back(makeBar(i, 100, 104 + i % 3, 96 - i % 2, 101));
-    c.bars[3].markCode = mark;
+    c.bars[12].markCode = mark;
     QVERIFY(c.draw());
-    c.save(above ? "daychart_glyph_sell.png" : "daychart_glyph_buy.png");
-    const BarGeometry g = c.renderer.geometry()[3];
+    c.save(QTest::currentDataTag() == QByteArray("H: filled circle above the high") ? "daychart_glyph_circle.png"
+            : above                                                                   ? "daychart_glyph_sell.png"
+                                                                                      : "daychart_glyph_buy.png");
+    const BarGeometry g = c.renderer.geometry()[12];
     const QColor colour(above ? pal.sellArrow : pal.buyArrow);
-    // The head spans 1 to 3 steps of 5 pixels from the bar, the shaft 3 to 4.
-    const double dir = above ? -1 : 1;
+    const double dir = above ? -1 : 1; // away from the bar
     const double anchor = above ? g.yHigh : g.yLow;
-    QCOMPARE(c.at(g.centre, anchor + dir * 12), colour);
-    QCOMPARE(c.at(g.centre, anchor + dir * 17), colour);
-    QCOMPARE(c.at(g.centre - 4, anchor + dir * 14), colour); // the head is wider than the shaft
-    QVERIFY(c.at(g.centre - 4, anchor + dir * 18) != colour);
-    QVERIFY(c.at(g.centre, anchor + dir * 30) != colour); // ends at 4 steps
+    auto at = [&](double dx, double away) { return c.at(g.centre + dx, anchor + dir * away); };
+    double reach; // how far from the bar the glyph ends
+    if (shape == FilledCircle) {
+        // w wide (the bar step, at least 7), one 5-pixel step from the bar.
+        const double w = std::max(g.step, 7.0);
+        QVERIFY(w < 40);
+        QCOMPARE(at(0, 5 + w / 2), colour);
+        QCOMPARE(at(-w / 4, 5 + w / 2), colour); // filled
+        QCOMPARE(at(w / 4, 5 + w / 2), colour);
+        QVERIFY(at(0, 2) != colour); // the step between the bar and the circle
+        QVERIFY(at(0, 5 + w + 3) != colour);
+        QVERIFY(at(-w / 2 - 3, 5 + w / 2) != colour);
+        reach = 5 + w;
+    } else {
+        // Head from 1 to 3 steps, shaft on to 4 steps: 3 pixels wide with
+        // 5-pixel steps, 5 pixels wide with the bold arrow's 10.
+        const double step = shape == BoldArrow ? 10 : 5;
+        QCOMPARE(at(0, 2.4 * step), colour);
+        QCOMPARE(at(0, 3.4 * step), colour);
+        QCOMPARE(at(-4, 2.8 * step), colour); // the head is wider than the shaft
+        QVERIFY(at(-4, 3.6 * step) != colour);
+        QVERIFY(at(0, 6 * step) != colour); // ends at 4 steps
+        reach = 4 * step;
+    }
     // Nothing on the other side of the bar, nor at the other bars.
     const double other = above ? g.yLow : g.yHigh;
     for (int d = 3; d < 25; ++d)
         QVERIFY(c.at(g.centre, other - dir * d) != colour);
-    const BarGeometry g2 = c.renderer.geometry()[5];
-    QVERIFY(c.at(g2.centre, (above ? g2.yHigh : g2.yLow) + dir * 12) != colour);
+    for (int i : { 10, 14 }) {
+        const BarGeometry g2 = c.renderer.geometry()[i];
+        for (int d = 3; d < int(reach); d += 2)
+            QVERIFY(c.at(g2.centre, (above ? g2.yHigh : g2.yLow) + dir * d) != colour);
+    }
+}
+
+void TestDayChartDraw::trendColumns_data()
+{
+    QTest::addColumn<bool>("trend");
+    QTest::addColumn<bool>("longTrend");
+    QTest::newRow("trend: against the navigation price") << true << false;
+    QTest::newRow("long trend: against the direction price, lightened") << false << true;
+    QTest::newRow("both: deviations side by side") << true << true;
+}
+
+void TestDayChartDraw::trendColumns()
+{
+    QFETCH(bool, trend);
+    QFETCH(bool, longTrend);
+    Chart c;
+    c.info.switches.trend = trend;
+    c.info.switches.longTrend = longTrend;
+    // Bar 2 closes over both lines (navigation 10 under, direction 2
+    // under), bar 4 under them (navigation 5 over, direction 3 over).
+    for (int i = 0; i < 7; ++i) {
+        c.bars.push_back(makeBar(i, 100, 101, 99, 100));
+        c.bars.back().navigationPrice = 100;
+        c.bars.back().directionPrice = 100;
+    }
+    c.bars[1].navigationPrice = c.bars[1].directionPrice = 0; // no column
+    c.bars[2].navigationPrice = 90;
+    c.bars[2].directionPrice = 98;
+    c.bars[4].navigationPrice = 105;
+    c.bars[4].directionPrice = 103;
+    QVERIFY(c.draw());
+    c.save(trend && longTrend ? "daychart_trend_compare.png" : trend ? "daychart_trend.png" : "daychart_trend_long.png");
+    const auto g = c.renderer.geometry();
+    const QColor up(255, 255, 0), down(0, 255, 255); // TrendUpColor, TrendDownColor
+    const QColor upLight(255, 255, 96), downLight(160, 255, 255); // + 96 and + 160 a channel
+    const QColor back(ChartPalette().back);
+    const int top = c.info.priceAreaTop;
+    const int columnEdge = int(g[2].step) / 2 - 1; // inside the step + 1 wide column, off the candle
+    auto at = [&](int bar, double y) { return c.at(g[bar].centre + columnEdge, y); };
+    // The bar without a line has no column anywhere.
+    for (int y = top + 1; y < c.info.scaleBaseY; y += 7)
+        QCOMPARE(at(1, y), back);
+    if (!(trend && longTrend)) {
+        const QColor rising = trend ? up : upLight, falling = trend ? down : downLight;
+        const double lineUnder = priceToY(c.info, trend ? 90 : 98);
+        const double lineOver = priceToY(c.info, trend ? 105 : 103);
+        QVERIFY(lineOver > top + 3);
+        // Over its line: from the line down to the bottom; under it: from
+        // the line up to the top.
+        QCOMPARE(at(2, lineUnder + 2), rising);
+        QCOMPARE(at(2, c.info.scaleBaseY), rising);
+        QCOMPARE(at(2, lineUnder - 3), back);
+        QCOMPARE(at(4, lineOver - 2), falling);
+        QCOMPARE(at(4, top + 1), falling);
+        QCOMPARE(at(4, lineOver + 3), back);
+        return;
+    }
+    // Compare mode: the largest deviation (10, bar 2's navigation) is half
+    // the band high; navigation columns rise from the middle, direction
+    // columns from the bottom, each in the colour of its sign.
+    const double bandBottom = c.info.scaleBaseY;
+    const double band = c.info.priceAreaHeight - c.info.volumePaneHeight - 80;
+    const double middle = bandBottom - band / 2;
+    const double k = (band / 2) / 10;
+    auto column = [&](int bar, double from, double deviation, const QColor& colour) {
+        QCOMPARE(at(bar, from - 2), colour);
+        QCOMPARE(at(bar, from - deviation * k + 2), colour);
+        QVERIFY(at(bar, from - deviation * k - 3) != colour);
+    };
+    column(2, middle, 10, up);
+    column(4, middle, 5, down);
+    column(2, bandBottom, 2, upLight);
+    column(4, bandBottom, 3, downLight);
+    // Candles are outlines only: the rising candle is not filled pink.
+    c.bars[3] = makeBar(3, 95, 106, 94, 105);
+    c.bars[3].navigationPrice = c.bars[3].directionPrice = 105;
+    QVERIFY(c.draw());
+    const BarGeometry g3 = c.renderer.geometry()[3];
+    QVERIFY(g3.body >= 6);
+    QCOMPARE(c.at(g3.left, (g3.yOpen + g3.yClose) / 2), QColor(ChartPalette().up));
+    QVERIFY(c.at(g3.left + 2, (g3.yOpen + g3.yClose) / 2) != QColor(255, 200, 200));
 }
 
 void TestDayChartDraw::cursorIsXoredAndRemoved()
