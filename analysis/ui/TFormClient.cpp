@@ -12,6 +12,7 @@
 #include "feed/core/MessageDispatcher.h"
 #include "feed/core/StockMaster.h"
 #include "feed/ui/MainMenu.h"
+#include "feed/ui/TFormCommonList.h"
 #include "feed/ui/TFormMainAP.h"
 #include "foundation/ChineseConvert.h"
 #include "foundation/Edition.h"
@@ -161,6 +162,12 @@ void TFormClient::buildTabs()
             sheet->layout()->addWidget(m_dayChart);
             connect(m_dayChart, &DayChartView::olderBarsRequested, this,
                     [this] { send(codeRequest(11, "1", m_windowNumber)); });
+            // The chart's own commands sit on its context menu.
+            auto* saveProfit = new QAction(editionText("決策日  績效表", "决策日  绩效表"), m_dayChart);
+            saveProfit->setObjectName(QStringLiteral("SpeedButtonSaveProfit"));
+            connect(saveProfit, &QAction::triggered, this, [this] { SaveProfit(); });
+            m_dayChart->addAction(saveProfit);
+            m_dayChart->setContextMenuPolicy(Qt::ActionsContextMenu);
         } else {
             // The chart engines draw here once they are built.
             auto* image = new QLabel(sheet);
@@ -288,6 +295,17 @@ void TFormClient::applyChartSwitches()
     sw.storageMarks = m_settings.showStorageMark;
     sw.barTrend = m_settings.showBarTrend;
     sw.showVolume = m_settings.showVol;
+}
+
+void TFormClient::SaveProfit()
+{
+    if (!m_dayChart || !m_main || !m_main->commonListForm())
+        return;
+    QStringList lines;
+    m_dayChart->renderer().ExportDecisionPerformance(lines);
+    TFormCommonList* list = m_main->commonListForm();
+    list->setFixedRows(2);
+    list->Fill(QStringLiteral("決策日  績效表"), lines, false);
 }
 
 void TFormClient::storeBounds()

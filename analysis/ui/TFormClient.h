@@ -68,6 +68,9 @@ public:
     // stored size and position.
     void LoadWindowSettings(bool restoreBounds);
     void SaveWindowSettings();
+    // SpeedButtonSaveProfit: the day chart's decision performance table in
+    // the main window's list window (closed when the chart has too few bars).
+    void SaveProfit();
 
     void RequestTabData(const QByteArray& code, bool force);
     void ShowStock(const QByteArray& code);

@@ -14,6 +14,7 @@
 #include "feed/ui/PanelSplitter.h"
 #include "feed/ui/ScrollingBars.h"
 #include "feed/ui/StatusPanels.h"
+#include "feed/ui/TFormCommonList.h"
 #include "feed/ui/TFormCommonStockList.h"
 #include "feed/ui/TOKBottomDlgShowMsg.h"
 #include "foundation/ChineseConvert.h"
@@ -169,6 +170,7 @@ void TFormMainAP::createStockMaster()
         m_commonListWindow->addList(*m_commonLists, index);
         m_windows.PostToWindows(1059, 0, 0);
     });
+    m_commonListForm = new TFormCommonList(editions().nonTraditionalLocale(), this);
     m_alerts->dialog()->setStockLookup([this](const QByteArray& code) -> std::optional<QByteArray> {
         const STOCK_NAME* record = m_stockMaster->table().FindStock(code);
         if (!record)

@@ -31,6 +31,7 @@ class ScrollingBars;
 class StockMaster;
 class CommonStockLists;
 class TFormCommonStockList;
+class TFormCommonList;
 class ScrollingMessages;
 class MainMenu;
 class MainSessionUi;
@@ -95,6 +96,8 @@ public:
     ScrollingBars* scrollingBars() const { return m_scrollingBars; }
     StockMaster* stockMaster() const { return m_stockMaster.get(); }
     TFormCommonStockList* commonStockListWindow() const { return m_commonListWindow; }
+    // The text table window the analysis windows fill (performance tables).
+    TFormCommonList* commonListForm() const { return m_commonListForm; }
     const DataFiles& dataFiles() const { return m_files; }
 
     // Offline: every handler reads its saved file instead of a payload.
@@ -155,6 +158,7 @@ private:
     std::unique_ptr<StockMaster> m_stockMaster;
     std::unique_ptr<CommonStockLists> m_commonLists;
     TFormCommonStockList* m_commonListWindow = nullptr;
+    TFormCommonList* m_commonListForm = nullptr;
     DataFiles m_files;
     FeedSession* m_session = nullptr;
     MainWindowSettings m_settings;

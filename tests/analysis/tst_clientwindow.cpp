@@ -10,6 +10,7 @@
 #include "feed/core/FeedSession.h"
 #include "feed/core/StockMaster.h"
 #include "feed/ui/MainAlerts.h"
+#include "feed/ui/TFormCommonList.h"
 #include "feed/ui/TFormMainAP.h"
 #include "feed/ui/TOKBottomDlgShowMsg.h"
 #include "foundation/Edition.h"
@@ -20,6 +21,7 @@
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 
@@ -30,6 +32,7 @@
 #include <QMdiSubWindow>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -220,6 +223,23 @@ private Q_SLOTS:
                     ++coloured;
             }
         QVERIFY2(coloured > 200, qPrintable(QString::number(coloured)));
+
+        // The chart's performance table opens in the main window's list
+        // window: the heading, then a row per bar, the last one the total.
+        auto* saveProfit = client->dayChart()->findChild<QAction*>(QStringLiteral("SpeedButtonSaveProfit"));
+        QVERIFY(saveProfit);
+        QVERIFY(client->dayChart()->actions().contains(saveProfit));
+        saveProfit->trigger();
+        TFormCommonList* list = m_main->commonListForm();
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->windowTitle(), editions().nonTraditionalLocale() ? QStringLiteral("决策日  绩效表")
+                                                                         : QStringLiteral("決策日  績效表"));
+        const int bars = client->dayChart()->chart().count();
+        QCOMPARE(list->grid()->rowCount(), bars + 1);
+        QCOMPARE(list->grid()->columnCount(), 7);
+        QCOMPARE(list->grid()->item(1, 0)->text().trimmed(), QStringLiteral("1"));
+        QCOMPARE(list->grid()->item(bars, 0)->text().trimmed(), QString::number(bars));
+        QCOMPARE(list->grid()->currentRow(), 2);
     }
 
     void dayBarsSavedOnlineShowOffline()
