@@ -136,12 +136,37 @@ void RectFiller::fill(int x0, int y0, int x1, int y1, QRgb colour)
     const quint32 pixel = 0xFF000000u | colour;
     const int width = x1 - x0 + 1;
     uchar* row = m_bits + qsizetype(y0) * m_stride + qsizetype(x0) * 4;
-    for (int y = y0; y <= y1; ++y, row += m_stride) {
-        quint32* out = reinterpret_cast<quint32*>(row);
-        if (width == 1)
-            *out = pixel;
-        else
-            std::fill_n(out, width, pixel);
+    const int rows = y1 - y0 + 1;
+    // Most rectangles of a dense chart are a few pixels wide and many rows
+    // high (wicks, columns, volume and pane bars): their rows are written
+    // without a loop each.
+    const quint64 pair = (quint64(pixel) << 32) | pixel;
+    auto rowsOf = [&](auto write) {
+        for (int y = 0; y < rows; ++y, row += m_stride)
+            write(row);
+    };
+    switch (width) {
+    case 1:
+        rowsOf([&](uchar* r) { std::memcpy(r, &pixel, 4); });
+        break;
+    case 2:
+        rowsOf([&](uchar* r) { std::memcpy(r, &pair, 8); });
+        break;
+    case 3:
+        rowsOf([&](uchar* r) {
+            std::memcpy(r, &pair, 8);
+            std::memcpy(r + 8, &pixel, 4);
+        });
+        break;
+    case 4:
+        rowsOf([&](uchar* r) {
+            std::memcpy(r, &pair, 8);
+            std::memcpy(r + 8, &pair, 8);
+        });
+        break;
+    default:
+        rowsOf([&](uchar* r) { std::fill_n(reinterpret_cast<quint32*>(r), width, pixel); });
+        break;
     }
 }
 
@@ -224,21 +249,27 @@ void RectFiller::line(QPointF a, QPointF b, QRgb colour, int width)
     const int extra = std::max(0, width - 1);
     const int left = m_clip.left(), right = m_clip.right(), top = m_clip.top(), bottom = m_clip.bottom();
     int err = ax + ay;
+    // A steep line is a few runs of rows in one column each: each run goes
+    // out as one narrow rectangle.
+    int runX = xa, runFrom = ya, runTo = ya - sy;
     for (;;) {
         if (steep) {
-            if (ya >= top && ya <= bottom) {
-                quint32* row = reinterpret_cast<quint32*>(m_bits + qsizetype(ya) * m_stride);
-                const int from = std::max(xa, left), to = std::min(xa + extra, right);
-                for (int x = from; x <= to; ++x)
-                    row[x] = pixel;
+            if (xa != runX || ya != runTo + sy) {
+                fill(runX, runFrom, runX + extra, runTo, colour);
+                runX = xa;
+                runFrom = ya;
             }
+            runTo = ya;
         } else if (xa >= left && xa <= right) {
             const int from = std::max(ya, top), to = std::min(ya + extra, bottom);
             for (int y = from; y <= to; ++y)
                 reinterpret_cast<quint32*>(m_bits + qsizetype(y) * m_stride)[xa] = pixel;
         }
-        if (xa == xb && ya == yb)
+        if (xa == xb && ya == yb) {
+            if (steep)
+                fill(runX, runFrom, runX + extra, runTo, colour);
             break;
+        }
         const int e2 = 2 * err;
         if (e2 >= ay) {
             err += ay;
