@@ -420,6 +420,15 @@ QImage* paintedImage(QPainter& painter)
     return device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
 }
 
+void findColumnStarts(std::span<const BarGeometry> geometry, int first, std::vector<int>& out)
+{
+    out.clear();
+    for (int i = std::max(0, first); i < int(geometry.size()); ++i) {
+        if (!geometry[i].shared)
+            out.push_back(i);
+    }
+}
+
 void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, std::span<const PaneSeries> series,
     std::span<const BarGeometry> geometry, unsigned options, int units)
 {
@@ -482,17 +491,25 @@ void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, s
     };
 
     painter.setRenderHint(QPainter::Antialiasing, false);
+    std::vector<int> found;
+    std::span<const int> columns = frame.columns;
+    if (columns.empty()) {
+        findColumnStarts(geometry, first, found);
+        columns = found;
+    }
     for (const PaneSeries& s : series) {
         int end = std::min<int>(count, int(s.values.size())) - (s.skipLast ? 1 : 0);
+        // The columns in [first, end): the list is ascending.
+        const auto from = std::lower_bound(columns.begin(), columns.end(), first);
+        const auto to = std::lower_bound(from, columns.end(), end);
         if (s.line) {
             bool havePrev = false;
             double prevV = 0;
             QPointF prevPt;
             QRgb colour = s.up;
-            for (int i = first; i < end; ++i) {
+            for (auto it = from; it != to; ++it) {
+                const int i = *it;
                 const BarGeometry& g = geometry[i];
-                if (g.shared)
-                    continue;
                 double v = finiteOr0(s.values[i]);
                 QPointF pt(g.centre, yOf(v));
                 if (s.slopeColoured) {
@@ -513,10 +530,9 @@ void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, s
         }
         double prev = 0;
         bool havePrev = false;
-        for (int i = first; i < end; ++i) {
+        for (auto it = from; it != to; ++it) {
+            const int i = *it;
             const BarGeometry& g = geometry[i];
-            if (g.shared)
-                continue;
             double v = finiteOr0(s.values[i]);
             const QRgb colour = v > 0 ? s.up : s.down;
             int x = int(g.left);

@@ -165,7 +165,13 @@ struct PaneFrame {
     int chartWidth = 0;
     int priceBottom = 0; // first row below the price area
     int firstVisible = 0;
+    // The visible bars that start a pixel column, ascending; the others
+    // share their column and are skipped. Empty: found from the geometry.
+    std::span<const int> columns;
 };
+
+// The bars from first on that do not share the previous bar's column.
+void findColumnStarts(std::span<const BarGeometry> geometry, int first, std::vector<int>& out);
 
 // Draws the pane at unit k (unit height h, `units` units tall) below the
 // price area. A pane whose values span nothing (all zero, or max = min) is

@@ -79,6 +79,7 @@ bool DayChartRenderer::DrawChart()
     const int n = count();
     const int firstBar = first();
     layoutBarsHorizontally(m_geometry, n, firstBar, info.chartWidth, m_magnifier);
+    findColumnStarts(m_geometry, firstBar, m_columns);
     computePriceScale(info, m_in.bars, firstBar);
     if (m_in.computeMarks)
         m_in.computeMarks(m_in.bars);
@@ -196,11 +197,9 @@ void DayChartRenderer::drawTrendColumns(QPainter& p)
                 largest = std::max(largest, std::fabs(fin(b.close - b.directionPrice)));
         }
         const double k = largest > 0 ? (bandHeight / 2) / largest : 0;
-        for (int i = first(); i < n; ++i) {
+        for (const int i : m_columns) {
             const DayBar& b = m_in.bars[i];
             const BarGeometry& g = m_geometry[i];
-            if (g.shared)
-                continue;
             if (b.navigationPrice != 0) {
                 double dev = fin(b.close - b.navigationPrice);
                 column(
@@ -216,11 +215,9 @@ void DayChartRenderer::drawTrendColumns(QPainter& p)
         m_texts.draw(p, CompareText, 2, px(bandBottom) - 2, editionText("導向", "导向"));
         return;
     }
-    for (int i = first(); i < n; ++i) {
+    for (const int i : m_columns) {
         const DayBar& b = m_in.bars[i];
         const BarGeometry& g = m_geometry[i];
-        if (g.shared)
-            continue;
         double line = sw.trend ? b.navigationPrice : b.directionPrice;
         if (line == 0 || !std::isfinite(line))
             continue;
@@ -478,13 +475,13 @@ void DayChartRenderer::drawVolumePane(QPainter& p)
 
     if (sw.showVolume && largest > 0) {
         RectFiller fill(paintedImage(p), QRect(0, bottom - vh + 1, info.chartWidth, vh), &p);
-        for (int i = first(); i < n; ++i) {
+        for (std::size_t c = 0; c < m_columns.size(); ++c) {
+            const int i = m_columns[c];
             const BarGeometry& g = m_geometry[i];
-            if (g.shared)
-                continue;
             // The bars sharing this column show the largest of their volumes.
+            const int next = c + 1 < m_columns.size() ? m_columns[c + 1] : n;
             quint32 volume = m_in.bars[i].volume;
-            for (int j = i + 1; j < n && m_geometry[j].shared; ++j)
+            for (int j = i + 1; j < next; ++j)
                 volume = std::max(volume, quint32(m_in.bars[j].volume));
             int height = int(double(volume) * (vh - 1) / largest);
             if (height <= 0)
@@ -499,10 +496,10 @@ void DayChartRenderer::drawVolumePane(QPainter& p)
         const QRgb colour = darkBack ? qRgb(128, 128, 128) : qRgb(0, 0, 0);
         bool havePrev = false;
         QPoint prev;
-        for (int i = first(); i < n; ++i) {
+        for (const int i : m_columns) {
             const BarGeometry& g = m_geometry[i];
             double e = fin(m_in.bars[i].energyPercent);
-            if (g.shared || e == 0)
+            if (e == 0)
                 continue;
             QPoint pt(px(g.centre), px(bottom - (std::clamp(e, -1e6, 1e6) + 100) * (vh - 1) / 200.0));
             if (havePrev)
@@ -561,15 +558,18 @@ void DayChartRenderer::drawSubPanes(QPainter& p)
     if (info.subPaneUnits <= 0 || h <= 0)
         return;
     const int n = count();
-    PaneFrame frame { info.chartWidth, info.subPaneTop, first() };
+    PaneFrame frame { info.chartWidth, info.subPaneTop, first(), m_columns };
     const int mode = sw.storageMode;
     const bool wantMove = sw.storageMarks && (mode == 0 || mode == 1 || mode == 2 || mode == 4);
     const bool wantStorage = sw.storageMarks && (mode == 3 || mode == 4);
 
     // Every series in one pass over the bars: a bar is a few cache lines,
     // and a pass per series would read them all again.
-    PaneSeries trend, energy[4], move, storage[2];
+    SubPaneSeries& panes = m_panes;
+    PaneSeries &trend = panes.trend, &move = panes.move;
+    std::span<PaneSeries> energy(panes.energy), storage(panes.storage);
     auto size = [n](PaneSeries& s, bool wanted) {
+        s = PaneSeries { std::move(s.values) }; // the settings of this pass only; the buffer stays
         if (wanted)
             s.values.resize(n);
     };
@@ -638,7 +638,9 @@ void DayChartRenderer::drawSubPanes(QPainter& p)
             overlay = PaneOverlay;
         }
         if (mode == 1 || mode == 2) {
-            PaneSeries s = move; // the same values, drawn as a line
+            PaneSeries& s = panes.moveLine; // the same values, drawn as a line
+            s.values.assign(move.values.begin(), move.values.end());
+            s.skipLast = lastMoveZero;
             s.line = true;
             s.slopeColoured = true;
             s.lineWidth = 2;
@@ -654,7 +656,7 @@ void DayChartRenderer::drawSubPanes(QPainter& p)
                 x.lineWidth = 2;
                 x.skipLast = lastAverageZero;
             }
-            RenderPaneSeries(p, frame, k, h, std::span(storage, 2), m_geometry, overlay, 2);
+            RenderPaneSeries(p, frame, k, h, storage, m_geometry, overlay, 2);
         }
     }
 }

@@ -159,6 +159,12 @@ private:
     QImage m_compose; // overlay composition buffer
     std::vector<BarGeometry> m_geometry;
     std::vector<char> m_marks;
+    std::vector<int> m_columns; // visible bars that start a pixel column
+    // The sub-panes' series, kept from pass to pass with their buffers.
+    struct SubPaneSeries {
+        PaneSeries trend, energy[4], move, moveLine, storage[2];
+    };
+    SubPaneSeries m_panes;
     Magnifier m_magnifier;
 
     bool m_drawn = false;
