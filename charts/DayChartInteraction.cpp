@@ -29,6 +29,7 @@ void DayChartRenderer::drawCursorInSubPanes(int bar)
 
 bool DayChartRenderer::SelectBarAt(bool fromMouse, int x, int y)
 {
+    TargetWrite write(*this);
     if ((fromMouse && !m_tracking) || !m_drawn || !m_target || count() < 2)
         return false;
     const K_CHAR_FRAME_INFO& info = *m_in.info;
@@ -84,6 +85,7 @@ void DayChartRenderer::selectBar(int bar, bool fromMouse)
 
 void DayChartRenderer::selectLastBar()
 {
+    TargetWrite write(*this);
     const int bar = count() - 2;
     if (bar < 0 || !m_drawn)
         return;
@@ -125,6 +127,7 @@ void DayChartRenderer::drawOverlayGlyphs(QPainter& p)
 
 bool DayChartRenderer::RefreshOverlay()
 {
+    TargetWrite write(*this);
     if (!m_drawn || !m_target || m_clean.isNull() || !m_in.info)
         return false;
     const qint64 t = now();
@@ -185,6 +188,7 @@ void DayChartRenderer::redraw()
 
 int DayChartRenderer::HandleChartKey(int key)
 {
+    TargetWrite write(*this);
     if (!m_drawn || !m_in.info || count() < 2)
         return 0;
     const bool isArrowLike = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down
@@ -272,6 +276,7 @@ int DayChartRenderer::HandleChartKey(int key)
 
 void DayChartRenderer::StepMagnifier(int delta)
 {
+    TargetWrite write(*this);
     const int level = m_magnifier.level + (delta < 0 ? -1 : 1);
     if (level < 0 || level > 10) {
         m_magnifier.level = std::clamp(level, 0, 10);
@@ -288,6 +293,7 @@ void DayChartRenderer::StepMagnifier(int delta)
 
 bool DayChartRenderer::ToggleTracking()
 {
+    TargetWrite write(*this);
     m_tracking = !m_tracking;
     if (m_tracking || m_selected < 0 || !m_in.info || !m_drawn)
         return false;

@@ -153,7 +153,10 @@ void DayChartRenderer::drawTextBlock(
         return;
     if (texts == block.texts && block.font == m_font && block.back == back && block.pixels.size() == r.size()
         && block.pixels.format() == m_target->format()) {
-        copyPixels(block.pixels, block.pixels.rect(), *m_target, r.topLeft());
+        if (!block.shown || block.at != r) {
+            copyPixels(block.pixels, block.pixels.rect(), *m_target, r.topLeft());
+            placed(block, r);
+        }
         return;
     }
     p.fillRect(r, QColor(back));
@@ -167,6 +170,18 @@ void DayChartRenderer::drawTextBlock(
     if (block.pixels.size() != r.size() || block.pixels.format() != m_target->format())
         block.pixels = QImage(r.size(), m_target->format());
     copyPixels(*m_target, r, block.pixels, QPoint(0, 0));
+    placed(block, r);
+}
+
+void DayChartRenderer::placed(TextBlock& block, const QRect& r)
+{
+    block.shown = true;
+    block.at = r;
+    // The title band runs under the top of the readout column, which is
+    // drawn after it: a title written there leaves the readout to be shown
+    // again.
+    if (&block == &m_titleBlock && m_readoutBlock.at.intersects(r))
+        m_readoutBlock.shown = false;
 }
 
 void DayChartRenderer::drawTitle(QPainter& p)
@@ -214,6 +229,7 @@ void DayChartRenderer::DrawReadout(int i)
 {
     if (!m_target || !m_in.info || i < 0 || i >= count())
         return;
+    TargetWrite write(*this);
     const K_CHAR_FRAME_INFO& info = *m_in.info;
     const int x0 = info.chartWidth + 2;
     std::vector<PlacedText> texts;

@@ -58,11 +58,25 @@ QRgb DayChartRenderer::candleColour(const DayBar& b) const
     return m_palette.center;
 }
 
+DayChartRenderer::TargetWrite::TargetWrite(DayChartRenderer& renderer)
+    : r(renderer)
+{
+    if (r.m_writeDepth++ == 0 && (!r.m_target || r.m_target->cacheKey() != r.m_targetKey))
+        r.m_titleBlock.shown = r.m_readoutBlock.shown = false;
+}
+
+DayChartRenderer::TargetWrite::~TargetWrite()
+{
+    if (--r.m_writeDepth == 0 && r.m_target)
+        r.m_targetKey = r.m_target->cacheKey();
+}
+
 bool DayChartRenderer::DrawChart()
 {
     m_drawn = false;
     if (!m_target || m_target->isNull() || !m_in.info)
         return false;
+    TargetWrite write(*this);
     K_CHAR_FRAME_INFO& info = *m_in.info;
     const int w = m_target->width(), h = m_target->height();
     m_font = dayChartFont(m_family, w, h);
@@ -146,13 +160,16 @@ bool DayChartRenderer::DrawChart()
 void DayChartRenderer::fillBackground(const K_CHAR_FRAME_INFO& info)
 {
     // Only what nothing else paints: the title band and the readout column
-    // are whole blocks drawn later in the pass, and the sub-panes paint
-    // their own backgrounds.
-    const int h = m_target->height();
-    const int panesTop = info.subPaneTop, panesBottom = info.subPaneTop + info.subPaneUnits * info.subPaneUnitHeight;
-    if (info.subPaneUnits <= 0 || info.subPaneUnitHeight <= 2 || panesTop < info.titleHeight || panesBottom > h
-        || info.titleHeight < 0 || info.chartWidth <= 0 || info.chartWidth > m_target->width()) {
+    // are blocks drawn later in the pass (the readout once a bar can be
+    // selected), and the sub-panes paint their own backgrounds.
+    const int w = m_target->width(), h = m_target->height();
+    const bool panes = info.subPaneUnits > 0 && info.subPaneUnitHeight > 2;
+    const int panesTop = panes ? info.subPaneTop : h;
+    const int panesBottom = panes ? info.subPaneTop + info.subPaneUnits * info.subPaneUnitHeight : h;
+    if (panesTop < info.titleHeight || panesBottom > h || info.titleHeight < 0 || info.chartWidth <= 0
+        || info.chartWidth > w) {
         m_target->fill(QColor(m_palette.back));
+        m_titleBlock.shown = m_readoutBlock.shown = false;
         return;
     }
     QPainter p;
@@ -164,6 +181,11 @@ void DayChartRenderer::fillBackground(const K_CHAR_FRAME_INFO& info)
     const QRgb back = m_palette.back;
     fill.fill(QRect(0, info.titleHeight, info.chartWidth, panesTop - info.titleHeight), back);
     fill.fill(QRect(0, panesBottom, info.chartWidth, h - panesBottom), back);
+    if (count() < 2) {
+        // No readout this pass: the title band runs across the top again.
+        fill.fill(QRect(info.chartWidth, info.titleHeight, w - info.chartWidth, h - info.titleHeight), back);
+        m_readoutBlock.shown = m_titleBlock.shown = false;
+    }
 }
 
 void DayChartRenderer::drawTrendColumns(QPainter& p)

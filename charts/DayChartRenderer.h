@@ -60,7 +60,11 @@ public:
     explicit DayChartRenderer(QImage* target = nullptr);
 
     // The target is not owned; its size is the size drawn.
-    void setTarget(QImage* target) { m_target = target; }
+    void setTarget(QImage* target)
+    {
+        m_target = target;
+        m_titleBlock.shown = m_readoutBlock.shown = false;
+    }
     void setInput(const DayChartInput& input) { m_in = input; }
     void setPalette(const ChartPalette& palette) { m_palette = palette; }
     const ChartPalette& palette() const { return m_palette; }
@@ -151,7 +155,23 @@ private:
         QFont font;
         QRgb back = 0;
         QImage pixels;
+        bool shown = false; // the target still shows these pixels at `at`
+        QRect at;
     };
+    // Every operation that writes into the target runs inside one of these.
+    // The image's key changes with each write to it, so a key other than the
+    // one the last operation left means that someone else wrote into the
+    // image (or that it is another image): the blocks are no longer shown.
+    struct TargetWrite {
+        DayChartRenderer& r;
+        explicit TargetWrite(DayChartRenderer& renderer);
+        ~TargetWrite();
+        TargetWrite(const TargetWrite&) = delete;
+        TargetWrite& operator=(const TargetWrite&) = delete;
+    };
+    void placed(TextBlock& block, const QRect& r);
+    qint64 m_targetKey = 0;
+    int m_writeDepth = 0; // only the outermost operation checks and records the key
     void drawTextBlock(TextBlock& block, QPainter& p, const QRect& rect, QRgb back, std::vector<PlacedText>&& texts);
     TextBlock m_titleBlock;
     TextBlock m_readoutBlock;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QStringList>
 #include <QTest>
 
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void trendColumns_data();
     void trendColumns();
     void cursorIsXoredAndRemoved();
+    void textBlocksRedrawnOnlyWhenOverwritten();
     void redrawKeepsTheSelectionOnNarrowBars();
     void sharedColumnShowsItsExtremes();
     void optionHintAlternates_data();
@@ -549,6 +551,46 @@ void TestDayChartDraw::trendColumns()
     QVERIFY(g3.body >= 6);
     QCOMPARE(c.at(g3.left, (g3.yOpen + g3.yClose) / 2), QColor(ChartPalette().up));
     QVERIFY(c.at(g3.left + 2, (g3.yOpen + g3.yClose) / 2) != QColor(255, 200, 200));
+}
+
+void TestDayChartDraw::textBlocksRedrawnOnlyWhenOverwritten()
+{
+    Chart c;
+    for (int i = 0; i < 30; ++i)
+        c.bars.push_back(makeBar(i, 100, 104, 96, 100 + i * 0.1));
+    QVERIFY(c.draw());
+    const QImage readout = c.readout();
+    auto title = [&] { return c.image.copy(0, 0, c.info.imageWidth, c.info.titleHeight); };
+    const QImage titleBand = title();
+    // Someone else paints over the readout column and the title band: the
+    // next pass puts them back.
+    {
+        QPainter p(&c.image);
+        p.fillRect(QRect(c.info.chartWidth, 0, 50, c.info.imageHeight), Qt::magenta);
+        p.fillRect(QRect(0, 0, 100, c.info.titleHeight), Qt::magenta);
+    }
+    QVERIFY(c.draw());
+    QCOMPARE(c.readout(), readout);
+    QCOMPARE(title(), titleBand);
+    // A readout the image still shows is not written again: a pixel changed
+    // behind the image's back (through a pointer taken before the pass)
+    // stays.
+    uchar* bits = c.image.bits();
+    QVERIFY(c.draw());
+    const QPoint probe(c.info.chartWidth + 3, 5);
+    reinterpret_cast<QRgb*>(bits + probe.y() * c.image.bytesPerLine())[probe.x()] = qRgb(1, 2, 3);
+    QVERIFY(c.draw());
+    QCOMPARE(c.image.pixel(probe), qRgb(1, 2, 3));
+    // Another selection changes the texts: the column is drawn afresh.
+    QVERIFY(c.renderer.SelectBarAt(false, int(c.renderer.geometry()[3].centre), c.info.priceAreaTop + 50));
+    QVERIFY(c.image.pixel(probe) != qRgb(1, 2, 3));
+    // The title band runs over the top of the readout column: a new title
+    // under an unchanged readout still leaves the readout on top.
+    const QImage third = c.readout();
+    c.bars[28].close = 103;
+    QVERIFY(c.draw());
+    QVERIFY(title() != titleBand);
+    QCOMPARE(c.readout(), third);
 }
 
 void TestDayChartDraw::cursorIsXoredAndRemoved()
