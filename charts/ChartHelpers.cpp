@@ -444,10 +444,8 @@ void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, s
     if (!(options & PaneOverlay))
         filler.fill(QRect(0, top, frame.chartWidth, h), (k % 2) ? qRgb(192, 192, 192) : qRgb(224, 224, 224));
     const int mid = top + h / 2;
-    if (centred) {
-        painter.setPen(QPen(Qt::black, 1));
-        painter.drawLine(0, mid, frame.chartWidth - 1, mid);
-    }
+    if (centred)
+        filler.fill(0, mid, frame.chartWidth - 1, mid, qRgb(0, 0, 0));
 
     const int first = std::max(0, frame.firstVisible);
     const int count = int(geometry.size());
