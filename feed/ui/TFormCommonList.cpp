@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -28,6 +29,7 @@ TFormCommonList::TFormCommonList(bool nonTraditionalLocale, QWidget* parent)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setWordWrap(false);
+    m_grid->setTextElideMode(Qt::ElideNone);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);
@@ -47,6 +49,9 @@ void TFormCommonList::Fill(const QString& title, const QStringList& lines, bool 
     }
     setWindowTitle(m_nonTraditional ? toSimplified(title) : title);
     const QFontMetrics metrics(m_grid->font());
+    // The style pads a cell's text on both sides; the column is the text's
+    // width plus 3 beyond that padding.
+    const int padding = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1);
     const int rows = int(lines.size());
     m_grid->clear();
     m_grid->setRowCount(rows);
@@ -77,7 +82,7 @@ void TFormCommonList::Fill(const QString& title, const QStringList& lines, bool 
                 item->setTextAlignment(Qt::AlignCenter);
             }
             m_grid->setItem(r, c, item);
-            const int width = metrics.horizontalAdvance(fields[c]);
+            const int width = metrics.horizontalAdvance(fields[c]) + padding;
             if (width > m_grid->columnWidth(c) - 2)
                 m_grid->setColumnWidth(c, width + 3);
         }

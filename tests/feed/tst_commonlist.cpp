@@ -6,6 +6,7 @@
 #include "feed/ui/TFormCommonList.h"
 
 #include <QFontMetrics>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 
@@ -59,8 +60,11 @@ private Q_SLOTS:
         form.Fill(QStringLiteral("t"), { "1,2", QStringLiteral("a much longer cell,2") }, false);
         const QTableWidget* grid = form.grid();
         const QFontMetrics metrics(grid->font());
-        QCOMPARE(grid->columnWidth(0), metrics.horizontalAdvance(QStringLiteral("a much longer cell")) + 3);
-        QCOMPARE(grid->columnWidth(1), metrics.horizontalAdvance(QStringLiteral("2")) + 3);
+        const int padding = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        QCOMPARE(grid->columnWidth(0), metrics.horizontalAdvance(QStringLiteral("a much longer cell")) + padding + 3);
+        QCOMPARE(grid->columnWidth(1), metrics.horizontalAdvance(QStringLiteral("2")) + padding + 3);
+        // The widest text shows whole: not elided.
+        QVERIFY(grid->columnWidth(0) - padding >= metrics.horizontalAdvance(QStringLiteral("a much longer cell")));
         // The window keeps the grid's width.
         form.resize(form.width() + 150, form.height());
         QVERIFY(form.width() < grid->columnWidth(0) + grid->columnWidth(1) + 80);
