@@ -7,6 +7,7 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace vxap {
@@ -32,6 +33,14 @@ DayChartRenderer::DayChartRenderer(QImage* target)
     : m_target(target)
     , m_family(QFont().family())
 {
+}
+
+qint64 DayChartRenderer::now() const
+{
+    if (m_clock)
+        return m_clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 int DayChartRenderer::first() const

@@ -106,7 +106,8 @@ public:
 private:
     int count() const { return int(m_in.bars.size()); }
     int first() const;
-    qint64 now() const { return m_clock ? m_clock() : 0; }
+    // The clock set, else the monotonic clock.
+    qint64 now() const;
     QString priceText(double p) const;
     QRgb candleColour(const DayBar& b) const;
 

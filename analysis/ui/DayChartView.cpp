@@ -4,14 +4,47 @@
 #include "charts/DayMarks.h"
 #include "platform/Fonts.h"
 
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
 #include <QWheelEvent>
 
 namespace vxap {
 
+KChartSizeControl::KChartSizeControl(QWidget* parent)
+    : QWidget(parent)
+    , m_down(new QToolButton(this))
+    , m_up(new QToolButton(this))
+{
+    setObjectName(QStringLiteral("UpDownKchartSize"));
+    m_down->setArrowType(Qt::LeftArrow);
+    m_up->setArrowType(Qt::RightArrow);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QToolButton* b : { m_down, m_up }) {
+        b->setFixedSize(18, 14);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRepeat(true);
+        layout->addWidget(b);
+    }
+    connect(m_down, &QToolButton::clicked, this, [this] {
+        --m_position;
+        Q_EMIT stepped(false);
+    });
+    connect(m_up, &QToolButton::clicked, this, [this] {
+        ++m_position;
+        Q_EMIT stepped(true);
+    });
+    adjustSize();
+}
+
 DayChartView::DayChartView(bool simplifiedEdition, QWidget* parent)
-    : QWidget(parent), m_image(16, 16, QImage::Format_RGB32), m_simplified(simplifiedEdition)
+    : QWidget(parent)
+    , m_image(16, 16, QImage::Format_RGB32)
+    , m_size(new KChartSizeControl(this))
+    , m_simplified(simplifiedEdition)
 {
     setObjectName(QStringLiteral("ImageDayK"));
     setMouseTracking(true);
@@ -30,6 +63,12 @@ DayChartView::DayChartView(bool simplifiedEdition, QWidget* parent)
     });
     m_chart->setSelectBar([this](int) { m_renderer->selectLastBar(); });
     updateInput();
+    // In the title band's free space at the left.
+    m_size->move(2, 1);
+    connect(m_size, &KChartSizeControl::stepped, this, [this](bool up) {
+        chartKey(up ? Qt::Key_Up : Qt::Key_Down);
+        m_size->setPosition(KChartSizeControl::kRest);
+    });
 }
 
 DayChartView::~DayChartView() = default;

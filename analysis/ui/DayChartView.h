@@ -11,9 +11,33 @@
 
 #include <memory>
 
+class QToolButton;
+
 namespace vxap {
 
 class StockNameTable;
+
+// UpDownKchartSize: two arrows at the chart's top left that zoom the day
+// chart as the Down (left arrow) and Up (right arrow) keys do. Its position
+// rests at 50 and returns there after every step, so it never reaches an end.
+class KChartSizeControl : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRest = 50;
+
+    explicit KChartSizeControl(QWidget* parent = nullptr);
+    int position() const { return m_position; }
+    void setPosition(int position) { m_position = position; }
+
+Q_SIGNALS:
+    // up: the right arrow (position + 1), else the left one (position - 1).
+    void stepped(bool up);
+
+private:
+    QToolButton* m_down;
+    QToolButton* m_up;
+    int m_position = kRest;
+};
 
 class DayChartView : public QWidget {
     Q_OBJECT
@@ -24,6 +48,7 @@ public:
     C_K_CHART& chart() { return *m_chart; }
     DayChartRenderer& renderer() { return *m_renderer; }
     const QImage& image() const { return m_image; }
+    KChartSizeControl* sizeControl() const { return m_size; }
 
     // Draws again from the engine's bars (after every load).
     void redraw();
@@ -47,6 +72,7 @@ private:
     void updateInput();
 
     QImage m_image;
+    KChartSizeControl* m_size;
     std::unique_ptr<C_K_CHART> m_chart;
     std::unique_ptr<DayChartRenderer> m_renderer;
     bool m_simplified;

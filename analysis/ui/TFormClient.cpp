@@ -851,6 +851,7 @@ void TFormClient::routeDayPayload(Route route, const QByteArray& payload)
     const int length = int(payload.size());
     switch (route) {
     case Route::DayKLoad:
+        m_dayChart->sizeControl()->setPosition(KChartSizeControl::kRest);
         chart.LoadDayFull(data, length, code);
         break;
     case Route::DayKExtra:
@@ -864,8 +865,11 @@ void TFormClient::routeDayPayload(Route route, const QByteArray& payload)
         const int restLength = length - 1;
         if (lead == 1)
             chart.LoadDayTextPage(rest, restLength, m_current);
-        else if (lead == 10 || lead == 11 || lead == 12)
+        else if (lead == 10 || lead == 11 || lead == 12) {
+            if (lead == 10)
+                m_dayChart->sizeControl()->setPosition(KChartSizeControl::kRest);
             chart.LoadDayCoded(rest, restLength, lead, m_current);
+        }
         else if (lead == 20)
             chart.SetProfitValuesCoded(rest, restLength);
         else if (lead == 100 || lead == 101)
@@ -903,6 +907,10 @@ void TFormClient::handleMessage(int number, std::intptr_t wParam, std::intptr_t 
         break;
     case kRefreshActiveChart:
         RefreshActiveChart();
+        break;
+    case kResetDayKSize:
+        if (m_dayChart)
+            m_dayChart->sizeControl()->setPosition(KChartSizeControl::kRest);
         break;
     case msg::kStockNamesLoaded:
         if (wParam != 13 && activeTab() == m_lastRequestTab && !m_lastRequestCode.isEmpty())

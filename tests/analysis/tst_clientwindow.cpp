@@ -33,6 +33,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -203,6 +204,9 @@ private Q_SLOTS:
         TFormClient* client = clients().first();
         QTRY_VERIFY(m_main->feedSession()->loggedIn());
         m_main->documentArea()->subWindowList().first()->showMaximized();
+        // The window's first show puts it on its stored tab, the quotes,
+        // which then asks for its page: only then do the keys below last.
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsWithCode(39).isEmpty(), 10000);
         const STOCK_NAME record = m_main->stockMaster()->table().records()[4];
         sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&record));  // to the tick tab
         QVERIFY(client->HandleKey(Qt::Key_F5));
@@ -240,6 +244,26 @@ private Q_SLOTS:
         QCOMPARE(list->grid()->item(1, 0)->text().trimmed(), QStringLiteral("1"));
         QCOMPARE(list->grid()->item(bars, 0)->text().trimmed(), QString::number(bars));
         QCOMPARE(list->grid()->currentRow(), 2);
+
+        // The size arrows zoom as the Up and Down keys do and come back to
+        // rest at 50; 1037 puts them back there too.
+        KChartSizeControl* size = client->dayChart()->sizeControl();
+        QToolButton *zoomIn = nullptr, *zoomOut = nullptr;
+        for (QToolButton* b : size->findChildren<QToolButton*>())
+            (b->arrowType() == Qt::RightArrow ? zoomIn : zoomOut) = b;
+        QVERIFY(zoomIn && zoomOut && size->isVisible());
+        const int shown = client->dayChart()->chart().firstVisible();
+        zoomIn->click();
+        const int zoomed = client->dayChart()->chart().firstVisible();
+        QVERIFY(zoomed > shown);
+        QCOMPARE(size->position(), KChartSizeControl::kRest);
+        QTest::qWait(250); // a Down step comes at least 100 ms after the last key
+        zoomOut->click();
+        QVERIFY(client->dayChart()->chart().firstVisible() < zoomed);
+        QCOMPARE(size->position(), KChartSizeControl::kRest);
+        size->setPosition(40);
+        sendAppMessage(client, 1037, 0);
+        QCOMPARE(size->position(), KChartSizeControl::kRest);
     }
 
     void dayBarsSavedOnlineShowOffline()

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void flatSeriesStaysDrawable();
     void overlayTouchesOnlyThePriceArea();
     void keysAreThrottled();
+    void theMonotonicClockByDefault();
     void upAndDownKeys();
     void keysThatChangeNothingDoNotRedraw_data();
     void keysThatChangeNothingDoNotRedraw();
@@ -236,6 +237,35 @@ void TestDayChartDraw::keysAreThrottled()
     c.renderer.HandleChartKey(Qt::Key_End);
     QCOMPARE(c.renderer.selectedBar(), 98);
     QCOMPARE(c.renderer.barsFromEnd(), 2);
+}
+
+void TestDayChartDraw::theMonotonicClockByDefault()
+{
+    // Without a clock of its own the renderer paces the overlay and the keys
+    // by the monotonic clock: they keep running.
+    QImage image(800, 500, QImage::Format_RGB32);
+    std::vector<DayBar> bars;
+    for (int i = 0; i < 60; ++i)
+        bars.push_back(makeBar(i, 100, 104, 96, 100 + i % 5));
+    K_CHAR_FRAME_INFO info = zeroFrameInfo();
+    int firstVisible = 0;
+    DayChartRenderer renderer(&image);
+    DayChartInput in;
+    in.bars = bars;
+    in.info = &info;
+    in.firstVisible = &firstVisible;
+    renderer.setInput(in);
+    QVERIFY(renderer.DrawChart());
+    QVERIFY(renderer.RefreshOverlay());
+    QVERIFY(!renderer.RefreshOverlay()); // within 33 ms
+    QTest::qWait(DayChartRenderer::kOverlayPeriodMs + 10);
+    QVERIFY(renderer.RefreshOverlay());
+    renderer.HandleChartKey(Qt::Key_Up);
+    const int zoomed = firstVisible;
+    QVERIFY(zoomed > 0);
+    QTest::qWait(250);
+    renderer.HandleChartKey(Qt::Key_Down);
+    QVERIFY(firstVisible < zoomed);
 }
 
 void TestDayChartDraw::upAndDownKeys()
