@@ -863,13 +863,12 @@ void TFormClient::routeDayPayload(Route route, const QByteArray& payload)
         const int lead = quint8(data[0]);
         const char* rest = data + 1;
         const int restLength = length - 1;
+        if (lead == 10)
+            m_dayChart->sizeControl()->setPosition(KChartSizeControl::kRest);
         if (lead == 1)
             chart.LoadDayTextPage(rest, restLength, m_current);
-        else if (lead == 10 || lead == 11 || lead == 12) {
-            if (lead == 10)
-                m_dayChart->sizeControl()->setPosition(KChartSizeControl::kRest);
+        else if (lead == 10 || lead == 11 || lead == 12)
             chart.LoadDayCoded(rest, restLength, lead, m_current);
-        }
         else if (lead == 20)
             chart.SetProfitValuesCoded(rest, restLength);
         else if (lead == 100 || lead == 101)
