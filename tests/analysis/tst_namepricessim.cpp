@@ -9,8 +9,6 @@
 #include "feed/core/FeedConnection.h"
 #include "feed/core/FeedSession.h"
 #include "feed/core/MessageDispatcher.h"
-#include "foundation/Edition.h"
-#include "foundation/SettingsStore.h"
 #include "sim/SimNamePrices.h"
 #include "sim/SimServer.h"
 #include "support/NameListFixtures.h"
@@ -18,7 +16,6 @@
 #include "support/SessionFakes.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -30,16 +27,12 @@ using vxap::test::stockRecord;
 class tst_NamePricesSim : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<SimServer> m_server;
-    std::unique_ptr<vxap::test::ClientCore> m_core;
-    AnalysisWindows m_windows;
     vxap::test::RecordingWindow m_window;
-    vxap::test::FakeSessionUi m_ui;
+    vxap::test::LoopbackClient m_client;
 
     bool login()
     {
-        return m_core->loginDemo(m_ui);
+        return m_client.core->loginDemo(m_client.ui);
     }
     // The code 12 payloads received so far.
     QList<QByteArray> namePricePayloads() const
@@ -53,23 +46,8 @@ class tst_NamePricesSim : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        setSettingsLocation(settingsLocationInDir(m_dir->path()));
-        setEditions(parseEditionSwitches({ "vxap" }, "zh_CN"));
-        m_windows.setChildSource([this] { return QList<QObject*> { &m_window }; });
-        m_server = std::make_unique<SimServer>();
-        QVERIFY(m_server->listen());
-        m_core = std::make_unique<vxap::test::ClientCore>(&m_windows, &m_ui);
-        m_core->session->setFixedTarget({ QStringLiteral("127.0.0.1"), m_server->port() });
-    }
-    void cleanup()
-    {
-        m_core.reset();
-        m_server.reset();
-        m_dir.reset();
-    }
+    void init() { QVERIFY(m_client.start(&m_window)); }
+    void cleanup() { m_client.stop(); }
 
     void visibleRowsGetTheServicePrices()
     {
@@ -80,7 +58,7 @@ private Q_SLOTS:
         QVERIFY(rows.setVisibleRows(1, 2));
         const AnalysisRequest request = codeRequest(13, rows.priceRequestText(), 0);
         QVERIFY(request.longForm);
-        m_core->connection->SendRequest(request.bytes, request.longForm);
+        m_client.core->connection->SendRequest(request.bytes, request.longForm);
         QTRY_COMPARE_WITH_TIMEOUT(namePricePayloads().size(), 1, 5000);
 
         const QByteArray payload = namePricePayloads().first();

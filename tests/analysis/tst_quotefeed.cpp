@@ -11,15 +11,12 @@
 #include "feed/core/FeedSession.h"
 #include "feed/core/MessageDispatcher.h"
 #include "feed/core/StockNameTable.h"
-#include "foundation/Edition.h"
-#include "foundation/SettingsStore.h"
 #include "sim/SimQuotes.h"
 #include "sim/SimServer.h"
 #include "support/ClientCore.h"
 #include "support/SessionFakes.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -62,43 +59,24 @@ public:
 class tst_QuoteFeed : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<SimServer> m_server;
-    std::unique_ptr<vxap::test::ClientCore> m_core;
-    AnalysisWindows m_windows;
     QuoteWindow m_window;
-    vxap::test::FakeSessionUi m_ui;
+    vxap::test::LoopbackClient m_client;
 
-    bool login()
-    {
-        return m_core->loginDemo(m_ui);
-    }
+    bool login() { return m_client.login(); }
 
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        setSettingsLocation(settingsLocationInDir(m_dir->path()));
-        setEditions(parseEditionSwitches({ "vxap" }, "zh_CN"));
-        m_windows.setChildSource([this] { return QList<QObject*> { &m_window }; });
-        m_server = std::make_unique<SimServer>();
-        m_server->setQuoteRate(0); // the test starts the stream itself
-        QVERIFY(m_server->listen());
-        m_core = std::make_unique<vxap::test::ClientCore>(&m_windows, &m_ui);
-        m_core->session->setFixedTarget({ QStringLiteral("127.0.0.1"), m_server->port() });
+        // The test starts the quote stream itself.
+        QVERIFY(m_client.start(&m_window, [](SimServer& server) { server.setQuoteRate(0); }));
     }
-    void cleanup()
-    {
-        m_core.reset();
-        m_server.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_client.stop(); }
 
     void boardGetsThePageAndTheStreamOfItsRows()
     {
         // The client's stock table from the service's own pages.
         StockNameTable table(true);
-        for (const QByteArray& page : m_server->stockTable().pagedPayloads(SimStockFormat::Paged237, 1000))
+        for (const QByteArray& page : m_client.server->stockTable().pagedPayloads(SimStockFormat::Paged237, 1000))
             table.LoadStockNamesPaged(page.constData(), int(page.size()), StockNameTable::kPagedVariantFields, {});
         QVERIFY(table.count() > 20);
 
@@ -111,12 +89,12 @@ private Q_SLOTS:
 
         const QList<QByteArray> asked = board.VisibleCodes().split(';').mid(0, 5);
         const AnalysisRequest request = codeRequest(5, board.VisibleCodes(), 7);
-        m_core->connection->SendRequest(request.bytes, request.longForm);
+        m_client.core->connection->SendRequest(request.bytes, request.longForm);
         QTRY_COMPARE_WITH_TIMEOUT(m_window.pages, 1, 5000);
-        QCOMPARE(m_server->quoteCodes(m_server->connectionIds().first()), asked);
+        QCOMPARE(m_client.server->quoteCodes(m_client.server->connectionIds().first()), asked);
 
         // Exactly the rows on screen hold the service's quotes.
-        SimQuotes& quotes = m_server->quotes();
+        SimQuotes& quotes = m_client.server->quotes();
         for (int i = 0; i < table.count(); ++i) {
             const QuoteRow& r = *board.row(i);
             const bool shown = i >= 2 && i < 7;
@@ -134,10 +112,10 @@ private Q_SLOTS:
         }
 
         // The stream: after a few updates the board still mirrors the state.
-        QSignalSpy sent(m_server.get(), &SimServer::quoteUpdateSent);
-        m_server->setQuoteRate(50);
+        QSignalSpy sent(m_client.server.get(), &SimServer::quoteUpdateSent);
+        m_client.server->setQuoteRate(50);
         QTRY_VERIFY_WITH_TIMEOUT(m_window.updates >= 3, 5000);
-        m_server->setQuoteRate(0);
+        m_client.server->setQuoteRate(0);
         // Updates already on their way still arrive: wait for every one sent.
         QTRY_COMPARE_WITH_TIMEOUT(m_window.updates, int(sent.size()), 5000);
         for (int i = 2; i < 7; ++i) {

@@ -11,8 +11,6 @@
 #include "feed/core/MessageDispatcher.h"
 #include "feed/core/RequestCodec.h"
 #include "feed/core/StockNameTable.h"
-#include "foundation/Edition.h"
-#include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
 #include "sim/SimDayBars.h"
 #include "sim/SimServer.h"
@@ -20,7 +18,6 @@
 #include "support/SessionFakes.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
@@ -171,29 +168,25 @@ QByteArray pageKey(SimDayForm form)
 class tst_DayFeed : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<SimServer> m_server;
-    std::unique_ptr<vxap::test::ClientCore> m_core;
-    AnalysisWindows m_windows;
     DayWindow m_window;
-    vxap::test::FakeSessionUi m_ui;
+    vxap::test::LoopbackClient m_client;
     std::unique_ptr<StockNameTable> m_table;
     std::unique_ptr<C_K_CHART> m_chart;
     int m_id = -1;
 
     bool login()
     {
-        if (!m_core->loginDemo(m_ui))
+        if (!m_client.login())
             return false;
-        m_id = m_server->connectionIds().value(0, -1);
+        m_id = m_client.server->connectionIds().value(0, -1);
         return m_id > 0;
     }
-    void send(quint8 code, const QByteArray& body) { m_core->connection->SendRequest(shortRequest(7, code, body), false); }
+    void send(quint8 code, const QByteArray& body) { m_client.core->connection->SendRequest(shortRequest(7, code, body), false); }
     // Logs in and loads the window's stock in the form; the chart then holds
     // what the service sent.
     bool loadDay(SimDayForm form)
     {
-        m_server->setDayForm(form);
+        m_client.server->setDayForm(form);
         if (!login())
             return false;
         send(SimServer::kCodeDayData,
@@ -201,26 +194,22 @@ class tst_DayFeed : public QObject {
                 + QByteArray::number(kWindow) + ';');
         return QTest::qWaitFor([&] { return m_window.seen.value(loadKey(form)) == 1; }, 10000);
     }
-    QList<SimDayBar> sent() const { return m_server->dayBarsSent(m_id, kWindow); }
+    QList<SimDayBar> sent() const { return m_client.server->dayBarsSent(m_id, kWindow); }
 
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        setSettingsLocation(settingsLocationInDir(m_dir->path()));
-        setEditions(parseEditionSwitches({ "vxap" }, "zh_CN"));
-        m_windows.setChildSource([this] { return QList<QObject*> { &m_window }; });
-        m_server = std::make_unique<SimServer>();
-        m_server->setQuoteRate(0);
-        SimStockTableSettings stocks;
-        stocks.format = SimStockFormat::Paged237;
-        m_server->setStockTable(stocks);
-        QVERIFY(m_server->listen());
+        QVERIFY(m_client.start(&m_window, [](SimServer& server) {
+            server.setQuoteRate(0);
+            SimStockTableSettings stocks;
+            stocks.format = SimStockFormat::Paged237;
+            server.setStockTable(stocks);
+        }));
 
         // The client's stock table from the service's own pages; the window
         // shows a stock with decimals, so the price scaling counts.
         m_table = std::make_unique<StockNameTable>(true);
-        for (const QByteArray& page : m_server->stockTable().pagedPayloads(SimStockFormat::Paged237, 1000))
+        for (const QByteArray& page : m_client.server->stockTable().pagedPayloads(SimStockFormat::Paged237, 1000))
             m_table->LoadStockNamesPaged(page.constData(), int(page.size()), StockNameTable::kPagedVariantFields, {});
         const auto records = m_table->records();
         const auto withDecimals
@@ -231,18 +220,13 @@ private Q_SLOTS:
         m_chart->setStockTable(m_table.get());
         m_window.chart = m_chart.get();
         m_window.seen.clear();
-
-        m_core = std::make_unique<vxap::test::ClientCore>(&m_windows, &m_ui);
-        m_core->session->setFixedTarget({ QStringLiteral("127.0.0.1"), m_server->port() });
     }
     void cleanup()
     {
-        m_core.reset();
-        m_server.reset();
+        m_client.stop();
         m_window.chart = nullptr;
         m_chart.reset();
         m_table.reset();
-        m_dir.reset();
     }
 
     void eachFormLoadsTheServicesBars_data()
@@ -302,10 +286,10 @@ private Q_SLOTS:
         QFETCH(SimDayForm, form);
         QVERIFY(loadDay(form));
         const QList<SimDayBar> before = sent();
-        QSignalSpy updates(m_server.get(), &SimServer::dayUpdateSent);
-        m_server->setDayLiveRate(50);
+        QSignalSpy updates(m_client.server.get(), &SimServer::dayUpdateSent);
+        m_client.server->setDayLiveRate(50);
         QTRY_VERIFY_WITH_TIMEOUT(m_window.seen.value(liveKey(form)) >= 3, 5000);
-        m_server->setDayLiveRate(0);
+        m_client.server->setDayLiveRate(0);
         // Updates already on their way still arrive: wait for every one sent.
         QTRY_COMPARE_WITH_TIMEOUT(m_window.seen.value(liveKey(form)), int(updates.size()), 5000);
 
@@ -350,7 +334,7 @@ private Q_SLOTS:
     void historyRequestsWithoutADayChartGetNoAnswer()
     {
         QVERIFY(login());
-        QSignalSpy requests(m_server.get(), &SimServer::requestReceived);
+        QSignalSpy requests(m_client.server.get(), &SimServer::requestReceived);
         send(SimServer::kCodeMoreDayHistory, "1;" + QByteArray::number(kWindow) + ';');
         send(SimServer::kCodeDayData, "99,NOSUCH;" + QByteArray::number(kWindow) + ';');
         QTRY_VERIFY_WITH_TIMEOUT(

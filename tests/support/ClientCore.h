@@ -6,10 +6,15 @@
 #include "feed/core/FeedConnection.h"
 #include "feed/core/FeedSession.h"
 #include "feed/core/MessageDispatcher.h"
+#include "foundation/Edition.h"
+#include "foundation/SettingsStore.h"
+#include "sim/SimServer.h"
 #include "support/SessionFakes.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace vxap::test {
@@ -46,6 +51,41 @@ struct ClientCore {
         session->runLoginSequence();
         return accepted.wait(10000);
     }
+};
+
+// One window's worth of client against the simulated service on loopback: a
+// settings folder of its own, the Simplified edition, the service (set up by
+// `configure` before it listens) and the client core aimed at it, handing
+// what it receives to `window`.
+struct LoopbackClient {
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<sim::SimServer> server;
+    std::unique_ptr<ClientCore> core;
+    AnalysisWindows windows;
+    FakeSessionUi ui;
+
+    bool start(QObject* window, const std::function<void(sim::SimServer&)>& configure = {})
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        setSettingsLocation(settingsLocationInDir(dir->path()));
+        setEditions(parseEditionSwitches({ "vxap" }, "zh_CN"));
+        windows.setChildSource([window] { return QList<QObject*> { window }; });
+        server = std::make_unique<sim::SimServer>();
+        if (configure)
+            configure(*server);
+        if (!server->listen())
+            return false;
+        core = std::make_unique<ClientCore>(&windows, &ui);
+        core->session->setFixedTarget({ QStringLiteral("127.0.0.1"), server->port() });
+        return true;
+    }
+    void stop()
+    {
+        core.reset();
+        server.reset();
+        dir.reset();
+    }
+    bool login() { return core->loginDemo(ui); }
 };
 
 }  // namespace vxap::test
