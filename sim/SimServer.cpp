@@ -59,11 +59,11 @@ SimServer::~SimServer()
         connection->disconnect(this);
 }
 
-bool SimServer::listen(quint16 port)
+bool SimServer::listen(quint16 port, const QHostAddress& address)
 {
-    const bool ok = m_server->listen(QHostAddress::LocalHost, port);
+    const bool ok = m_server->listen(address, port);
     if (ok)
-        qCDebug(lcSim) << "listening on 127.0.0.1:" << m_server->serverPort();
+        qCDebug(lcSim) << "listening on" << address.toString() << m_server->serverPort();
     return ok;
 }
 

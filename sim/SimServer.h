@@ -24,6 +24,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -75,8 +76,9 @@ public:
     explicit SimServer(QObject* parent = nullptr);
     ~SimServer() override;
 
-    // Listens on 127.0.0.1; port 0 picks a free port.
-    bool listen(quint16 port = 0);
+    // Listens on loopback (127.0.0.1 unless told otherwise); port 0 picks a
+    // free port.
+    bool listen(quint16 port = 0, const QHostAddress& address = QHostAddress(QHostAddress::LocalHost));
     bool isListening() const;
     quint16 port() const;
     QString errorString() const;

@@ -87,10 +87,19 @@ void FeedConnection::PollStep()
         return;
     m_lastReadTick = now();
     if (m_proxy.inUse && !m_proxy.established) {
-        proxyHandshakeStep(bytes);  // none of these bytes are market data
+        // None of these bytes are market data. A reply may come in pieces.
+        m_handshakeBytes += bytes;
+        if (m_handshakeBytes.size() > kMaxHandshakeReply) {
+            Q_EMIT proxyRefused(QStringLiteral("no reply in %1 bytes").arg(m_handshakeBytes.size()));
+            m_handshakeBytes.clear();
+            return;
+        }
+        proxyHandshakeStep(QByteArray(m_handshakeBytes));  // a copy: the step clears the buffer
         return;
     }
     if (m_proxy.inUse && m_proxy.kind == ProxySettings::Http) {
+        // Response headers of the POST tunnel, or the tail of the CONNECT
+        // reply header, are not market data.
         QByteArray stream;
         m_headerSkipper.process(bytes.constData(), int(bytes.size()), stream);
         m_reader.pushReceived(stream.constData(), int(stream.size()));
@@ -159,7 +168,11 @@ void FeedConnection::setProxyLink(const ProxyLink& link)
 {
     m_proxy = link;
     m_proxy.established = false;
+    m_handshakeBytes.clear();
     m_headerSkipper.reset();
+    // Only the POST tunnel carries response headers inside the stream; a
+    // CONNECT tunnel has the proxy's one reply header before it.
+    m_headerSkipper.setLeadingHeaderOnly(!m_proxy.postTunnel());
 }
 
 void FeedConnection::sendHandshake(const QByteArray& bytes)
@@ -170,7 +183,10 @@ void FeedConnection::sendHandshake(const QByteArray& bytes)
 
 void FeedConnection::proxyHandshakeStep(const QByteArray& reply)
 {
-    switch (readProxyReply(m_proxy.kind, reply)) {
+    const ProxyStep step = readProxyReply(m_proxy.kind, reply);
+    if (step != ProxyStep::Wait)
+        m_handshakeBytes.clear();
+    switch (step) {
     case ProxyStep::Wait:
         break;
     case ProxyStep::SendRequest:
@@ -178,6 +194,9 @@ void FeedConnection::proxyHandshakeStep(const QByteArray& reply)
         break;
     case ProxyStep::SendAuth:
         sendHandshake(m_proxy.requests.authRequest);
+        break;
+    case ProxyStep::Refused:
+        Q_EMIT proxyRefused(QString::fromLatin1(proxyRefusalDetail(m_proxy.kind, reply)));
         break;
     case ProxyStep::Established:
         m_proxy.established = true;
@@ -196,6 +215,10 @@ void FeedConnection::SendRequest(const QByteArray& request, bool longForm)
     if (m_offline || request.isEmpty())
         return;
     if (!isConnected())
+        return;
+    // Nothing but the handshake goes to a proxy that has not opened the
+    // tunnel yet: a request now would be taken for its reply.
+    if (m_proxy.inUse && !m_proxy.established)
         return;
     const QByteArray wire = encodeForWire(request, longForm);
     if (m_proxy.established && m_proxy.postTunnel()) {

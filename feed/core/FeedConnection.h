@@ -48,6 +48,8 @@ public:
     static constexpr quint32 kIdleRedrawMs = 400;
     static constexpr quint32 kKeepAlivePeriodMs = 1000;
     static constexpr quint32 kBeepPeriodMs = 300;
+    // A proxy reply this long without a decision is no proxy reply.
+    static constexpr qsizetype kMaxHandshakeReply = 8192;
 
     explicit FeedConnection(QObject* parent = nullptr);
     ~FeedConnection() override;
@@ -105,6 +107,8 @@ Q_SIGNALS:
     void bytesSent(int count);
     // The proxy opened the tunnel: the on-connect action runs now.
     void proxyEstablished();
+    // The proxy answered the handshake with a refusal (detail for the log).
+    void proxyRefused(const QString& detail);
 
 protected:
     bool event(QEvent* event) override;
@@ -121,6 +125,7 @@ private:
     FrameHandler* m_handler = nullptr;
     ProxyLink m_proxy;
     HttpHeaderSkipper m_headerSkipper;
+    QByteArray m_handshakeBytes;  // a proxy reply still incomplete
     Clock m_clock;
     quint32 m_lastReadTick = 0;
     quint32 m_lastKeepAliveTick = 0;

@@ -45,6 +45,78 @@ constexpr quint8 kCodeAllStock = 27;
 constexpr quint8 kCodeKeepAlive = 29;
 constexpr int kConnectionLost = 1059;
 
+// The reason of a failed attempt, in the edition's words and for the log.
+QString failureText(ConnectFailure failure)
+{
+    switch (failure) {
+    case ConnectFailure::NameNotFound:
+        return statusText("找不到主機名稱", "找不到主机名称");
+    case ConnectFailure::Refused:
+        return statusText("連線被拒絕", "连线被拒绝");
+    case ConnectFailure::TimedOut:
+        return statusText("連線逾時", "连线超时");
+    case ConnectFailure::Unreachable:
+        return statusText("網路無法連通", "网络无法连通");
+    case ConnectFailure::ProxyRefused:
+        return statusText("拒絕轉接至", "拒绝转接至");
+    case ConnectFailure::None:
+    case ConnectFailure::Other:
+        break;
+    }
+    return statusText("連線錯誤", "连线错误");
+}
+
+const char* failureWords(ConnectFailure failure)
+{
+    switch (failure) {
+    case ConnectFailure::NameNotFound:
+        return "host name not found";
+    case ConnectFailure::Refused:
+        return "connection refused";
+    case ConnectFailure::TimedOut:
+        return "timed out";
+    case ConnectFailure::Unreachable:
+        return "network unreachable";
+    case ConnectFailure::ProxyRefused:
+        return "the proxy refused the tunnel to";
+    case ConnectFailure::None:
+    case ConnectFailure::Other:
+        break;
+    }
+    return "connection error";
+}
+
+ConnectFailure failureOf(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::HostNotFoundError:
+        return ConnectFailure::NameNotFound;
+    case QAbstractSocket::ConnectionRefusedError:
+        return ConnectFailure::Refused;
+    case QAbstractSocket::SocketTimeoutError:
+        return ConnectFailure::TimedOut;
+    case QAbstractSocket::NetworkError:
+        return ConnectFailure::Unreachable;
+    default:
+        return ConnectFailure::Other;
+    }
+}
+
+QString hostPortText(const ServerTarget& target)
+{
+    const QString host = target.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + target.host + QLatin1Char(']')
+                                                                : target.host;
+    return host + QLatin1Char(':') + QString::number(target.port);
+}
+
+// An IPv6 literal may come in brackets ("[::1]"); the socket wants it bare.
+QString bareHost(const QString& host)
+{
+    if (host.size() > 2 && host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        return host.mid(1, host.size() - 2);
+    return host;
+}
+
 QByteArray terminated(const char* payload, int length)
 {
     if (!payload || length <= 0)
@@ -62,6 +134,7 @@ FeedSession::FeedSession(FeedConnection* connection, MessageDispatcher* dispatch
     m_replyText = kNoReplyText;
 
     m_connectTimer.setSingleShot(false);
+    m_connectTimer.setInterval(m_connectRetryMs);
     connect(&m_connectTimer, &QTimer::timeout, this, &FeedSession::onConnectTimer);
 
     QTcpSocket* socket = m_connection->socket();
@@ -70,7 +143,14 @@ FeedSession::FeedSession(FeedConnection* connection, MessageDispatcher* dispatch
     connect(socket, &QAbstractSocket::errorOccurred, this, &FeedSession::onSocketError);
     connect(m_connection, &FeedConnection::keepAliveDue, this, &FeedSession::keepAlive);
     connect(m_connection, &FeedConnection::proxyEstablished, this, &FeedSession::onSocketConnected);
+    connect(m_connection, &FeedConnection::proxyRefused, this, &FeedSession::onProxyRefused);
     registerRoutes();
+}
+
+void FeedSession::setConnectRetryMs(int ms)
+{
+    m_connectRetryMs = ms;
+    m_connectTimer.setInterval(ms);
 }
 
 FeedSession::~FeedSession()
@@ -244,6 +324,10 @@ void FeedSession::connectToServer()
         return;
     }
     qCInfo(lcFeed) << "resolving" << target.host << target.port;
+    if (m_hostLookup) {
+        m_hostLookup(target.host, this, [this, target](const QHostInfo& info) { onResolved(info, target); });
+        return;
+    }
     m_lookupId = QHostInfo::lookupHost(target.host, this, [this, target](const QHostInfo& info) {
         m_lookupId = -1;
         onResolved(info, target);
@@ -252,34 +336,85 @@ void FeedSession::connectToServer()
 
 void FeedSession::onResolved(const QHostInfo& info, ServerTarget target)
 {
-    for (const QHostAddress& address : info.addresses()) {
+    // An IPv4 address is preferred: it is the one remembered for later.
+    const QList<QHostAddress> addresses = info.addresses();
+    for (const QHostAddress& address : addresses) {
         if (address.protocol() != QAbstractSocket::IPv4Protocol)
             continue;
         rememberResolvedAddress(address.toIPv4Address(), target.port);
         openTarget(address.toString(), target.port);
         return;
     }
-    resolutionFailed();
+    if (!addresses.isEmpty()) {
+        openTarget(addresses.first().toString(), target.port);
+        return;
+    }
+    qCInfo(lcFeed) << "lookup of" << target.host << "failed:" << info.errorString();
+    resolutionFailed(target.host, info.error() == QHostInfo::HostNotFound ? ConnectFailure::NameNotFound
+                                                                          : ConnectFailure::Unreachable);
 }
 
-void FeedSession::resolutionFailed()
+void FeedSession::resolutionFailed(const QString& host, ConnectFailure reason)
 {
     ++m_serverIndex;
-    setStatus(statusText("解析有誤,請檢查線路.", "解析有误,请检查线路."), false);
+    m_failure = reason;
+    const QString text = statusText("解析有誤,請檢查線路.", "解析有误,请检查线路.") + QStringLiteral(" (%1: %2)").arg(host, failureText(reason));
+    setStatus(text, false);
+    if (m_problem != text)
+        qCWarning(lcFeed).noquote() << "cannot reach the server" << host << "-" << failureWords(reason);
+    setProblem(text);
     // The pauses of the fallback path run on timers, so the window stays live.
     QTimer::singleShot(kFallbackPauseMs, this, [this] {
         const std::optional<ServerTarget> remembered = rememberedAddress();
         if (!remembered) {
-            if (!m_noAutoReconnect)
-                m_connectTimer.start();
+            scheduleRetry();
             return;
         }
         setStatus(statusText("使用內定地址連線...", "使用内定地址连线..."), false);
         QTimer::singleShot(kFallbackPauseMs, this, [this, target = *remembered] {
-            if (!socketActive() && !m_connection->offlineMode())
-                openTarget(target.host, target.port);
+            if (socketActive() || m_connection->offlineMode())
+                return;
+            qCInfo(lcFeed) << "using the remembered address" << target.host << target.port;
+            openTarget(target.host, target.port);
         });
     });
+}
+
+void FeedSession::scheduleRetry()
+{
+    // The next attempt waits its interval, with the next address.
+    m_connectAllowed = true;
+    if (m_noAutoReconnect || m_connection->offlineMode())
+        return;
+    m_connectTimer.setInterval(m_connectRetryMs);
+    m_connectTimer.start();
+}
+
+void FeedSession::setProblem(const QString& text)
+{
+    if (m_problem == text)
+        return;
+    m_problem = text;
+    Q_EMIT connectionProblemChanged(text);
+}
+
+QString FeedSession::attemptLabel(bool forLog) const
+{
+    if (!m_attemptViaProxy)
+        return hostPortText(m_attempt);
+    return (forLog ? QStringLiteral("proxy ") : statusText("代理伺服器 ", "代理服务器 ")) + hostPortText(m_attempt);
+}
+
+void FeedSession::onProxyRefused(const QString& detail)
+{
+    m_failure = ConnectFailure::ProxyRefused;
+    m_refusalDetail = detail;
+    m_replyText = "eeConnect";
+    qCInfo(lcFeed).noquote() << "the proxy" << hostPortText(m_attempt) << "refused the tunnel to"
+                             << hostPortText(m_tunnelTarget) << "(" + detail + ")";
+    m_socketError = true;
+    m_connectAllowed = true;
+    m_connection->socket()->abort();
 }
 
 void FeedSession::openTarget(const QString& host, quint16 port)
@@ -290,9 +425,9 @@ void FeedSession::openTarget(const QString& host, quint16 port)
         openSocket(host, port);
         return;
     }
-    const std::optional<ProxyRequests> requests = buildProxyRequests(proxy, host, port, m_proxyModeToggle);
+    const std::optional<ProxyRequests> requests = buildProxyRequests(proxy, bareHost(host), port, m_proxyModeToggle);
     if (!requests) {
-        resolutionFailed();
+        resolutionFailed(host, ConnectFailure::NameNotFound);
         return;
     }
     FeedConnection::ProxyLink link;
@@ -302,6 +437,7 @@ void FeedSession::openTarget(const QString& host, quint16 port)
     link.modeToggle = m_proxyModeToggle;
     m_connection->setProxyLink(link);
     m_lastTarget = ServerTarget{host, port};
+    m_tunnelTarget = ServerTarget{bareHost(host), port};
     qCInfo(lcFeed) << "through proxy" << proxy.kind << proxy.address << proxy.port << "to" << host << port
                    << (link.postTunnel() ? "(POST tunnel)" : "");
     openSocket(proxy.address, proxy.port);
@@ -309,11 +445,14 @@ void FeedSession::openTarget(const QString& host, quint16 port)
 
 void FeedSession::openSocket(const QString& host, quint16 port)
 {
-    if (!m_connection->proxyLink().inUse)
+    m_attemptViaProxy = m_connection->proxyLink().inUse;
+    if (!m_attemptViaProxy)
         m_lastTarget = ServerTarget{host, port};
-    qCInfo(lcFeed) << "connecting to" << host << port;
+    m_attempt = ServerTarget{bareHost(host), port};
+    m_failure = ConnectFailure::None;
+    qCInfo(lcFeed) << "connecting to" << m_attempt.host << port;
     m_attemptActive = true;
-    m_connection->socket()->connectToHost(host, port);
+    m_connection->socket()->connectToHost(m_attempt.host, port);
 }
 
 void FeedSession::onSocketStateChanged(QAbstractSocket::SocketState state)
@@ -345,6 +484,7 @@ void FeedSession::onSocketConnected()
         return;  // the polling step finishes the handshake and calls back
     }
     qCInfo(lcFeed) << "connected";
+    setProblem(QString());
     m_heartbeatCountdown = kHeartbeatAfterConnect;
     setStatus(statusText("已與服務器連結.", "已与服务器连结."), true);
     m_connection->suspendPolling();
@@ -358,18 +498,11 @@ void FeedSession::onSocketError(QAbstractSocket::SocketError error)
     // A peer that closes is an ordinary disconnect, not an error.
     if (error == QAbstractSocket::RemoteHostClosedError)
         return;
-    switch (error) {
-    case QAbstractSocket::ConnectionRefusedError:
-    case QAbstractSocket::HostNotFoundError:
-    case QAbstractSocket::SocketTimeoutError:
-    case QAbstractSocket::NetworkError:
-        m_replyText = "eeConnect";
-        break;
-    default:
-        m_replyText = "eeGeneral";
-        break;
-    }
-    qCInfo(lcFeed) << "socket error" << error << m_replyText;
+    m_failure = failureOf(error);
+    m_replyText = m_failure == ConnectFailure::Other ? QByteArray("eeGeneral") : QByteArray("eeConnect");
+    const QString words = m_failure == ConnectFailure::Other ? m_connection->socket()->errorString()
+                                                             : QString::fromLatin1(failureWords(m_failure));
+    qCInfo(lcFeed).noquote() << "cannot connect to" << attemptLabel(true) << "-" << words;
     m_socketError = true;
     m_connectAllowed = true;
     m_connection->socket()->abort();
@@ -380,9 +513,22 @@ void FeedSession::onDisconnected()
     m_loggedIn = false;
     if (m_windows)
         m_windows->PostToWindows(kConnectionLost, 0, 0);
-    if (m_socketError)
-        setStatus(statusText("連結有誤,重試中...", "连结有误,重试中..."), true);
-    else if (m_noAutoReconnect)
+    if (m_socketError) {
+        // The status names what was dialled and why it failed.
+        QString reason = failureText(m_failure);
+        if (m_failure == ConnectFailure::ProxyRefused)
+            reason += QLatin1Char(' ') + hostPortText(m_tunnelTarget);
+        const QString problem = QStringLiteral("%1 (%2: %3)").arg(statusText("連結有誤,重試中...", "连结有误,重试中..."),
+                                                                  attemptLabel(), reason);
+        if (m_problem != problem)
+            qCWarning(lcFeed).noquote() << "cannot reach the server:" << attemptLabel(true) << "-"
+                                        << failureWords(m_failure)
+                                        << (m_failure == ConnectFailure::ProxyRefused
+                                                ? hostPortText(m_tunnelTarget) + " (" + m_refusalDetail + ")"
+                                                : QString());
+        setStatus(problem, true);
+        setProblem(problem);
+    } else if (m_noAutoReconnect)
         setStatus(statusText("已離線.", "已离线."), true);
     else
         setStatus(statusText("伺服器已終止連線...", "服务器已终止连线..."), true);
@@ -400,8 +546,10 @@ void FeedSession::onDisconnected()
 
 void FeedSession::onConnectTimer()
 {
-    if (!m_connectAllowed)
+    if (!m_connectAllowed) {
+        m_connectTimer.setInterval(m_connectRetryMs);  // never a busy wait
         return;
+    }
     m_connectTimer.stop();
     postAppMessage(this, msg::kConnect);
     m_connectTimer.setInterval(m_connectRetryMs);

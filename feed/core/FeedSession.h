@@ -20,6 +20,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 namespace vxap {
@@ -55,9 +56,17 @@ public:
     virtual void serviceAddressesChanged(const ServiceAddresses&) {}
 };
 
+// Why the last attempt to reach the server failed.
+enum class ConnectFailure { None, NameNotFound, Refused, TimedOut, Unreachable, ProxyRefused, Other };
+
 class FeedSession : public QObject {
     Q_OBJECT
 public:
+    // Resolves a host name and calls done with the result (in the context's
+    // thread, later). The default asks the system's resolver.
+    using HostLookup =
+        std::function<void(const QString& host, QObject* context, std::function<void(const QHostInfo&)> done)>;
+
     static constexpr int kHeartbeatStart = 20;
     static constexpr int kHeartbeatAfterConnect = 15;
     static constexpr int kConnectRetryMs = 3000;
@@ -112,7 +121,12 @@ public:
     QString connect2() const { return m_connect2; }
     QTimer& connectTimer() { return m_connectTimer; }
     // The pause between reconnection attempts (3000 ms; tests shorten it).
-    void setConnectRetryMs(int ms) { m_connectRetryMs = ms; }
+    void setConnectRetryMs(int ms);
+    void setHostLookup(HostLookup lookup) { m_hostLookup = std::move(lookup); }
+    // Why the server cannot be reached, in the edition's words (empty while
+    // connected or before the first failure).
+    QString connectionProblem() const { return m_problem; }
+    ConnectFailure lastFailure() const { return m_failure; }
     std::optional<ServerTarget> lastTarget() const { return m_lastTarget; }
 
     // Requests of the main window; all short form, class 7.
@@ -123,6 +137,9 @@ Q_SIGNALS:
     void loginFailed(const QByteArray& replyText);
     void disconnected();
     void statusChanged(const QString& text);
+    // The server cannot be reached (a text naming the target and the
+    // reason), or can again (an empty text).
+    void connectionProblemChanged(const QString& text);
 
 protected:
     bool event(QEvent* event) override;
@@ -135,7 +152,11 @@ private:
     void onDisconnected();
     void onConnectTimer();
     void onResolved(const QHostInfo& info, ServerTarget target);
-    void resolutionFailed();
+    void resolutionFailed(const QString& host, ConnectFailure reason);
+    void onProxyRefused(const QString& detail);
+    void scheduleRetry();
+    void setProblem(const QString& text);
+    QString attemptLabel(bool forLog = false) const;
     void openTarget(const QString& host, quint16 port);
     void openSocket(const QString& host, quint16 port);
     void sendLogin();
@@ -168,6 +189,13 @@ private:
     std::optional<ServerTarget> m_fixedTarget;
     std::optional<ServerTarget> m_lastTarget;
     QString m_redirectTarget;
+    HostLookup m_hostLookup;
+    ServerTarget m_attempt;        // what the socket dials: the server or the proxy
+    ServerTarget m_tunnelTarget;   // behind a proxy: the server
+    bool m_attemptViaProxy = false;
+    ConnectFailure m_failure = ConnectFailure::None;
+    QString m_refusalDetail;
+    QString m_problem;
     QString m_baseText;
     QByteArray m_replyText;
     QByteArray m_newVersion;

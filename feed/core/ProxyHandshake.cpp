@@ -2,6 +2,7 @@
 
 #include "foundation/PayloadCodec.h"
 
+#include <QHostAddress>
 #include <QStringList>
 
 #include <cstring>
@@ -54,7 +55,9 @@ std::optional<ProxyRequests> buildProxyRequests(const ProxySettings& proxy, cons
                                                 quint16 modeToggle)
 {
     ProxyRequests r;
-    const bool dotted = looksDotted(host);
+    const QHostAddress literal(host);
+    const bool ipv6 = literal.protocol() == QAbstractSocket::IPv6Protocol;
+    const bool dotted = !ipv6 && looksDotted(host);
     const std::optional<QByteArray> address = dotted ? ipv4Bytes(host) : std::nullopt;
     if (dotted && !address)
         return std::nullopt;
@@ -67,6 +70,10 @@ std::optional<ProxyRequests> buildProxyRequests(const ProxySettings& proxy, cons
     case ProxySettings::Socks5: {
         if (address) {
             r.request = QByteArray("\x05\x01\x00\x01", 4) + *address + portBytes(port);
+        } else if (ipv6) {
+            const Q_IPV6ADDR v6 = literal.toIPv6Address();
+            r.request = QByteArray("\x05\x01\x00\x04", 4)
+                + QByteArray(reinterpret_cast<const char*>(v6.c), sizeof v6.c) + portBytes(port);
         } else {
             const QByteArray name = host.toLatin1();
             if (name.isEmpty() || name.size() > 255)
@@ -80,7 +87,8 @@ std::optional<ProxyRequests> buildProxyRequests(const ProxySettings& proxy, cons
     }
     case ProxySettings::Http: {
         const bool post = modeToggle % 2 == 1;
-        const QByteArray target = (post && port == 80) ? host.toLatin1() : host.toLatin1() + ':' + QByteArray::number(port);
+        const QByteArray name = ipv6 ? '[' + host.toLatin1() + ']' : host.toLatin1();
+        const QByteArray target = (post && port == 80) ? name : name + ':' + QByteArray::number(port);
         const QByteArray credentials = proxy.user.toUtf8() + ':' + proxy.password.toUtf8();
         QByteArray authLine;
         if (credentials.size() > 1) {
@@ -111,24 +119,45 @@ QByteArray postTunnelHeader(const QByteArray& postRequest, int contentLength)
 
 ProxyStep readProxyReply(ProxySettings::Kind kind, const QByteArray& reply)
 {
+    const auto byte = [&reply](qsizetype i) { return static_cast<unsigned char>(reply.at(i)); };
     switch (kind) {
     case ProxySettings::Socks4:
-        return reply.size() >= 8 ? ProxyStep::Established : ProxyStep::Wait;
+        // Version 0, then the status: 0x5A granted, 0x5B-0x5D refused.
+        if (reply.size() < 8)
+            return ProxyStep::Wait;
+        return byte(1) == 0x5A ? ProxyStep::Established : ProxyStep::Refused;
     case ProxySettings::Socks5:
-        if (reply.size() == 2 && reply.at(1) == '\x00')
-            return ProxyStep::SendRequest;  // no authentication, or a successful one
-        if (reply.size() == 2 && reply.at(1) == '\x02')
-            return ProxyStep::SendAuth;
-        if (reply.size() >= 3 && reply.at(1) == '\x00' && reply.at(2) == '\x00')
+        if (reply.size() == 2) {
+            if (byte(0) == 0x01)  // the user/password check
+                return byte(1) == 0x00 ? ProxyStep::SendRequest : ProxyStep::Refused;
+            if (byte(1) == 0x00)
+                return ProxyStep::SendRequest;  // no authentication
+            if (byte(1) == 0x02)
+                return ProxyStep::SendAuth;
+            return ProxyStep::Refused;  // 0xFF: none of the offered methods
+        }
+        if (reply.size() >= 3 && byte(1) == 0x00 && byte(2) == 0x00)
             return ProxyStep::Established;
+        if (reply.size() >= 3 && byte(0) == 0x05 && byte(1) != 0x00)
+            return ProxyStep::Refused;  // the CONNECT failed with this reply code
         return ProxyStep::Wait;
     case ProxySettings::Http: {
         const qsizetype end = reply.indexOf("\r\n");
-        const QByteArray firstLine = end >= 0 ? reply.left(end) : reply;
-        return firstLine.contains("200") ? ProxyStep::Established : ProxyStep::Wait;
+        if (end < 0)
+            return ProxyStep::Wait;  // the status line is not complete yet
+        return reply.left(end).contains("200") ? ProxyStep::Established : ProxyStep::Refused;
     }
     }
     return ProxyStep::Wait;
+}
+
+QByteArray proxyRefusalDetail(ProxySettings::Kind kind, const QByteArray& reply)
+{
+    if (kind == ProxySettings::Http) {
+        const qsizetype end = reply.indexOf("\r\n");
+        return (end >= 0 ? reply.left(end) : reply).left(120);
+    }
+    return reply.left(2).toHex(' ');
 }
 
 void HttpHeaderSkipper::reset()
@@ -139,6 +168,11 @@ void HttpHeaderSkipper::reset()
 
 void HttpHeaderSkipper::process(const char* bytes, int count, QByteArray& out)
 {
+    if (m_leadingOnly && !m_inHeader && m_pending.isEmpty()) {
+        if (bytes && count > 0)
+            out.append(bytes, count);
+        return;
+    }
     QByteArray data = m_pending;
     if (bytes && count > 0)
         data.append(bytes, count);
@@ -147,6 +181,10 @@ void HttpHeaderSkipper::process(const char* bytes, int count, QByteArray& out)
     const qsizetype n = data.size();
     qsizetype i = 0;
     while (i < n) {
+        if (!m_inHeader && m_leadingOnly) {
+            out.append(p + i, n - i);
+            break;
+        }
         if (!m_inHeader) {
             // Copy everything up to the next possible status line at once.
             const void* h = memchr(p + i, kStatusLine[0], size_t(n - i));

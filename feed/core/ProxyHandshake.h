@@ -32,16 +32,26 @@ std::optional<ProxyRequests> buildProxyRequests(const ProxySettings& proxy, cons
 // header with its closing "\r\n " replaced by the Content-Length line.
 QByteArray postTunnelHeader(const QByteArray& postRequest, int contentLength);
 
-// What to do with the bytes a proxy sent during the handshake.
-enum class ProxyStep { Wait, SendRequest, SendAuth, Established };
+// What to do with the bytes a proxy sent during the handshake. Refused: the
+// proxy answered and said no (a SOCKS status other than granted, a failed
+// user/password check, no acceptable method, an HTTP status other than 200).
+enum class ProxyStep { Wait, SendRequest, SendAuth, Established, Refused };
 ProxyStep readProxyReply(ProxySettings::Kind kind, const QByteArray& reply);
+// A short account of a refusal for the log: the SOCKS status or the HTTP
+// status line.
+QByteArray proxyRefusalDetail(ProxySettings::Kind kind, const QByteArray& reply);
 
 // Removes "HTTP/1.1 200 OK" response headers (up to and including their
 // empty line) from anywhere in a received stream and joins the bytes around
 // them. A possible start of a header at the end of a piece is held back
 // until the next piece shows what it is.
+//
+// Through a CONNECT tunnel the stream is the server's own after the proxy's
+// one reply header: setLeadingHeaderOnly(true) removes the rest of that
+// header and then passes every byte through untouched.
 class HttpHeaderSkipper {
 public:
+    void setLeadingHeaderOnly(bool on) { m_leadingOnly = on; }
     // Appends the stream bytes of this piece (header bytes removed) to out.
     void process(const char* bytes, int count, QByteArray& out);
     void reset();
@@ -54,6 +64,7 @@ public:
 private:
     QByteArray m_pending;
     bool m_inHeader = false;
+    bool m_leadingOnly = false;
 };
 
 }  // namespace vxap

@@ -6,6 +6,7 @@
 #include "feed/core/FeedConnection.h"
 #include "feed/core/FeedSession.h"
 #include "feed/core/MessageDispatcher.h"
+#include "feed/core/ServerTargets.h"
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
 #include "foundation/SettingsStore.h"
@@ -15,10 +16,14 @@
 #include "support/SessionFakes.h"
 
 #include <QSignalSpy>
+#include <QHostInfo>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace vxap;
@@ -50,15 +55,43 @@ class tst_FeedSession : public QObject {
     FakeUi m_ui;
     quint32 m_clock = 100000;
 
-    void makeClient()
+    void makeClient(bool fixedTarget = true)
     {
         m_connection = std::make_unique<FeedConnection>();
         m_connection->setClock([this] { return m_clock; });
         m_dispatcher = std::make_unique<MessageDispatcher>(&m_windows);
         m_connection->setFrameHandler(m_dispatcher.get());
         m_session = std::make_unique<FeedSession>(m_connection.get(), m_dispatcher.get(), &m_windows, &m_ui);
-        m_session->setFixedTarget({QStringLiteral("127.0.0.1"), m_server->port()});
+        if (fixedTarget)
+            m_session->setFixedTarget({QStringLiteral("127.0.0.1"), m_server->port()});
         m_session->setConnectRetryMs(50);
+    }
+    // The built-in address list with a resolver that knows no name: as on a
+    // machine without DNS. Returns the names asked for, as they are asked.
+    std::shared_ptr<QStringList> withoutNameResolution()
+    {
+        m_session.reset();
+        makeClient(false);
+        auto asked = std::make_shared<QStringList>();
+        m_session->setHostLookup([asked](const QString& host, QObject* context, auto done) {
+            asked->append(host);
+            QTimer::singleShot(0, context, [host, done] {
+                QHostInfo info;
+                info.setHostName(host);
+                info.setError(QHostInfo::HostNotFound);
+                info.setErrorString(QStringLiteral("Host not found"));
+                done(info);
+            });
+        });
+        return asked;
+    }
+    bool anyStatusContains(const QStringList& parts) const
+    {
+        for (const QString& s : m_ui.statuses) {
+            if (std::all_of(parts.begin(), parts.end(), [&s](const QString& p) { return s.contains(p); }))
+                return true;
+        }
+        return false;
     }
     // Logs in and returns the server's connection id.
     int login()
@@ -304,6 +337,96 @@ private Q_SLOTS:
         QTRY_COMPARE(m_session->groupTable1().size(), 2);
         QCOMPARE(m_session->groupTable2().first().name, QByteArray("Metals"));
         QTRY_COMPARE(ReadSetting("Common", "ChinaLoginMemoContent"), QString::fromUtf8("歡迎"));
+    }
+
+    // Without name resolution every attempt waits its interval, tries the
+    // next address and says which name failed and why.
+    void failedLookupRetriesTheNextAddress()
+    {
+        const auto asked = withoutNameResolution();
+        m_session->setConnectRetryMs(100);
+        m_session->setServerIndex(1);
+        m_ui.logins << account("demo", "demo1234");
+        m_session->runLoginSequence();
+        QTRY_VERIFY_WITH_TIMEOUT(asked->size() >= 3, 10000);
+        // Index 1, 2, 3: open.c.<1>, server1.c.<2>, open1.c.<1>.
+        QVERIFY(asked->at(0).startsWith(QLatin1String("open.c.")));
+        QVERIFY(asked->at(1).startsWith(QLatin1String("server1.c.")));
+        QVERIFY(asked->at(2).startsWith(QLatin1String("open1.c.")));
+        QVERIFY(m_session->serverIndex() >= 3);
+        QVERIFY(anyStatusContains({QString::fromUtf8("解析有误,请检查线路."), asked->at(0), QString::fromUtf8("找不到主机名称")}));
+        QVERIFY(m_session->connectionProblem().contains(QString::fromUtf8("找不到主机名称")));
+        QCOMPARE(m_session->lastFailure(), ConnectFailure::NameNotFound);
+        // While it waits the timer is never a busy loop.
+        QVERIFY(!m_session->connectTimer().isActive() || m_session->connectTimer().interval() > 0);
+    }
+
+    // A remembered address stands in for a name that cannot be resolved.
+    void failedLookupFallsBackToTheRememberedAddress()
+    {
+        const auto asked = withoutNameResolution();
+        rememberResolvedAddress(0x7F000001, m_server->port());
+        QSignalSpy accepted(m_session.get(), &FeedSession::loginSucceeded);
+        m_ui.logins << account("demo", "demo1234");
+        m_session->runLoginSequence();
+        QVERIFY(accepted.wait(10000));
+        QCOMPARE(asked->size(), 1);
+        QVERIFY(m_ui.statuses.contains(QString::fromUtf8("使用内定地址连线...")));
+        QCOMPARE(m_session->lastTarget(), (ServerTarget{QStringLiteral("127.0.0.1"), m_server->port()}));
+        QVERIFY(m_session->connectionProblem().isEmpty());  // reached after all
+    }
+
+    // Nothing listens: the status names the address and the refusal, and
+    // the attempts go on.
+    void refusedPortIsNamedAndRetried()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        m_session->setFixedTarget({QStringLiteral("127.0.0.1"), port});
+        QSignalSpy problems(m_session.get(), &FeedSession::connectionProblemChanged);
+        const quint16 index = m_session->serverIndex();
+        m_ui.logins << account("demo", "demo1234");
+        m_session->runLoginSequence();
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->serverIndex() >= index + 2, 10000);
+        const QString where = QStringLiteral("127.0.0.1:%1").arg(port);
+        QVERIFY(anyStatusContains({QString::fromUtf8("连结有误,重试中..."), where, QString::fromUtf8("连线被拒绝")}));
+        QCOMPARE(m_session->lastFailure(), ConnectFailure::Refused);
+        QCOMPARE(problems.size(), 1);  // said once, not at every attempt
+        QCOMPARE(m_session->replyText(), QByteArray("eeConnect"));
+    }
+
+    // A disabled retry (no automatic reconnection) never starts the timer.
+    void noRetryWhileReconnectionIsOff()
+    {
+        const auto asked = withoutNameResolution();
+        m_ui.logins << account("demo", "demo1234");
+        m_session->runLoginSequence();
+        QTRY_COMPARE(asked->size(), 1);
+        m_session->relink();  // the dialog comes back (and is cancelled): no automatic retry
+        QVERIFY(!QTest::qWaitFor([&] { return asked->size() > 1; }, 1500));
+        QVERIFY(!m_session->connectTimer().isActive());
+    }
+
+    void ipv6Target_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("bare") << "::1";
+        QTest::newRow("in brackets") << "[::1]";
+    }
+    void ipv6Target()
+    {
+        QFETCH(QString, host);
+        SimServer v6;
+        if (!v6.listen(0, QHostAddress(QHostAddress::LocalHostIPv6)))
+            QSKIP("no IPv6 loopback here");
+        m_session->setFixedTarget({host, v6.port()});
+        QSignalSpy accepted(m_session.get(), &FeedSession::loginSucceeded);
+        m_ui.logins << account("demo", "demo1234");
+        m_session->runLoginSequence();
+        QVERIFY(accepted.wait(10000));
+        QCOMPARE(m_connection->socket()->peerAddress(), QHostAddress(QHostAddress::LocalHostIPv6));
     }
 
     void offlineSendsNothing()

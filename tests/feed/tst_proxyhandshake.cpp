@@ -42,6 +42,12 @@ private Q_SLOTS:
                                         << bytes({5, 1, 0, 1, 127, 0, 0, 1, 0, 80});
         QTest::newRow("SOCKS5 name") << int(ProxySettings::Socks5) << "open.c.vx" << 18543 << 0
                                      << bytes({5, 1, 0, 3, 9}) + "open.c.vx" + bytes({0x48, 0x6F});
+        QTest::newRow("SOCKS5 IPv6 address")
+            << int(ProxySettings::Socks5) << "::1" << 80 << 0
+            << bytes({5, 1, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 80});
+        QTest::newRow("HTTP CONNECT IPv6 address")
+            << int(ProxySettings::Http) << "::1" << 18543 << 0
+            << QByteArray("CONNECT [::1]:18543 HTTP/1.1\r\nUser-Agent: NLU/1.21\r\n\r\n");
         QTest::newRow("HTTP CONNECT") << int(ProxySettings::Http) << "open.t.vx" << 80 << 0
                                       << QByteArray("CONNECT open.t.vx:80 HTTP/1.1\r\nUser-Agent: NLU/1.21\r\n\r\n");
         QTest::newRow("HTTP POST on port 80")
@@ -109,23 +115,28 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<int>("step");
-        QTest::newRow("SOCKS4 granted") << int(ProxySettings::Socks4) << bytes({0, 90, 0, 0, 0, 0, 0, 0}) << int(ProxyStep::Established);
-        QTest::newRow("SOCKS4 short") << int(ProxySettings::Socks4) << bytes({0, 90, 0}) << int(ProxyStep::Wait);
+        QTest::newRow("SOCKS4 granted") << int(ProxySettings::Socks4) << bytes({0, 0x5A, 0, 0, 0, 0, 0, 0}) << int(ProxyStep::Established);
+        QTest::newRow("SOCKS4 short") << int(ProxySettings::Socks4) << bytes({0, 0x5A, 0}) << int(ProxyStep::Wait);
+        QTest::newRow("SOCKS4 rejected") << int(ProxySettings::Socks4) << bytes({0, 0x5B, 0, 0, 0, 0, 0, 0}) << int(ProxyStep::Refused);
+        QTest::newRow("SOCKS4 no identd") << int(ProxySettings::Socks4) << bytes({0, 0x5C, 0, 0, 0, 0, 0, 0}) << int(ProxyStep::Refused);
+        QTest::newRow("SOCKS4 identd mismatch") << int(ProxySettings::Socks4) << bytes({0, 0x5D, 0, 0, 0, 0, 0, 0}) << int(ProxyStep::Refused);
         QTest::newRow("SOCKS5 no auth") << int(ProxySettings::Socks5) << bytes({5, 0}) << int(ProxyStep::SendRequest);
         QTest::newRow("SOCKS5 wants user") << int(ProxySettings::Socks5) << bytes({5, 2}) << int(ProxyStep::SendAuth);
         QTest::newRow("SOCKS5 auth ok") << int(ProxySettings::Socks5) << bytes({1, 0}) << int(ProxyStep::SendRequest);
-        QTest::newRow("SOCKS5 auth refused") << int(ProxySettings::Socks5) << bytes({1, 1}) << int(ProxyStep::Wait);
-        QTest::newRow("SOCKS5 no method") << int(ProxySettings::Socks5) << bytes({5, 0xFF}) << int(ProxyStep::Wait);
+        QTest::newRow("SOCKS5 auth refused") << int(ProxySettings::Socks5) << bytes({1, 1}) << int(ProxyStep::Refused);
+        QTest::newRow("SOCKS5 no method") << int(ProxySettings::Socks5) << bytes({5, 0xFF}) << int(ProxyStep::Refused);
         QTest::newRow("SOCKS5 connected")
             << int(ProxySettings::Socks5) << bytes({5, 0, 0, 1, 127, 0, 0, 1, 0, 80}) << int(ProxyStep::Established);
         QTest::newRow("SOCKS5 connect refused")
-            << int(ProxySettings::Socks5) << bytes({5, 5, 0, 1, 0, 0, 0, 0, 0, 0}) << int(ProxyStep::Wait);
+            << int(ProxySettings::Socks5) << bytes({5, 5, 0, 1, 0, 0, 0, 0, 0, 0}) << int(ProxyStep::Refused);
+        QTest::newRow("SOCKS5 one byte") << int(ProxySettings::Socks5) << bytes({5}) << int(ProxyStep::Wait);
         QTest::newRow("HTTP 200") << int(ProxySettings::Http)
                                   << QByteArray("HTTP/1.0 200 Connection established\r\nProxy-agent: x\r\n\r\n")
                                   << int(ProxyStep::Established);
         QTest::newRow("HTTP 407") << int(ProxySettings::Http)
                                   << QByteArray("HTTP/1.0 407 Proxy Authentication Required\r\nX: 200\r\n\r\n")
-                                  << int(ProxyStep::Wait);
+                                  << int(ProxyStep::Refused);
+        QTest::newRow("HTTP status line cut") << int(ProxySettings::Http) << QByteArray("HTTP/1.0 2") << int(ProxyStep::Wait);
     }
     void replies()
     {
@@ -161,6 +172,25 @@ private Q_SLOTS:
             QCOMPARE(out, expected);
             QCOMPARE(skipper.heldBack(), 0);
             QVERIFY(!skipper.inHeader());
+        }
+    }
+
+    // Through CONNECT only the rest of the proxy's reply header is removed;
+    // after it the server's bytes pass untouched, whatever they look like.
+    void connectTunnelPassesTheStreamUntouched()
+    {
+        const QByteArray stream = QByteArray("Proxy-agent: x\r\n\r\n") + "abHTTP/1.1 200 OK\r\n\r\ncdH";
+        for (int piece : {1, 3, 1000}) {
+            HttpHeaderSkipper skipper;
+            skipper.setLeadingHeaderOnly(true);
+            skipper.continueHeader();
+            QByteArray out;
+            for (qsizetype at = 0; at < stream.size(); at += piece) {
+                const QByteArray part = stream.mid(at, piece);
+                skipper.process(part.constData(), int(part.size()), out);
+            }
+            QCOMPARE(out, QByteArray("abHTTP/1.1 200 OK\r\n\r\ncdH"));
+            QCOMPARE(skipper.heldBack(), 0);
         }
     }
 

@@ -7,7 +7,10 @@
 #include "feed/core/FeedConnection.h"
 #include "feed/core/FeedSession.h"
 #include "feed/core/MessageDispatcher.h"
+#include "feed/core/ProxyHandshake.h"
 #include "foundation/Edition.h"
+#include "foundation/ServiceConstants.h"
+#include "sim/SimEncoder.h"
 #include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
 #include "sim/SimServer.h"
@@ -20,7 +23,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace vxap;
@@ -30,6 +35,51 @@ using vxap::test::ProxyProcess;
 
 using FakeUi = vxap::test::FakeSessionUi;
 using vxap::test::RecordingWindow;
+
+namespace {
+// A proxy that answers only when the test says so, and records every byte
+// the client sends it.
+struct ScriptedProxy {
+    QTcpServer server;
+    QTcpSocket* peer = nullptr;
+    QByteArray received;
+    int accepted = 0;
+    std::function<void(ScriptedProxy&)> onRead;
+
+    bool listen()
+    {
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket* s = server.nextPendingConnection()) {
+                ++accepted;
+                peer = s;
+                received.clear();
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    if (s != peer)
+                        return;
+                    received += s->readAll();
+                    if (onRead)
+                        onRead(*this);
+                });
+            }
+        });
+        return server.listen(QHostAddress::LocalHost);
+    }
+    quint16 port() const { return server.serverPort(); }
+};
+
+struct RecordingFrames : FeedConnection::FrameHandler {
+    QList<QByteArray> payloads;
+    void dispatchFrame(quint8, char* payload, int length) override { payloads << QByteArray(payload, length); }
+};
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray b;
+    for (int v : values)
+        b.append(char(v));
+    return b;
+}
+}  // namespace
 
 class tst_ProxySession : public QObject {
     Q_OBJECT
@@ -180,7 +230,9 @@ private Q_SLOTS:
         const quint16 index = m_core->session->serverIndex();
         start(through(ProxySettings::Socks5, port));
         QTRY_VERIFY_WITH_TIMEOUT(m_core->session->serverIndex() >= index + 2, 10000);
-        QVERIFY(m_ui.statuses.contains(QString::fromUtf8("連結有誤,重試中...")));
+        const QString status = m_core->session->connectionProblem();
+        QVERIFY2(status.startsWith(QString::fromUtf8("連結有誤,重試中...")), qPrintable(status));
+        QVERIFY2(status.contains(QString::fromUtf8("代理伺服器 127.0.0.1:%1: 連線被拒絕").arg(port)), qPrintable(status));
         QVERIFY(!m_core->session->loggedIn());
     }
 
@@ -209,6 +261,109 @@ private Q_SLOTS:
         start(through(ProxySettings::Socks5, proxy->port(), QStringLiteral("trader"), QStringLiteral("wrong")));
         QTRY_VERIFY_WITH_TIMEOUT(dropped.size() >= 2, 10000);
         QVERIFY(m_server->connectionIds().isEmpty());
+    }
+
+    // A slow proxy sees its handshake and nothing else until it answers:
+    // the keep-alive that runs every second waits for the tunnel.
+    void nothingButTheHandshakeBeforeTheTunnelOpens()
+    {
+        ScriptedProxy slow;
+        QVERIFY(slow.listen());
+        start(through(ProxySettings::Socks5, slow.port()));
+        QTRY_COMPARE(slow.received, socks5Greeting());
+        QVERIFY(!QTest::qWaitFor([&] { return slow.received.size() > 4; }, 2500));
+        slow.peer->write(bytes({5, 0}));
+        const QByteArray connectRequest = bytes({5, 1, 0, 1, 127, 0, 0, 1}) + char(m_server->port() >> 8)
+            + char(m_server->port() & 0xFF);
+        QTRY_COMPARE(slow.received, socks5Greeting() + connectRequest);
+        QVERIFY(!QTest::qWaitFor([&] { return slow.received.size() > 14; }, 2500));
+        // Granted: now the requests go out.
+        slow.peer->write(bytes({5, 0, 0, 1, 127, 0, 0, 1, 0, 80}));
+        QTRY_VERIFY(slow.received.size() > 14);
+    }
+
+    void proxyRefusalEndsTheAttempt_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("refusal");
+        QTest::newRow("SOCKS4 rejected") << int(ProxySettings::Socks4) << bytes({0, 0x5B, 0, 0, 0, 0, 0, 0});
+        QTest::newRow("SOCKS4 no identd") << int(ProxySettings::Socks4) << bytes({0, 0x5C, 0, 0, 0, 0, 0, 0});
+        QTest::newRow("SOCKS5 no method") << int(ProxySettings::Socks5) << bytes({5, 0xFF});
+        QTest::newRow("HTTP forbidden") << int(ProxySettings::Http)
+                                        << QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+    }
+    // A refusing proxy ends in the disconnect path: nothing more is sent
+    // on that connection, the status says who refused what, and the next
+    // attempt follows.
+    void proxyRefusalEndsTheAttempt()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, refusal);
+        ScriptedProxy refusing;
+        QByteArray afterRefusal;
+        refusing.onRead = [&](ScriptedProxy& p) {
+            if (p.peer->property("refused").toBool()) {
+                afterRefusal += p.received;
+                return;
+            }
+            p.peer->setProperty("refused", true);
+            p.received.clear();
+            p.peer->write(refusal);
+        };
+        QVERIFY(refusing.listen());
+        start(through(ProxySettings::Kind(kind), refusing.port()));
+        QTRY_VERIFY_WITH_TIMEOUT(refusing.accepted >= 2, 10000);
+        QVERIFY(afterRefusal.isEmpty());
+        QVERIFY(!m_core->session->loggedIn());
+        QCOMPARE(m_core->session->lastFailure(), ConnectFailure::ProxyRefused);
+        const QString status = m_core->session->connectionProblem();
+        QVERIFY2(status.startsWith(QString::fromUtf8("連結有誤,重試中...")), qPrintable(status));
+        QVERIFY2(status.contains(QString::fromUtf8("代理伺服器 127.0.0.1:%1").arg(refusing.port())), qPrintable(status));
+        QVERIFY2(status.contains(QString::fromUtf8("拒絕轉接至 127.0.0.1:%1").arg(m_server->port())), qPrintable(status));
+    }
+
+    // Behind a CONNECT tunnel the server's bytes are the stream, even where
+    // they spell an HTTP header or end in 'H'.
+    void connectTunnelLeavesTheStreamAlone()
+    {
+        // Plain bytes whose scrambled form is "HTTP/1.1 200 OK\r\n\r\n...H".
+        const QByteArray wirePayload = QByteArray("HTTP/1.1 200 OK\r\n\r\nxyzH");
+        QByteArray payload;
+        for (const char c : wirePayload)
+            payload.append(char((quint8(c) ^ kRxXorKey) - kRxSubtrahend));
+        QByteArray frame;
+        frame.append(char(8)).append(char(2 + 24)).append(char(payload.size())).append(char(0)).append(payload);
+        const QByteArray wire = SimEncoder::scramble(frame);
+        QCOMPARE(wire.mid(4), wirePayload);
+
+        ScriptedProxy connectProxy;
+        connectProxy.onRead = [&wire](ScriptedProxy& p) {
+            if (!p.received.contains("\r\n\r\n") || p.peer->property("open").toBool())
+                return;
+            p.peer->setProperty("open", true);
+            p.peer->write("HTTP/1.1 200 Connection established\r\nProxy-agent: test\r\n\r\n");
+            p.peer->flush();
+            QTimer::singleShot(200, p.peer, [peer = p.peer, wire] { peer->write(wire); });
+        };
+        QVERIFY(connectProxy.listen());
+
+        FeedConnection connection;
+        RecordingFrames frames;
+        connection.setFrameHandler(&frames);
+        ProxySettings proxy;
+        proxy.inUse = true;
+        proxy.kind = ProxySettings::Http;
+        FeedConnection::ProxyLink link;
+        link.inUse = true;
+        link.kind = ProxySettings::Http;
+        link.requests = *buildProxyRequests(proxy, QStringLiteral("127.0.0.1"), 18543, 0);
+        connection.setProxyLink(link);
+        connect(connection.socket(), &QTcpSocket::connected, this,
+                [&] { connection.sendHandshake(link.requests.request); });
+        connection.startPolling();
+        connection.socket()->connectToHost(QStringLiteral("127.0.0.1"), connectProxy.port());
+        QTRY_COMPARE_WITH_TIMEOUT(frames.payloads.size(), 1, 5000);
+        QCOMPARE(frames.payloads.first(), payload);
     }
 
     void serverLostBehindTheProxyReconnects()
