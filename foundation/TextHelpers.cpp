@@ -30,12 +30,24 @@ QByteArray fixedText(double value, int decimals)
     return QByteArray(buffer, result.ptr - buffer);
 }
 
+// The default real-to-text conversion: 15 significant digits, general form.
+// A computed 0.1 + 0.2 prints as 0.3, not as its shortest exact text
+// 0.30000000000000004.
+QByteArray generalText(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    if (result.ec != std::errc())
+        return QByteArray::number(value, 'g', 15);
+    return QByteArray(buffer, result.ptr - buffer);
+}
+
 QByteArray abbreviate(double value, Edition edition)
 {
     if (value == 0)
         value = 0; // no "-0"
     if (!(value >= 1e6) || !std::isfinite(value))
-        return fixedText(value, -1); // shortest text that reads back as the same number
+        return generalText(value); // as the default real-to-text conversion prints it
 
     const bool big5 = edition == Edition::Traditional;
     const char* tenThousand = big5 ? kTenThousandBig5 : kTenThousandGbk;

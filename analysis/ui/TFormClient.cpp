@@ -44,6 +44,8 @@ constexpr int kFirstShow = 1045;
 constexpr int kArrange = 1046;
 constexpr int kActivateTab = 1047;
 constexpr int kSetWindowState = 1060;
+constexpr int kHideTabHeaders = 1042;
+constexpr int kShowTabHeaders = 1043;
 constexpr int kMaxSentKept = 100;
 constexpr int kTransactionCount = 500;
 
@@ -503,6 +505,7 @@ void TFormClient::applyServiceAddresses()
 
 void TFormClient::firstShow()
 {
+    applyDisplayOptions();
     // The first list shown is the user's own.
     selectUserList(0);
     const std::optional<int> key = m_settings.activeFuncKey;
@@ -626,6 +629,33 @@ void TFormClient::onListActivated(const STOCK_NAME& record)
         activateTab(FuncTab::Tick);
     else
         ShowStock(m_current.codeText());
+}
+
+void TFormClient::takeSharedPriceSwitch()
+{
+    if (!m_main)
+        return;
+    // The service stops the prices of a list that no longer shows them.
+    const bool shared = m_main->priceInNameList();
+    if (m_nameList->pricesShown() && !shared)
+        send(codeRequest(13, QByteArray(), m_windowNumber));
+    m_nameList->setPricesShown(shared);
+    postAppMessage(this, kArrange);
+}
+
+void TFormClient::applyDisplayOptions()
+{
+    if (!m_main)
+        return;
+    m_nameList->setSingleClick(m_main->singleClick());
+    // The name list on the left, or on the right of the tabs.
+    const bool right = m_main->stockNameRight();
+    if ((m_split->indexOf(m_listArea) == 1) != right) {
+        m_split->insertWidget(right ? 1 : 0, m_listArea);
+        m_split->setStretchFactor(right ? 1 : 0, 0);
+        m_split->setStretchFactor(right ? 0 : 1, 1);
+    }
+    postAppMessage(this, kArrange);
 }
 
 void TFormClient::requestListPrices()
@@ -914,6 +944,14 @@ void TFormClient::handleMessage(int number, std::intptr_t wParam, std::intptr_t 
     case msg::kStockNamesLoaded:
         if (wParam != 13 && activeTab() == m_lastRequestTab && !m_lastRequestCode.isEmpty())
             RequestTabData(m_lastRequestCode, true);
+        takeSharedPriceSwitch();
+        break;
+    case msg::kSize:
+        applyDisplayOptions();
+        break;
+    case kHideTabHeaders:
+    case kShowTabHeaders:
+        m_tabs->tabBar()->setVisible(number == kShowTabHeaders);
         break;
     case msg::kStockNamesReady:
         applyServiceAddresses();

@@ -114,6 +114,10 @@ private:
     void onTabChanged();
     void RefreshActiveChart();
     void ArrangeWindow();
+    // Message 1035: the name list takes the shared price switch.
+    void takeSharedPriceSwitch();
+    // Message 5: single click and the side of the name list.
+    void applyDisplayOptions();
     void applyServiceAddresses();
     void goBack();
     void send(const AnalysisRequest& request);

@@ -18,7 +18,7 @@ MainAlerts::MainAlerts(QObject* mainWindow, QWidget* dialogParent)
 
 MainAlerts::~MainAlerts() = default;
 
-void MainAlerts::queueAlert(const QByteArray& text) { m_dialog->QueueAlert(text); }
+void MainAlerts::queueAlert(const QByteArray& text, bool highlighted) { m_dialog->QueueAlert(text, highlighted); }
 
 void MainAlerts::clearAndClose()
 {

@@ -27,7 +27,7 @@ public:
 
     TOKBottomDlgShowMsg* dialog() const { return m_dialog; }
 
-    void queueAlert(const QByteArray& text);
+    void queueAlert(const QByteArray& text, bool highlighted = false);
     // Message 1130.
     void enableTimer() { m_timer.start(); }
     bool timerActive() const { return m_timer.isActive(); }

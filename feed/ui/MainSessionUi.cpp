@@ -78,10 +78,10 @@ void MainSessionUi::showError(const QString& text, const QString& caption) { m_p
 
 void MainSessionUi::setStatusText(const QString& text) { m_window->setConnectionText(text); }
 
-void MainSessionUi::addAlert(const QByteArray& text, bool)
+void MainSessionUi::addAlert(const QByteArray& text, bool highlighted)
 {
     if (m_alerts)
-        m_alerts->queueAlert(text);
+        m_alerts->queueAlert(text, highlighted);
 }
 
 void MainSessionUi::clearAlerts()
@@ -107,6 +107,7 @@ void MainSessionUi::serviceAddressesChanged(const ServiceAddresses& addresses)
     // The service's notice is shown once a day by the alert timer.
     if (m_alerts && addresses.browserPopup.size() >= MainAlerts::kMinNoticeLength)
         m_alerts->setPendingNotice(addresses.browserPopup);
+    m_window->setNewsAddress(addresses.rollNews);
 }
 
 void MainSessionUi::replayOffline() { m_window->replayOffline(); }

@@ -27,6 +27,7 @@
 #include "platform/Fonts.h"
 #include "platform/Logging.h"
 #include "platform/UserPrompter.h"
+#include "platform/web/WebView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,6 +60,11 @@ constexpr int kNewsBarHeight = 24;
 constexpr int kWeightHideHeight = 500;
 constexpr int kConnectionPanelWidth = 260;
 constexpr int kProgressPanelWidth = 120;
+// To the analysis windows: window state (lParam 0 normal, 2 maximised), tab
+// headers hidden / shown.
+constexpr int kWindowState = 1060;
+constexpr int kHideTabHeaders = 1042;
+constexpr int kShowTabHeaders = 1043;
 }  // namespace
 
 TFormMainAP::TFormMainAP(const MainWindowOptions& options, QWidget* parent) : QMainWindow(parent), m_options(options)
@@ -141,6 +147,7 @@ void TFormMainAP::createFeed()
     connect(m_connection, &FeedConnection::perTick, this, &TFormMainAP::perTickWork);
     connect(m_connection, &FeedConnection::beepRequested, this, [] { QApplication::beep(); });
     connect(m_session, &FeedSession::loginSucceeded, this, [this] { m_startupPanel->hide(); });
+    connect(m_session, &FeedSession::connectionProblemChanged, this, &TFormMainAP::showConnectionProblem);
     createStockMaster();
     m_alerts->dialog()->setSpeechAddresses([this] {
         const ServiceAddresses& a = m_session->serviceAddresses();
@@ -162,7 +169,13 @@ void TFormMainAP::createStockMaster()
     };
     m_stockMaster->setCallbacks(std::move(callbacks));
     // No window opens on an old table: a new one comes after every login.
-    connect(m_session, &FeedSession::loginSucceeded, this, [this] { m_stockMaster->clearReady(); });
+    // The table already loaded fills in the user pages the login reply has
+    // just replaced, until the new one arrives.
+    connect(m_session, &FeedSession::loginSucceeded, this, [this] {
+        m_stockMaster->clearReady();
+        if (m_stockMaster->table().count() > 0)
+            m_stockMaster->reapply();
+    });
     // The service's named stock lists, shown in their own small window.
     m_commonLists = std::make_unique<CommonStockLists>();
     m_commonListWindow = new TFormCommonStockList(this, this);
@@ -379,11 +392,13 @@ void TFormMainAP::connectMenu()
     enable("MenuCascade", [this] { cascadeChildren(); });
     enable("MenuCloseWeight", [this] { toggleCloseWeight(); });
     enable("MenuWeightPosition", [this] { toggleWeightPosition(); });
-    enable("MenuStockNameRight", [this] { storeDisplayOption("StockNameRight", m_menu->action(QStringLiteral("MenuStockNameRight"))); });
-    enable("MenuStockListShowQuote", [this] {
-        storeDisplayOption("CommonStockListShowQuote", m_menu->action(QStringLiteral("MenuStockListShowQuote")));
-    });
-    enable("MenuSingleClick", [this] { storeDisplayOption("SingleClick", m_menu->action(QStringLiteral("MenuSingleClick"))); });
+    // The display switches: stored, then the windows take them (1035 for
+    // the prices of the name list, 5 to lay themselves out).
+    enable("MenuStockNameRight", [this] { toggleDisplayOption("MenuStockNameRight", "StockNameRight", true, true); });
+    enable("MenuStockListShowQuote",
+           [this] { toggleDisplayOption("MenuStockListShowQuote", "CommonStockListShowQuote", true, false); });
+    enable("MenuSingleClick", [this] { toggleDisplayOption("MenuSingleClick", "SingleClick", false, true); });
+    enable("MenuWinDefault", [this] { m_windows.PostToWindows(kWindowState, 0, 2, true); });
     enable("MenuRelink", [this] { m_session->relink(); });
     enable("MenuMultiMonitor", [this] {
         WriteSetting(QString(), QStringLiteral("UseMultiMonitor"),
@@ -393,8 +408,12 @@ void TFormMainAP::connectMenu()
     enable("MenuUpdate", [this] { updateProgram(); });
     enable("MenuSaveInfo", [this] { toggleSaveInfo(); });
     enable("MenuNew", [this] { openAnalysisWindow(); });
-    enable("MenuHideToolsBar", [] {});
-    enable("MenuHideFuncBar", [] {});
+    // The tab headers of the analysis windows; their function toolbar comes
+    // with the toolbars, and with it MenuHideToolsBar.
+    enable("MenuHideFuncBar", [this] {
+        const bool hide = m_menu->action(QStringLiteral("MenuHideFuncBar"))->isChecked();
+        m_windows.PostToWindows(hide ? kHideTabHeaders : kShowTabHeaders, 0, 0);
+    });
     connect(m_menu->windowMenu(), &QMenu::aboutToShow, this, [this] { fillWindowList(); });
 }
 
@@ -564,7 +583,7 @@ void TFormMainAP::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     // The news bar shows only with a usable news address.
-    m_newsBar->setVisible(m_newsAddress.size() > 10);
+    showNewsPage();
     if (m_startupPanel->isVisible()) {
         m_startupPanel->adjustSize();
         m_startupPanel->move((m_mdi->width() - m_startupPanel->width()) / 2,
@@ -628,6 +647,67 @@ void TFormMainAP::placeWeightPanel(bool top)
 void TFormMainAP::storeDisplayOption(const char* valueName, QAction* item)
 {
     WriteSetting(QString(), QLatin1String(valueName), item->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TFormMainAP::toggleDisplayOption(const char* itemName, const char* valueName, bool postStockNames, bool postSize)
+{
+    storeDisplayOption(valueName, m_menu->action(QLatin1String(itemName)));
+    if (postStockNames)
+        m_windows.PostToWindows(msg::kStockNamesLoaded, 0, 0);
+    if (postSize)
+        m_windows.PostToWindows(msg::kSize, 0, 0);
+}
+
+bool TFormMainAP::priceInNameList() const { return m_menu->action(QStringLiteral("MenuStockListShowQuote"))->isChecked(); }
+bool TFormMainAP::stockNameRight() const { return m_menu->action(QStringLiteral("MenuStockNameRight"))->isChecked(); }
+bool TFormMainAP::singleClick() const { return m_menu->action(QStringLiteral("MenuSingleClick"))->isChecked(); }
+
+void TFormMainAP::setNewsPageHost(std::unique_ptr<WebPageHost> host)
+{
+    m_newsPage = std::move(host);
+    m_newsShown.clear();
+}
+
+void TFormMainAP::setNewsAddress(const QByteArray& address)
+{
+    m_newsAddress = address;
+    showNewsPage();
+}
+
+void TFormMainAP::showNewsPage()
+{
+    constexpr int kMinNewsAddress = 11;
+    if (m_newsAddress.size() < kMinNewsAddress) {
+        if (m_newsPage && !m_newsShown.isEmpty())
+            m_newsPage->unload();
+        m_newsShown.clear();
+        m_newsBar->hide();
+        return;
+    }
+    m_newsBar->show();
+    if (!m_newsPage) {
+        auto view = std::make_unique<WebView>(m_newsBar, true);
+        m_newsPage = std::move(view);
+    }
+    // The page lays itself out for the bar's width; it is asked again only
+    // when that width changes.
+    const QString address = QString::fromLatin1(m_newsAddress) + QStringLiteral("&Width=%1").arg(m_newsBar->width());
+    if (address == m_newsShown)
+        return;
+    m_newsShown = address;
+    m_newsPage->showUrl(QUrl(address));
+    if (auto* web = dynamic_cast<WebView*>(m_newsPage.get()); web && web->widget())
+        web->widget()->setGeometry(m_newsBar->rect());
+}
+
+void TFormMainAP::showConnectionProblem(const QString& text)
+{
+    // The centred start-up notice says why it is still waiting.
+    const QString caption = texts::startupCaption(editions().simplifiedEdition);
+    m_startupPanel->setText(text.isEmpty() ? caption : caption + QLatin1Char('\n') + text);
+    m_statusMsg->setToolTip(text);
+    if (m_startupPanel->isVisible())
+        showStartupPanel();
 }
 
 void TFormMainAP::tileChildren(bool horizontal)
@@ -715,8 +795,6 @@ void TFormMainAP::updateProgram()
     close();
 }
 
-int TFormMainAP::openAnalysisWindowCount() const { return int(m_mdi->subWindowList().size()); }
-
 QWidget* TFormMainAP::openAnalysisWindow()
 {
     m_startupPanel->hide();
@@ -785,10 +863,14 @@ void TFormMainAP::closeEvent(QCloseEvent* event)
         Q_EMIT closing();
         m_session->connectTimer().stop();
         m_connection->suspendPolling();
-        // Remember how many analysis windows to reopen only when the
-        // windows had real content to show.
-        if (m_stockNamesReady)
-            m_windowsToRestore = std::max(1, openAnalysisWindowCount());
+        // Remember how many analysis windows to reopen (those on other
+        // monitors too) only when the windows had real content to show.
+        if (m_stockMaster && m_stockMaster->ready())
+            m_windowsToRestore = std::max(1, m_windows.openCount());
+        for (int slot = 0; slot < AnalysisWindows::kSlots; ++slot) {
+            if (auto* extra = qobject_cast<QWidget*>(m_windows.extraWindow(slot)))
+                extra->close();
+        }
         m_mdi->closeAllSubWindows();
     }
     MainWindowCloseState state;

@@ -24,6 +24,7 @@ class QAction;
 namespace vxap {
 
 class CredentialStore;
+class WebPageHost;
 class FeedConnection;
 class FeedSession;
 class MainAlerts;
@@ -107,6 +108,18 @@ public:
     bool saveInfo() const;
 
     void showStartupPanel();
+
+    // The shared display switches of the analysis windows: the checks of
+    // their menu items are the one place they live.
+    bool priceInNameList() const;
+    bool stockNameRight() const;
+    bool singleClick() const;
+
+    // The news bar's address (the service's ROLLNEWS page): longer than 10
+    // characters shows the bar with the page, anything else hides it.
+    void setNewsAddress(const QByteArray& address);
+    // The browser of the news bar; by default a web view inside the bar.
+    void setNewsPageHost(std::unique_ptr<WebPageHost> host);
     // MenuNew and 1135: opens one analysis window unless the stock table is
     // not loaded or five are open (then says so). Returns the new window.
     QWidget* openAnalysisWindow();
@@ -144,8 +157,10 @@ private:
     void sendPackedRequest(const QByteArray& bytes);
     void toggleSaveInfo();
     void storeDisplayOption(const char* valueName, QAction* item);
+    void toggleDisplayOption(const char* itemName, const char* valueName, bool postStockNames, bool postSize);
+    void showNewsPage();
+    void showConnectionProblem(const QString& text);
     void fillWindowList();
-    int openAnalysisWindowCount() const;
 
     MainWindowOptions m_options;
     AnalysisWindows m_windows;
@@ -174,7 +189,9 @@ private:
     StatusPanels* m_statusScroll = nullptr;
 
     QString m_connectionText;
-    QString m_newsAddress;
+    QByteArray m_newsAddress;
+    std::unique_ptr<WebPageHost> m_newsPage;
+    QString m_newsShown;  // the news address last opened, with its width
     QString m_workFolder;
     quint32 m_lastFrontTick = 0;
     int m_payloadCount = 0;
@@ -183,7 +200,6 @@ private:
     int m_windowsToRestore = 1;
     bool m_splitterVisible = true;
     bool m_auxWindowsCreated = false;
-    bool m_stockNamesReady = false;
     bool m_closeQueried = false;
 };
 

@@ -109,7 +109,11 @@ void TOKBottomDlgShowMsg::setPageHosts(std::unique_ptr<WebPageHost> notice, std:
 
 QString TOKBottomDlgShowMsg::defaultCaption() const { return QString::fromUtf8("**** 信息 ****"); }
 
-void TOKBottomDlgShowMsg::QueueAlert(const QByteArray& text) { m_queue.append(text); }
+void TOKBottomDlgShowMsg::QueueAlert(const QByteArray& text, bool highlighted)
+{
+    m_queue.append(text);
+    m_highlighted.append(highlighted);
+}
 
 void TOKBottomDlgShowMsg::ShowMemoText(const QString& text)
 {
@@ -128,7 +132,11 @@ void TOKBottomDlgShowMsg::SetNotice(const QByteArray& address)
     m_noticeAddress = address;
 }
 
-void TOKBottomDlgShowMsg::ClearAlerts() { m_queue.clear(); }
+void TOKBottomDlgShowMsg::ClearAlerts()
+{
+    m_queue.clear();
+    m_highlighted.clear();
+}
 
 bool TOKBottomDlgShowMsg::dontAskAgain() const { return m_questionMode && m_disableShow->isChecked(); }
 
@@ -192,9 +200,13 @@ void TOKBottomDlgShowMsg::takeFirstAlert()
     }
     const QString shown = fromWire(text);
     m_label->setText(shown);
+    m_labelHighlighted = !m_highlighted.isEmpty() && m_highlighted.first();
+    m_label->setStyleSheet(m_labelHighlighted ? QStringLiteral("color: #FF0000; font-weight: bold;") : QString());
     const bool fits = m_label->fontMetrics().horizontalAdvance(shown) <= m_label->width();
     m_label->setAlignment((fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
     m_queue.removeFirst();
+    if (!m_highlighted.isEmpty())
+        m_highlighted.removeFirst();
 }
 
 void TOKBottomDlgShowMsg::playAlert(const SpokenAlert& alert)

@@ -52,7 +52,8 @@ public:
     void setStockLookup(StockLookup lookup) { m_lookup = std::move(lookup); }
     void setSpeechAddresses(std::function<SpeechAddresses()> source) { m_addresses = std::move(source); }
 
-    void QueueAlert(const QByteArray& text);
+    // A highlighted alert (the service's decision alerts) is shown in bold red.
+    void QueueAlert(const QByteArray& text, bool highlighted = false);
     void ShowMemoText(const QString& text);
     void SetNotice(const QByteArray& address);
     void ClearAlerts();
@@ -65,6 +66,8 @@ public:
     QByteArray jumpRecord() const { return m_handedRecord; }
 
     QString labelText() const;
+    // Whether the alert on show is a highlighted one.
+    bool labelHighlighted() const { return m_labelHighlighted; }
     QPushButton* jumpButton() const { return m_jump; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -102,6 +105,8 @@ private:
     QTimer m_fade;
 
     QByteArrayList m_queue;
+    QList<bool> m_highlighted;  // beside m_queue, entry for entry
+    bool m_labelHighlighted = false;
     QByteArray m_noticeAddress;
     QByteArray m_jumpRecord;
     QByteArray m_handedRecord;

@@ -3,6 +3,10 @@
 // limit), the first show on the quote tab, handing over a stock, the
 // function keys, going back, and the requests that reach the service.
 
+#include "feed/ui/MainMenu.h"
+#include "analysis/ui/StockNameListView.h"
+#include <QTabBar>
+#include <QSplitter>
 #include "analysis/core/C_QUOTE.h"
 #include "analysis/ui/DayChartView.h"
 #include "analysis/ui/QuoteGridView.h"
@@ -180,6 +184,42 @@ private Q_SLOTS:
         QCOMPARE(C_QUOTE::percentChangeDisplay(), !before);
         QTest::keyClick(client, Qt::Key_Space);
         QCOMPARE(C_QUOTE::percentChangeDisplay(), before);
+    }
+
+    // The main window's display switches change every open window: the side
+    // of the name list, single click, the prices of the list, the tab headers.
+    void displaySwitchesReachTheWindow()
+    {
+        start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
+        TFormClient* client = clients().first();
+        auto* split = client->findChild<QSplitter*>();
+        QWidget* listArea = client->findChild<QWidget*>("PanelStockName");
+        auto* nameList = client->findChild<StringGridStockName*>();
+        auto* tabBar = client->findChild<QTabWidget*>()->tabBar();
+        QVERIFY(split && listArea && nameList);
+        QTRY_VERIFY(nameList->pricesShown());
+        QCOMPARE(split->indexOf(listArea), 0);
+        const auto trigger = [this](const char* item) { m_main->mainMenu()->action(item)->trigger(); };
+
+        trigger("MenuStockNameRight");
+        QTRY_COMPARE(split->indexOf(listArea), 1);
+        trigger("MenuSingleClick");
+        QTRY_COMPARE(nameList->toolTip(), StringGridStockName::hintText(true, false));
+        // Prices off: the service is told to stop them for this window.
+        trigger("MenuStockListShowQuote");
+        QTRY_VERIFY(!nameList->pricesShown());
+        const auto stopAsked = [this] {
+            const QList<SimRequest> packed = requestsWithCode(2);
+            return std::any_of(packed.begin(), packed.end(), [](const SimRequest& r) { return r.unpacked == "0;"; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(stopAsked(), 5000);
+        trigger("MenuHideFuncBar");
+        QTRY_VERIFY(tabBar->isHidden());
+        trigger("MenuHideFuncBar");
+        QTRY_VERIFY(!tabBar->isHidden());
+        trigger("MenuStockNameRight");
+        QTRY_COMPARE(split->indexOf(listArea), 0);
     }
 
     void categoryByGroupTag()

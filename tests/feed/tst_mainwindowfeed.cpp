@@ -17,6 +17,8 @@
 #include "platform/AppMessage.h"
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
+#include "platform/web/WebView.h"
+#include "feed/core/LoginReply.h"
 
 #include <QLabel>
 #include <QAction>
@@ -27,10 +29,55 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTcpServer>
+#include <QPointer>
+#include <QMdiSubWindow>
 
+#include <array>
+#include <functional>
 #include <memory>
 
 using namespace vxap;
+
+namespace {
+// An analysis window that only records what the main window tells it.
+class MessageRecorder : public QWidget {
+public:
+    QList<std::array<std::intptr_t, 3>> received;  // number, wParam, lParam
+    bool event(QEvent* e) override
+    {
+        if (e->type() == AppMessage::eventType()) {
+            const auto* m = static_cast<AppMessage*>(e);
+            received.append({m->number(), m->wParam(), m->lParam()});
+            return true;
+        }
+        return QWidget::event(e);
+    }
+    // The messages of the display switches, leaving out the market's own.
+    QList<int> numbers() const
+    {
+        QList<int> n;
+        for (const auto& r : received) {
+            if (QList<std::intptr_t>{1035, 5, 1042, 1043, 1060}.contains(r[0]))
+                n << int(r[0]);
+        }
+        return n;
+    }
+};
+
+// The news bar's browser: remembers what it was asked to show.
+struct RecordingPage : WebPageHost {
+    QStringList shown;
+    int unloads = 0;
+    void showHtml(const QString&, const QUrl&) override {}
+    bool showUrl(const QUrl& address) override
+    {
+        shown << address.toString();
+        return true;
+    }
+    void unload() override { ++unloads; }
+};
+}  // namespace
 
 class tst_MainWindowFeed : public QObject {
     Q_OBJECT
@@ -41,7 +88,11 @@ class tst_MainWindowFeed : public QObject {
     test::FakePrompter m_prompter;
     QString m_cwd;
 
-    int loggedInConnection()
+    // Windows the main window opens: they record the messages they get.
+    QList<QPointer<MessageRecorder>> m_opened;
+
+    int loggedInConnection(const std::function<void(MainWindowOptions&)>& adjust = {},
+                           const std::function<void(TFormMainAP&)>& beforeLogin = {})
     {
         MainWindowOptions options;
         options.prompter = &m_prompter;
@@ -50,7 +101,11 @@ class tst_MainWindowFeed : public QObject {
         demo.account = QStringLiteral("demo");
         demo.password = QStringLiteral("demo1234");
         options.autoLogin = demo;
+        if (adjust)
+            adjust(options);
         m_window = std::make_unique<TFormMainAP>(options);
+        if (beforeLogin)
+            beforeLogin(*m_window);
         m_window->showAsStored();
         QSignalSpy ok(m_window->feedSession(), &FeedSession::loginSucceeded);
         if (!ok.wait(10000))
@@ -81,6 +136,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        m_opened.clear();
         m_window.reset();
         m_server.reset();
         QDir::setCurrent(m_cwd);
@@ -147,18 +203,122 @@ private Q_SLOTS:
         TOKBottomDlgShowMsg* dialog = m_window->alerts()->dialog();
         QStringList shown;
         QList<bool> jumps;
+        QList<bool> highlighted;
         for (int i = 0; i < 5; ++i) {
             QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
             shown << dialog->labelText();
             jumps << dialog->jumpButton()->isVisible();
+            highlighted << dialog->labelHighlighted();
             dialog->okButton()->click();
         }
         QCOMPARE(jumps, (QList<bool>{false, true, false, false, true}));
+        // Only the decision alert (type 240) is a highlighted entry.
+        QCOMPARE(highlighted, (QList<bool>{false, false, true, false, false}));
         QCOMPARE(shown.at(1), QString::fromUtf8("出現買進訊號"));
         QCOMPARE(shown.at(2), QString::fromUtf8("決策訊號更新"));
         QVERIFY(!m_window->scrollingMessages()->text(0).isEmpty());
         QVERIFY(!m_window->scrollingMessages()->text(1).isEmpty());
         QVERIFY(m_window->stockMaster()->table().FindStock(codes.first()));
+    }
+
+    // At the next login the table already loaded gives the user pages the
+    // login reply has just replaced their whole records at once.
+    void userPagesTakeTheLoadedTableAtTheNextLogin()
+    {
+        sim::SimStockTableSettings stocks;
+        stocks.format = sim::SimStockFormat::Paged237;
+        m_server->setStockTable(stocks);
+        const QList<QByteArray> codes = m_server->stockTable().sampleCodes(2);
+        m_server->setUserStockPages({{0, QStringLiteral("mine"), codes}});
+        QVERIFY(loggedInConnection() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->stockMaster()->ready(), 10000);
+        const STOCK_NAME* known = m_window->stockMaster()->table().FindStock(codes.first());
+        QVERIFY(known);
+        QByteArray nameAtLogin;
+        connect(m_window->feedSession(), &FeedSession::loginSucceeded, this, [&] {
+            nameAtLogin = m_window->feedSession()->userStocks().page(0).entries.at(0).nameText();
+        });
+        QSignalSpy again(m_window->feedSession(), &FeedSession::loginSucceeded);
+        m_server->dropAllConnections();
+        QVERIFY(again.wait(15000));
+        QCOMPARE(nameAtLogin, known->nameText());
+    }
+
+    // While the server cannot be reached the start-up notice says where and
+    // why; once connected it is the plain notice again.
+    void unreachableServerIsNamedInTheStartupPanel()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        loggedInConnection([port](MainWindowOptions& o) { o.fixedTarget = ServerTarget{QStringLiteral("127.0.0.1"), port}; });
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->startupPanel()->text().contains(QString::fromUtf8("連線被拒絕")), 10000);
+        QVERIFY(m_window->startupPanel()->isVisible());
+        QVERIFY(m_window->startupPanel()->text().contains(QStringLiteral("127.0.0.1:%1").arg(port)));
+        QVERIFY(m_window->startupPanel()->text().startsWith(QString::fromUtf8("初始資訊載入中")));
+    }
+
+    // "ActiveWindows" counts the windows open at close once the stock
+    // table is loaded, and the toggles of the display switches reach them.
+    void openWindowsAndDisplaySwitches()
+    {
+        sim::SimStockTableSettings stocks;
+        stocks.format = sim::SimStockFormat::Paged237;
+        m_server->setStockTable(stocks);
+        QVERIFY(loggedInConnection([this](MainWindowOptions& o) {
+                    o.analysisWindowFactory = [this](TFormMainAP*, int) -> QWidget* {
+                        auto* w = new MessageRecorder;
+                        m_opened << w;
+                        return w;
+                    };
+                }) > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 1, 10000);
+        m_window->mainMenu()->action("MenuNew")->trigger();
+        QCOMPARE(m_opened.size(), 2);
+        for (const auto& w : m_opened)
+            w->received.clear();
+
+        const auto toggle = [this](const char* item) { m_window->mainMenu()->action(item)->trigger(); };
+        toggle("MenuStockNameRight");
+        QTRY_COMPARE(m_opened.at(0)->numbers(), (QList<int>{1035, 5}));
+        QCOMPARE(ReadSetting(QString(), "StockNameRight"), QStringLiteral("1"));
+        QVERIFY(m_window->stockNameRight());
+        toggle("MenuSingleClick");
+        toggle("MenuStockListShowQuote");
+        toggle("MenuHideFuncBar");
+        toggle("MenuHideFuncBar");
+        QTRY_COMPARE(m_opened.at(1)->numbers(), (QList<int>{1035, 5, 5, 1035, 1042, 1043}));
+        QVERIFY(!m_window->priceInNameList());
+        // "Standard" asks the active window alone to take its normal size.
+        m_window->documentArea()->setActiveSubWindow(m_window->documentArea()->subWindowList().at(0));
+        m_opened.at(0)->received.clear();
+        m_opened.at(1)->received.clear();
+        toggle("MenuWinDefault");
+        QTRY_COMPARE(m_opened.at(0)->numbers(), QList<int>{1060});
+        QVERIFY(m_opened.at(0)->received.contains(std::array<std::intptr_t, 3>{1060, 0, 2}));
+        QVERIFY(m_opened.at(1)->numbers().isEmpty());
+
+        m_window->close();
+        QCOMPARE(ReadSetting(QString(), "ActiveWindows"), QStringLiteral("2"));
+    }
+
+    void newsBarFollowsTheServiceAddress()
+    {
+        m_server->setAccountConfiguration({"3;RB_ROLLNEWS http://news.example/roll?id=7"});
+        auto* page = new RecordingPage;
+        QVERIFY(loggedInConnection({}, [page](TFormMainAP& w) { w.setNewsPageHost(std::unique_ptr<WebPageHost>(page)); }) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->newsBar()->isVisible(), 5000);
+        QCOMPARE(page->shown.last(),
+                 QStringLiteral("http://news.example/roll?id=7&Width=%1").arg(m_window->newsBar()->width()));
+        // A narrower window asks for the page at the new width.
+        m_window->resize(m_window->width() - 100, m_window->height());
+        QTRY_COMPARE(page->shown.last(),
+                     QStringLiteral("http://news.example/roll?id=7&Width=%1").arg(m_window->newsBar()->width()));
+        // A short address hides the bar again.
+        m_window->setNewsAddress("http://x");
+        QVERIFY(m_window->newsBar()->isHidden());
+        QCOMPARE(page->unloads, 1);
     }
 
     void refusedAutoLoginFallsBackToTheDialog()

@@ -113,6 +113,10 @@ void TestTextHelpers::abbreviateNumber_data()
     QTest::newRow("10^12") << 1e12 << tw << u"10000億"_s;
     QTest::newRow("10^13") << 1e13 << cn << u"100000亿"_s;
     QTest::newRow("negative stays plain") << -12345678.0 << tw << u"-12345678"_s;
+    // Fifteen significant digits, as the default real-to-text conversion.
+    QTest::newRow("computed 0.1 + 0.2") << (0.1 + 0.2) << tw << u"0.3"_s;
+    QTest::newRow("a third") << (1.0 / 3.0) << cn << u"0.333333333333333"_s;
+    QTest::newRow("just below 10^6") << 999999.5 << tw << u"999999.5"_s;
 }
 
 void TestTextHelpers::abbreviateNumber()
