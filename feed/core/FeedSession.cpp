@@ -350,8 +350,9 @@ void FeedSession::onResolved(const QHostInfo& info, ServerTarget target)
         return;
     }
     qCInfo(lcFeed) << "lookup of" << target.host << "failed:" << info.errorString();
-    resolutionFailed(target.host, info.error() == QHostInfo::HostNotFound ? ConnectFailure::NameNotFound
-                                                                          : ConnectFailure::Unreachable);
+    // Whether the name does not exist or no resolver answers, the user
+    // is told the name could not be found (the log has the resolver's words).
+    resolutionFailed(target.host, ConnectFailure::NameNotFound);
 }
 
 void FeedSession::resolutionFailed(const QString& host, ConnectFailure reason)
