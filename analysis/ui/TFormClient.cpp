@@ -917,9 +917,11 @@ void TFormClient::handleMessage(int number, std::intptr_t wParam, std::intptr_t 
 {
     switch (number) {
     case msg::kMarketData: {
+        // The length travels whole with the payload: the low 16 bits of
+        // lParam cannot hold a payload of 64 KiB or more.
         const auto* view = reinterpret_cast<const BroadcastPayload*>(wParam);
-        if (view && view->data)
-            routePayload(view->data, int(lParam & 0xFFFF), int(quint32(lParam) >> 16));
+        if (view && view->data && view->length > 0)
+            routePayload(view->data, view->length, int(quint32(lParam) >> 16));
         break;
     }
     case msg::kMarketData1028:

@@ -19,7 +19,8 @@ namespace vxap {
 class AnalysisWindows;
 
 // wParam of message 1027 and 1028..1031: the payload, valid only while the
-// synchronous send runs.
+// synchronous send runs. Its length is the whole length: 1027 carries only
+// the low 16 bits of it in lParam, too few for payloads of 64 KiB or more.
 struct BroadcastPayload {
     const char* data;
     int length;

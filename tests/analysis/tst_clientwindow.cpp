@@ -3,6 +3,7 @@
 // limit), the first show on the quote tab, handing over a stock, the
 // function keys, going back, and the requests that reach the service.
 
+#include "sim/SimDayBars.h"
 #include "feed/ui/MainMenu.h"
 #include "analysis/ui/StockNameListView.h"
 #include <QTabBar>
@@ -220,6 +221,39 @@ private Q_SLOTS:
         QTRY_VERIFY(!tabBar->isHidden());
         trigger("MenuStockNameRight");
         QTRY_COMPARE(split->indexOf(listArea), 0);
+    }
+
+    // A day payload of 100 KB reaches the chart whole (1027 carries the
+    // length in 16 bits of its lParam).
+    void payloadsOf64KiBAndMoreArriveWhole()
+    {
+        start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
+        TFormClient* client = clients().first();
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsWithCode(39).isEmpty(), 10000);
+        const STOCK_NAME record = m_main->stockMaster()->table().records()[4];
+        sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&record));
+        QVERIFY(client->HandleKey(Qt::Key_F5));
+        QTRY_COMPARE_WITH_TIMEOUT(QByteArray(client->dayChart()->chart().stock().code), record.codeText(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(client->dayChart()->chart().count() > 100, 10000);
+
+        QList<SimDayBar> bars;
+        SimDayBar bar;
+        bar.open = 10.5, bar.high = 11, bar.low = 10, bar.close = 10.75, bar.volume = 1200;
+        bar.reference = 10.5, bar.decision = 10.6, bar.navigation = 10.4, bar.signals = "B";
+        for (int i = 0; i < 1700; ++i) {
+            bar.time = 946684800 + i * 86400;
+            bars << bar;
+        }
+        const QByteArray payload = SimDayBars::fullPayload(record.codeText(), 2, bars);
+        QVERIFY(payload.size() > 100000);
+        QVERIFY(m_server->sendMessage(m_server->connectionIds().first(), 2, payload));  // type 2: code 0
+        QTRY_COMPARE_WITH_TIMEOUT(client->dayChart()->chart().count(), 1700, 10000);
+        // Every bar arrived, the last one too.
+        const DayBar& last = client->dayChart()->chart().bars()[1699];
+        QCOMPARE(last.barTime, bars.last().time);
+        QCOMPARE(last.close, 10.75);
+        QCOMPARE(last.decisionPrice, 10.6);
     }
 
     void categoryByGroupTag()
