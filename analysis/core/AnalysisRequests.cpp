@@ -11,6 +11,19 @@ AnalysisRequest shortOne(quint8 code, const QByteArray& body)
 {
     return {shortRequest(kAnalysisRequestClass, code, body), false};
 }
+
+// As many whole ';'-closed codes after the prefix as the short form holds.
+QByteArray fittedCodes(const QByteArray& prefix, const QByteArray& codes)
+{
+    QByteArray body = prefix + codes;
+    while (body.size() > kMaxShortBody) {
+        const qsizetype cut = body.lastIndexOf(';', body.size() - 2);
+        if (cut < prefix.size())
+            return prefix;
+        body.truncate(cut + 1);
+    }
+    return body;
+}
 }  // namespace
 
 AnalysisRequest stockRequest(int kind, const STOCK_NAME& stock, int window, int extra)
@@ -46,7 +59,7 @@ AnalysisRequest codeRequest(int kind, const QByteArray& text, int window, int ex
         return shortOne(38, text + ';' + number(window) + ';');
     case 5:
         // The codes come each closed by ';' already.
-        return shortOne(39, number(window) + ';' + text);
+        return shortOne(39, fittedCodes(number(window) + ';', text));
     case 9:
         return shortOne(40, number(window) + ';' + text + ';');
     case 11:

@@ -31,6 +31,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <cstring>
 
@@ -45,6 +46,7 @@ constexpr int kArrange = 1046;
 constexpr int kActivateTab = 1047;
 constexpr int kSetWindowState = 1060;
 constexpr int kHideTabHeaders = 1042;
+constexpr int kConnectionLost = 1059;
 constexpr int kShowTabHeaders = 1043;
 constexpr int kMaxSentKept = 100;
 constexpr int kTransactionCount = 500;
@@ -357,15 +359,31 @@ void TFormClient::resizeEvent(QResizeEvent* event)
     storeBounds();
 }
 
+bool TFormClient::currentStockKnown() const
+{
+    if (!m_current.code[0] || !m_main || !m_main->stockMaster() || !m_main->stockMaster()->ready())
+        return false;
+    return m_main->stockMaster()->table().FindStock(m_current.codeText()) != nullptr;
+}
+
 void TFormClient::RequestTabData(const QByteArray& code, bool force)
 {
-    Q_UNUSED(force);
     const FuncTab tab = activeTab();
-    // Transactions under every chart tab.
-    if (isChartTab(tab) && m_current.code[0]) {
+    m_lastRequestTab = tab;
+    m_lastRequestCode = code;
+    // A stock's data is asked for only once the stock table knows the stock;
+    // the table's arrival (1035) asks again.
+    if (tab != FuncTab::Quote && !currentStockKnown())
+        return;
+    if (tab != FuncTab::Quote)
+        m_quotePageCodes.clear();  // the service sends this window another tab's data now
+    // Transactions under every chart tab, when the stock changed.
+    const bool newTransactionStock = std::memcmp(&m_transactionStock, &m_current, sizeof(STOCK_NAME)) != 0;
+    if ((force || isChartTab(tab)) && (force || newTransactionStock) && tab != FuncTab::Quote) {
         const QByteArray text = "1;" + QByteArray::number(m_current.kind) + ';' + m_current.subCodeText() + ";-1;"
             + QByteArray::number(kTransactionCount) + ';';
         send(codeRequest(15, text, m_windowNumber));
+        m_transactionStock = m_current;
     }
     switch (tab) {
     case FuncTab::Trading:
@@ -401,14 +419,16 @@ void TFormClient::RequestTabData(const QByteArray& code, bool force)
         m_history.add(m_current, 4);
         break;
     case FuncTab::Quote:
-        send(codeRequest(5, code, m_windowNumber));
+        // The same rows are being sent already, unless asked again on purpose.
+        if (force || code != m_quotePageCodes) {
+            send(codeRequest(5, code, m_windowNumber));
+            m_quotePageCodes = code;
+        }
         m_history.add(m_current, 5);
         break;
     default:
         break;
     }
-    m_lastRequestTab = tab;
-    m_lastRequestCode = code;
 }
 
 void TFormClient::updateCaption()
@@ -607,6 +627,19 @@ void TFormClient::FillNameList(std::vector<STOCK_NAME> records, bool keep)
 
 void TFormClient::requestVisibleQuotes()
 {
+    // A new list, a tab change, a scroll and the grid's own flag often come
+    // in one breath: the page is asked for once, for the rows on screen then.
+    if (m_quoteRequestQueued)
+        return;
+    m_quoteRequestQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_quoteRequestQueued = false;
+        sendVisibleQuotes();
+    });
+}
+
+void TFormClient::sendVisibleQuotes()
+{
     if (activeTab() != FuncTab::Quote)
         return;
     const QByteArray codes = m_quote->VisibleCodes();
@@ -762,13 +795,9 @@ bool TFormClient::HandleKey(int key)
         return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        if (activeTab() != FuncTab::Quote && activeTab() != FuncTab::Announcement && activeTab() != FuncTab::Virtual
-            && m_nameList->showAdjacent(key == Qt::Key_PageUp ? -1 : 1)) {
-            if (const STOCK_NAME* record = m_nameList->currentRecord()) {
-                m_current = *record;
-                ShowStock(m_current.codeText());
-            }
-        }
+        // The list activates the neighbouring row, which shows its stock.
+        if (activeTab() != FuncTab::Quote && activeTab() != FuncTab::Announcement && activeTab() != FuncTab::Virtual)
+            m_nameList->showAdjacent(key == Qt::Key_PageUp ? -1 : 1);
         return true;
     case Qt::Key_F2:
         target = FuncTab::Quote;
@@ -994,6 +1023,11 @@ void TFormClient::handleMessage(int number, std::intptr_t wParam, std::intptr_t 
         break;
     case 1527:
         m_nameList->blinkTick(wParam != 0);
+        break;
+    case kConnectionLost:
+        // A new connection starts with nothing being sent to this window.
+        m_quotePageCodes.clear();
+        m_transactionStock = emptyStockName();
         break;
     case 1044:
         if (wParam == 0 && lParam == 1)

@@ -132,6 +132,8 @@ private:
     void onListActivated(const STOCK_NAME& record);
     void requestListPrices();
     void requestVisibleQuotes();
+    void sendVisibleQuotes();
+    bool currentStockKnown() const;
     void toggleChangeDisplay();
     void showSourceMenu(const QPoint& at);
     void selectCategoryTag(quint32 tag);
@@ -169,6 +171,9 @@ private:
     bool m_closed = false;
     bool m_shown = false;
     bool m_keepCurrent = false;
+    bool m_quoteRequestQueued = false;
+    QByteArray m_quotePageCodes;  // the quote rows the service was last asked for
+    STOCK_NAME m_transactionStock = emptyStockName();  // whose transactions were last asked for
 };
 
 }  // namespace vxap

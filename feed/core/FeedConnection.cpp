@@ -221,6 +221,8 @@ void FeedConnection::SendRequest(const QByteArray& request, bool longForm)
     if (m_proxy.inUse && !m_proxy.established)
         return;
     const QByteArray wire = encodeForWire(request, longForm);
+    if (wire.isEmpty())
+        return;
     if (m_proxy.established && m_proxy.postTunnel()) {
         // Every request travels as the body of its own POST.
         m_socket->write(postTunnelHeader(m_proxy.requests.request, int(wire.size())));

@@ -21,6 +21,10 @@ void storeLe16(char* at, int value)
 
 QByteArray shortRequest(quint8 requestClass, quint8 code, QByteArrayView body)
 {
+    // A longer body would wrap the length byte and the service would read
+    // its tail as the next request: refused.
+    if (body.size() > kMaxShortBody)
+        return {};
     QByteArray r;
     r.reserve(kShortHeader + body.size());
     r.append(char(requestClass)).append(char(code)).append(' ').append(body.data(), body.size());
@@ -92,8 +96,11 @@ QByteArray encodeForWire(QByteArray request, bool longForm)
     const int length = int(request.size());
     if (longForm && length >= kLongHeader)
         storeLe16(request.data() + 2, length - kLongHeader);
-    else if (!longForm && length >= kShortHeader)
-        request[2] = static_cast<char>((length - kShortHeader) & 0xFF);
+    else if (!longForm && length >= kShortHeader) {
+        if (length - kShortHeader > kMaxShortBody)
+            return {};  // the length byte cannot say it
+        request[2] = static_cast<char>(length - kShortHeader);
+    }
     scrambleInPlace(request.data(), std::size_t(request.size()));
     return request;
 }

@@ -11,6 +11,8 @@ namespace vxap {
 
 inline constexpr int kShortHeader = 3;
 inline constexpr int kLongHeader = 4;
+// The short form's one length byte holds a body of at most 255 bytes.
+inline constexpr int kMaxShortBody = 255;
 
 // class, code, one reserved length byte, then the body.
 QByteArray shortRequest(quint8 requestClass, quint8 code, QByteArrayView body);

@@ -103,6 +103,26 @@ private Q_SLOTS:
         QCOMPARE(built, expected);
     }
 
+    // The quote page's codes are cut to whole codes that fit the short form
+    // with the window number in front.
+    void quotePageFitsTheShortForm()
+    {
+        QByteArray codes;
+        while (codes.size() < 255)
+            codes += QByteArray::number(100000 + codes.size()) + ';';  // 7 bytes a code
+        const AnalysisRequest r = codeRequest(5, codes.left(252), 4);  // as the grid's 256-byte text keeps it
+        const QByteArray body = r.bytes.mid(3);
+        QVERIFY(!r.bytes.isEmpty());
+        QVERIFY(body.size() <= 255);
+        QVERIFY(body.startsWith("4;"));
+        QVERIFY(body.endsWith(';'));
+        QVERIFY(codes.startsWith(body.mid(2)));
+        QCOMPARE(body.size(), 2 + 252);
+        // One code more than fits is left out whole.
+        const AnalysisRequest longer = codeRequest(5, codes.left(259), 12);
+        QCOMPARE(longer.bytes.mid(3), "12;" + codes.left(252));
+    }
+
     void namePriceRequestIsPackedLongForm()
     {
         const AnalysisRequest r = codeRequest(13, "96,2330;96,2317;", 3);

@@ -256,6 +256,63 @@ private Q_SLOTS:
         QCOMPARE(last.decisionPrice, 10.6);
     }
 
+    // Every request goes out once: the first quote page of a new window, and
+    // the next stock of the list with Page Down on a chart tab.
+    void eachRequestGoesOutOnce()
+    {
+        start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
+        TFormClient* client = clients().first();
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsWithCode(39).isEmpty(), 10000);
+        QTest::qWait(500);  // anything sent twice would be out by now
+        QCOMPARE(requestBodies(39).size(), 1);
+
+        client->selectAllStocks();
+        QVERIFY(client->HandleKey(Qt::Key_F5));
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsWithCode(26).isEmpty(), 10000);
+        QTest::qWait(300);
+        const QList<int> codes{26, 40, 41};
+        QMap<int, qsizetype> before;
+        for (int code : codes)
+            before[code] = requestsWithCode(code).size();
+        QVERIFY(client->HandleKey(Qt::Key_PageDown));
+        QTRY_COMPARE(requestsWithCode(26).size(), before[26] + 1);
+        QTest::qWait(300);
+        for (int code : codes)
+            QVERIFY2(requestsWithCode(code).size() <= before[code] + 1, qPrintable(QString::number(code)));
+        QCOMPARE(requestsWithCode(26).size(), before[26] + 1);
+    }
+
+    // While the stock table is not loaded (after a new login, until it
+    // arrives) a stock's data is not asked for; the table's arrival asks.
+    void requestsWaitForAKnownStock()
+    {
+        start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
+        TFormClient* client = clients().first();
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsWithCode(39).isEmpty(), 10000);
+        client->selectAllStocks();
+        QVERIFY(client->HandleKey(Qt::Key_F7));
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsWithCode(38).isEmpty(), 10000);
+        const qsizetype ticks = requestsWithCode(38).size();
+        const qsizetype trades = requestsWithCode(41).size();
+
+        m_main->stockMaster()->clearReady();  // as at a new login
+        QVERIFY(client->HandleKey(Qt::Key_PageDown));
+        const QByteArray next = client->currentStock().codeText();
+        QVERIFY(!QTest::qWaitFor([&] { return requestsWithCode(38).size() > ticks || requestsWithCode(41).size() > trades; }, 500));
+
+        // The table comes with the next login: now the request goes out, once
+        // (on the new connection).
+        QSignalSpy again(m_main->feedSession(), &FeedSession::loginSucceeded);
+        m_server->dropAllConnections();
+        QVERIFY(again.wait(15000));
+        QTRY_COMPARE_WITH_TIMEOUT(requestsWithCode(38).size(), 1, 15000);
+        QVERIFY(requestsWithCode(38).last().body.contains(client->currentStock().subCodeText() + ';'));
+        QCOMPARE(client->currentStock().codeText(), next);
+        QVERIFY(!QTest::qWaitFor([&] { return requestsWithCode(38).size() > 1; }, 500));
+    }
+
     void categoryByGroupTag()
     {
         start(1);

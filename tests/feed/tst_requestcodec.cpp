@@ -22,11 +22,15 @@ private Q_SLOTS:
         QCOMPARE(serverDescramble(wire), QByteArray("\x07\x1d\x07" "2.2196;", 10));
     }
 
-    void shortFormLengthWrapsAtOneByte()
+    // The length byte never wraps: a body over 255 bytes is refused, one of
+    // 255 still goes.
+    void shortFormRefusesAnOverLongBody()
     {
-        const QByteArray body(300, 'b');
-        const QByteArray plain = serverDescramble(encodeForWire(shortRequest(7, 36, body), false));
-        QCOMPARE(quint8(plain[2]), quint8(300 % 256));
+        QVERIFY(shortRequest(7, 36, QByteArray(256, 'b')).isEmpty());
+        QVERIFY(encodeForWire(QByteArray("\x07\x24 ", 3) + QByteArray(256, 'b'), false).isEmpty());
+        const QByteArray plain = serverDescramble(encodeForWire(shortRequest(7, 36, QByteArray(255, 'b')), false));
+        QCOMPARE(plain.size(), 258);
+        QCOMPARE(quint8(plain[2]), quint8(255));
     }
 
     void longFormLength()
