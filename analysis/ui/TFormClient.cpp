@@ -20,6 +20,11 @@
 #include "platform/AppMessage.h"
 #include "platform/Fonts.h"
 
+#include "platform/Colors.h"
+#include <span>
+#include <QFontMetrics>
+#include <QApplication>
+#include <QVBoxLayout>
 #include <QAction>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -46,6 +51,10 @@ constexpr int kArrange = 1046;
 constexpr int kActivateTab = 1047;
 constexpr int kSetWindowState = 1060;
 constexpr int kHideTabHeaders = 1042;
+constexpr int kFontDivisor = 118;
+constexpr std::uint32_t kHeadingColour = 0xB4B4FF;
+constexpr int kGroupCodeClick = 1062;
+constexpr int kCodeEntryList = 1063;
 constexpr int kConnectionLost = 1059;
 constexpr int kShowTabHeaders = 1043;
 constexpr int kMaxSentKept = 100;
@@ -120,8 +129,18 @@ void TFormClient::buildTabs()
     m_split = new QSplitter(Qt::Horizontal, this);
     m_listArea = new QWidget(m_split);
     m_listArea->setObjectName(QStringLiteral("PanelStockName"));
-    m_listArea->setLayout(new QHBoxLayout);
+    m_listArea->setLayout(new QVBoxLayout);
     m_listArea->layout()->setContentsMargins(0, 0, 0, 0);
+    m_listArea->layout()->setSpacing(0);
+    // The heading of the list's columns.
+    m_stockInfo = new QLabel(m_listArea);
+    m_stockInfo->setObjectName(QStringLiteral("StaticTextStockInfo"));
+    m_stockInfo->setAutoFillBackground(true);
+    QPalette headingColours = m_stockInfo->palette();
+    headingColours.setColor(QPalette::Window, colorFromTColor(kHeadingColour));
+    headingColours.setColor(QPalette::WindowText, Qt::black);
+    m_stockInfo->setPalette(headingColours);
+    m_listArea->layout()->addWidget(m_stockInfo);
     m_nameList = new StringGridStockName(m_listArea);
     m_nameList->setSimplifiedEdition(editions().simplifiedEdition);
     m_nameList->setSimplifiedInterface(editions().nonTraditionalLocale());
@@ -172,6 +191,7 @@ void TFormClient::buildTabs()
             connect(saveProfit, &QAction::triggered, this, [this] { SaveProfit(); });
             m_dayChart->addAction(saveProfit);
             m_dayChart->setContextMenuPolicy(Qt::ActionsContextMenu);
+            m_dayChart->installEventFilter(this);
         } else {
             // The chart engines draw here once they are built.
             auto* image = new QLabel(sheet);
@@ -179,6 +199,7 @@ void TFormClient::buildTabs()
             QPalette p = image->palette();
             p.setColor(QPalette::Window, Qt::black);
             image->setPalette(p);
+            image->installEventFilter(this);
             sheet->layout()->addWidget(image);
         }
         m_tabs->addTab(sheet, QString());
@@ -357,6 +378,7 @@ void TFormClient::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     storeBounds();
+    postAppMessage(this, kArrange);
 }
 
 bool TFormClient::currentStockKnown() const
@@ -509,8 +531,26 @@ void TFormClient::RefreshActiveChart()
 
 void TFormClient::ArrangeWindow()
 {
+    // The font follows the window's size; the list's rows follow the font.
     // The list, the tabs and their contents are placed by the layouts; the
-    // toolbars that share the top edge are not built yet.
+    // toolbars that share the top edge come with the toolbars.
+    const int size = std::max(1, (width() + height()) / kFontDivisor + 1);
+    if (font().pointSize() != size) {
+        QFont f = font();
+        f.setPointSize(size);
+        setFont(f);
+    }
+    m_nameList->setRowHeight(QFontMetrics(m_nameList->font()).height() + 3);
+    m_stockInfo->setText(StringGridStockName::titleText(m_nameList->pricesShown(), editions().nonTraditionalLocale()));
+}
+
+bool TFormClient::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click on a chart (or anywhere in the pages) puts the window's
+    // attention on the page area.
+    if (event->type() == QEvent::MouseButtonPress && watched != m_nameList->viewport())
+        m_pageAreaFlag = true;  // only the chart images are watched
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFormClient::applyServiceAddresses()
@@ -557,10 +597,31 @@ void TFormClient::handOver(const STOCK_NAME& stock)
         return;
     if (n >= 20 && n <= 41)
         postAppMessage(this, 1053, 0x50000 + (n - 19) * 0x100);
+    else if (n >= 60 && n <= 62)
+        selectForeignCategory(n == 60 ? 1 : n == 61 ? 0 : 2);  // cash rates, foreign indexes, precious metals
     else if (n == 50)
         selectUserList(9);
     else if (n >= 51 && n <= 59)
         selectUserList(n - 51);
+}
+
+void TFormClient::selectForeignCategory(int tag)
+{
+    if (!m_main || !m_main->stockMaster())
+        return;
+    StockMaster* master = m_main->stockMaster();
+    // The Simplified edition tells them by the code's prefix byte, the
+    // Traditional one by kind 176 and the market byte.
+    const CategorySelector selector = editions().simplifiedEdition ? CategorySelector::foreignChina(tag)
+                                                                   : CategorySelector::kindMarket(176, tag);
+    const std::vector<STOCK_NAME> records = selectCategory(master->table(), selector, [master] { return master->ready(); });
+    if (records.empty()) {
+        const QByteArray text = emptyCategoryAlert(editions().simplifiedEdition);
+        sendAppMessage(m_main, msg::kAlertText, std::intptr_t(text.constData()));
+        return;
+    }
+    FillNameList(records, false);
+    postAppMessage(this, kArrange);
 }
 
 void TFormClient::alert(const QString& text)
@@ -1023,6 +1084,25 @@ void TFormClient::handleMessage(int number, std::intptr_t wParam, std::intptr_t 
         break;
     case 1527:
         m_nameList->blinkTick(wParam != 0);
+        break;
+    case kGroupCodeClick:
+        if (wParam && m_main && m_main->feedSession()) {
+            const QByteArray code(reinterpret_cast<const char*>(wParam));
+            const FeedSession* session = m_main->feedSession();
+            const QList<GroupMenuItem> classes
+                = buildGroupMenu(grouptag::kClassAll, session->groupTable1(), session->groupTable2());
+            for (quint32 tag : tagsForGroupCode(classes, session->groupTable2(), code))
+                selectCategoryTag(tag);
+        }
+        break;
+    case kCodeEntryList:
+        if (wParam && lParam > 0 && m_main && m_main->stockMaster()) {
+            const auto* entries = reinterpret_cast<const CodeEntry*>(wParam);
+            const std::vector<STOCK_NAME> records = codeEntryRecords(
+                std::span<const CodeEntry>(entries, std::size_t(lParam)), m_main->stockMaster()->table());
+            takeList(records, QString());
+            QApplication::beep();
+        }
         break;
     case kConnectionLost:
         // A new connection starts with nothing being sent to this window.

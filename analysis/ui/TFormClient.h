@@ -97,6 +97,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct TabInfo {
@@ -114,6 +115,7 @@ private:
     void onTabChanged();
     void RefreshActiveChart();
     void ArrangeWindow();
+    void selectForeignCategory(int tag);
     // Message 1035: the name list takes the shared price switch.
     void takeSharedPriceSwitch();
     // Message 5: single click and the side of the name list.
@@ -164,6 +166,9 @@ private:
     FuncTab m_lastRequestTab = FuncTab::Quote;
     FuncTab m_previousTab = FuncTab::Quote;
     bool m_pageAreaFlag = false;
+public:
+    bool pageAreaFlag() const { return m_pageAreaFlag; }
+private:
     bool m_profitMinute = false;
     int m_profitMinutePeriod = 0;
     bool m_quoteFirst = false;
@@ -172,6 +177,7 @@ private:
     bool m_shown = false;
     bool m_keepCurrent = false;
     bool m_quoteRequestQueued = false;
+    QLabel* m_stockInfo = nullptr;  // StaticTextStockInfo
     QByteArray m_quotePageCodes;  // the quote rows the service was last asked for
     STOCK_NAME m_transactionStock = emptyStockName();  // whose transactions were last asked for
 };

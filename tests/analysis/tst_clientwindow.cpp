@@ -3,6 +3,9 @@
 // limit), the first show on the quote tab, handing over a stock, the
 // function keys, going back, and the requests that reach the service.
 
+#include <span>
+#include <QFontMetrics>
+#include "analysis/core/ListSources.h"
 #include "sim/SimDayBars.h"
 #include "feed/ui/MainMenu.h"
 #include "analysis/ui/StockNameListView.h"
@@ -328,6 +331,65 @@ private Q_SLOTS:
             QCOMPARE(int(r.groupIndex), 1);
     }
 
+    // Lists handed over by message: a group code (1062), code entries (1063),
+    // the foreign-category function codes of 1524.
+    void listsHandedOver()
+    {
+        start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
+        TFormClient* client = clients().first();
+        QTRY_VERIFY(!m_main->feedSession()->groupTable2().isEmpty());
+        const QByteArray group = m_main->feedSession()->groupTable2().first().code;
+        sendAppMessage(client, 1062, std::intptr_t(group.constData()));
+        QTRY_VERIFY(!client->listRecords().empty() && client->listRecords().front().group == 1);
+        for (const STOCK_NAME& r : client->listRecords())
+            QCOMPARE(int(r.group), 1);
+
+        const std::span<const STOCK_NAME> table = m_main->stockMaster()->table().records();
+        const CodeEntry entries[] = {{table[7].subCodeText(), table[7].kind},
+                                     {"no-such", 1},
+                                     {table[2].subCodeText(), table[2].kind}};
+        sendAppMessage(client, 1063, std::intptr_t(entries), 3);
+        QCOMPARE(client->listRecords().size(), std::size_t(3));
+        QCOMPARE(client->listRecords()[0].codeText(), table[7].codeText());
+        QVERIFY(client->listRecords()[1].codeText().isEmpty());  // not found: an empty row
+        QCOMPARE(client->listRecords()[2].codeText(), table[2].codeText());
+
+        // "61": the foreign indexes (kind 176, market 0 in this edition).
+        STOCK_NAME function{};
+        std::memcpy(function.code + 16, "61", 2);
+        const bool any = std::any_of(table.begin(), table.end(), [](const STOCK_NAME& r) { return r.kind == 176 && r.market == 0; });
+        sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&function));
+        if (any) {
+            QTRY_VERIFY(!client->listRecords().empty() && client->listRecords().front().kind == 176);
+            for (const STOCK_NAME& r : client->listRecords())
+                QCOMPARE(int(r.market), 0);
+        }
+    }
+
+    // The window lays itself out for its size: the font, the list's rows and
+    // the heading above them; a click on a chart puts it on the page area.
+    void layoutAndPageArea()
+    {
+        start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
+        TFormClient* client = clients().first();
+        m_main->documentArea()->subWindowList().first()->resize(900, 620);
+        const int expected = (client->width() + client->height()) / 118 + 1;
+        QTRY_COMPARE(client->font().pointSize(), expected);
+        auto* nameList = client->findChild<StringGridStockName*>();
+        QTRY_COMPARE(nameList->rowHeight(), QFontMetrics(nameList->font()).height() + 3);
+        auto* heading = client->findChild<QLabel*>("StaticTextStockInfo");
+        QVERIFY(heading && heading->isVisible());
+        QTRY_COMPARE(heading->text(), StringGridStockName::titleText(nameList->pricesShown(), false));
+
+        QVERIFY(client->HandleKey(Qt::Key_F5));
+        QTest::mouseClick(nameList->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!client->pageAreaFlag());
+        QTest::mouseClick(client->dayChart(), Qt::LeftButton, {}, QPoint(50, 50));
+        QVERIFY(client->pageAreaFlag());
+    }
+
     void dayTabDrawsTheServicesBars()
     {
         start(1);
@@ -404,6 +466,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
         TFormClient* client = clients().first();
         QTRY_VERIFY(m_main->feedSession()->loggedIn());
+        // The first show puts the window on its stored tab, the quotes, which
+        // then asks for its page: only then is the day tab below for good.
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsWithCode(39).isEmpty(), 10000);
         const STOCK_NAME record = m_main->stockMaster()->table().records()[6];
         // Handed over from the quote tab (to the ticks), then the day tab.
         sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&record));
