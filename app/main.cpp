@@ -137,7 +137,10 @@ int main(int argc, char* argv[])
             values.password = password;
         } else {
             // As OK would: the password the login dialog remembered.
-            if (!credentials && !TPasswordDlg::rememberedAccount().isEmpty() && KeychainCredentialStore::available())
+            const bool remembered
+                = ReadSetting(QStringLiteral("Common"), QStringLiteral("SaveInfo")).value_or(QString())
+                == QLatin1String("1");
+            if (!credentials && remembered && KeychainCredentialStore::available())
                 credentials = std::make_unique<KeychainCredentialStore>();
             if (!TPasswordDlg::rememberedPassword(credentials.get()))
                 return refuse(QStringLiteral("--auto-login needs a password: set the environment variable "

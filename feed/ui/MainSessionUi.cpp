@@ -12,6 +12,7 @@
 #include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
 #include "platform/CredentialStore.h"
+#include "platform/Logging.h"
 #include "platform/UserPrompter.h"
 
 #include <QAction>
@@ -37,6 +38,7 @@ bool MainSessionUi::runAgreement()
     if (m_agreementWaived || m_agreementAccepted)
         return true;
     TOKBottomDlgContract dialog(m_window);
+    qCInfo(lcStartup) << "first run: the user agreement waits for an answer";
     m_agreementAccepted = dialog.exec() == QDialog::Accepted;
     return m_agreementAccepted;
 }

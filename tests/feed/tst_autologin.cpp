@@ -14,10 +14,12 @@
 #include "support/FakePrompter.h"
 #include "support/RealProxies.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -103,10 +105,21 @@ private Q_SLOTS:
         options.credentials = &m_credentials;
         options.fixedTarget = ServerTarget { QStringLiteral("127.0.0.1"), m_server->port() };
         options.autoLogin = values;
+        // No dialog may wait for a click; one that does is closed and named.
+        QStringList dialogs;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&dialogs] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                dialogs << modal->objectName();
+                modal->close();
+            }
+        });
+        closer.start(50);
         TFormMainAP window(options);
         window.showAsStored();
         QSignalSpy ok(window.feedSession(), &FeedSession::loginSucceeded);
         QVERIFY2(ok.wait(15000), qPrintable(window.connectionText() + "\n" + proxy->logText()));
+        QVERIFY2(dialogs.isEmpty(), qPrintable(dialogs.join(' ')));
 
         const LoginInputs& used = window.feedSession()->inputs();
         QCOMPARE(used.account, QStringLiteral("demo"));

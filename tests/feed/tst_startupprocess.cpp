@@ -5,6 +5,8 @@
 // refused with exit code 2, and the demo keeps out of the user's profile.
 
 #include "foundation/ServiceConstants.h"
+#include "sim/SimServer.h"
+#include "support/RealProxies.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -243,9 +245,12 @@ private Q_SLOTS:
         client.start(binary(), args);
         QVERIFY(client.waitForStarted());
         QByteArray error;
-        QTRY_VERIFY_WITH_TIMEOUT((error += client.readAllStandardError()).contains("Register Open ERROR !!!"), 20000);
-        if (bySignal)
+        if (bySignal) {
+            // The message is up (the signal handler is in place before it).
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (error += client.readAllStandardError()).contains("Register Open ERROR !!!"), 20000);
             ::kill(pid_t(client.processId()), SIGTERM);
+        }
         QVERIFY2(client.waitForFinished(20000), error.constData());
         QCOMPARE(client.exitStatus(), QProcess::NormalExit);
         QCOMPARE(client.exitCode(), 0);
@@ -267,10 +272,47 @@ private Q_SLOTS:
         client.start(binary(), { QStringLiteral("--config-dir"), m_dir->filePath(QStringLiteral("fresh")) });
         QVERIFY(client.waitForStarted());
         QByteArray log;
-        QTRY_VERIFY_WITH_TIMEOUT((log += client.readAllStandardError()).contains("work folder"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((log += client.readAllStandardError()).contains("user agreement waits"), 20000);
         ::kill(pid_t(client.processId()), SIGTERM);
         QVERIFY2(client.waitForFinished(20000), log.constData());
         QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(client.exitCode(), 0);
+    }
+
+    // --auto-login takes the proxy the login dialog remembered.
+    void autoLoginThroughTheRememberedProxy()
+    {
+        VXAP_REQUIRE_PROXY(vxap::test::ProxyKind::Microsocks);
+        const auto proxy = vxap::test::ProxyProcess::socks5();
+        QVERIFY2(proxy->isRunning(), qPrintable(proxy->logText()));
+        vxap::sim::SimServer server;
+        QVERIFY(server.listen());
+        {
+            QSettings settings(ini(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Contract"), QStringLiteral("1"));
+            settings.setValue(QStringLiteral("Common/UseProxyServer"), QStringLiteral("1"));
+            settings.setValue(QStringLiteral("Common/ProxyMode"), QStringLiteral("1"));
+            settings.setValue(QStringLiteral("Common/ProxyServerIP"), QStringLiteral("127.0.0.1"));
+            settings.setValue(QStringLiteral("Common/ProxyServerPort"), QString::number(proxy->port()));
+        }
+        QProcess client;
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vxap.feed=true"));
+        env.insert(QStringLiteral("VXAP_PASSWORD"), QStringLiteral("demo1234"));
+        // Keeps the desktop's credential store out of the test.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+        client.setProcessEnvironment(env);
+        client.start(binary(),
+            { QStringLiteral("--config-dir"), configDir(), QStringLiteral("--server"),
+                QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("--auto-login"),
+                QStringLiteral("--account"), QStringLiteral("demo") });
+        QVERIFY(client.waitForStarted());
+        QByteArray log;
+        QTRY_VERIFY_WITH_TIMEOUT((log += client.readAllStandardError()).contains("login succeeded"), 20000);
+        QVERIFY2(log.contains("through proxy"), log.constData());
+        QVERIFY2(log.contains(QByteArray::number(proxy->port())), log.constData());
+        ::kill(pid_t(client.processId()), SIGTERM);
+        QVERIFY(client.waitForFinished(20000));
         QCOMPARE(client.exitCode(), 0);
     }
 
