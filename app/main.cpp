@@ -107,8 +107,10 @@ int main(int argc, char* argv[])
         setSettingsLocation(settingsLocationInDir(command.configDir));
     } else if (command.demo) {
         demoProfile = demoProfileFolder(temporaryProfile);
-        if (demoProfile.isEmpty())
-            return refuse(QStringLiteral("the demo finds no folder for its own profile"));
+        if (demoProfile.isEmpty()) {
+            std::fprintf(stderr, "vxap: the demo finds no folder for its own profile\n");
+            return 1;
+        }
         setSettingsLocation(settingsLocationInDir(demoProfile));
     }
 
@@ -142,7 +144,7 @@ int main(int argc, char* argv[])
                 == QLatin1String("1");
             if (!credentials && remembered && KeychainCredentialStore::available())
                 credentials = std::make_unique<KeychainCredentialStore>();
-            if (!TPasswordDlg::rememberedPassword(credentials.get()))
+            if (!TPasswordDlg::rememberedPassword(credentials.get()) && !quitRequested)
                 return refuse(QStringLiteral("--auto-login needs a password: set the environment variable "
                                              "VXAP_PASSWORD, or log in once with the login dialog remembering "
                                              "the inputs"));
@@ -151,6 +153,8 @@ int main(int argc, char* argv[])
             return refuse(QStringLiteral("--auto-login needs --account NAME (no account is remembered)"));
         autoLogin = values;
     }
+    if (quitRequested)
+        return 0; // ended while the credential store was asked
 
     SingleInstance instance{QLatin1String(kSingleInstanceName)};
     if (!instance.claim()) {
