@@ -38,6 +38,14 @@ void reportWriteProblem(const QString& file, const QString& reason)
         + QStringLiteral("The settings cannot be saved in %1: %2").arg(QDir::toNativeSeparators(file), reason));
 }
 
+std::unique_ptr<QSettings> writer(const QString& file)
+{
+    auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    // A writable file in a folder that takes no new file is written in place.
+    settings->setAtomicSyncRequired(false);
+    return settings;
+}
+
 bool groupExists(QSettings& settings, const QString& group)
 {
     if (group.isEmpty())
@@ -146,7 +154,7 @@ C_REGISTER::C_REGISTER(const QString& subKey, RegistryRoot root, bool readOnly)
     // writable folder, and only a write reports a problem.
     QString firstProblem = settingsWriteProblem(first);
     if (firstProblem.isEmpty()) {
-        m_settings = std::make_unique<QSettings>(first, QSettings::IniFormat);
+        m_settings = writer(first);
         if (m_settings->status() == QSettings::NoError) {
             m_openedRoot = root;
             return;
@@ -158,7 +166,7 @@ C_REGISTER::C_REGISTER(const QString& subKey, RegistryRoot root, bool readOnly)
     if (root == RegistryRoot::LocalMachine) {
         QString userProblem = settingsWriteProblem(location.userFile);
         if (userProblem.isEmpty()) {
-            m_settings = std::make_unique<QSettings>(location.userFile, QSettings::IniFormat);
+            m_settings = writer(location.userFile);
             if (m_settings->status() != QSettings::NoError) {
                 m_settings.reset();
                 userProblem = QStringLiteral("the file is not a settings file");

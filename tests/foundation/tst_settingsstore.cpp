@@ -207,7 +207,7 @@ private Q_SLOTS:
         // Readable by all, writable by nobody but the user's own folder.
         QVERIFY(QFile::setPermissions(machineFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         QVERIFY(QFile::setPermissions(QFileInfo(userFile()).absolutePath(), QFile::Permissions(0x7777)));
-        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::Permissions(0x5555) | QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::Permissions(0x5555)));
         {
             test::OrdinaryUser user;
             QVERIFY(test::OrdinaryUser::ordinary());
@@ -230,6 +230,25 @@ private Q_SLOTS:
         QSettings user(userFile(), QSettings::IniFormat);
         QCOMPARE(user.value(QStringLiteral("Width")).toString(), QStringLiteral("1100"));
         QVERIFY(!user.contains(QStringLiteral("NewWorkDir")));
+    }
+
+    // A file the user may write in a folder where they may not create one:
+    // written in place, not refused.
+    void writableFileInAFolderThatTakesNoNewFile()
+    {
+        QVERIFY(WriteSetting(QString(), QStringLiteral("Version"), QStringLiteral("2.2196")));
+        QVERIFY(QFile::setPermissions(machineFile(), QFile::Permissions(0x6666)));
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::Permissions(0x5555)));
+        {
+            test::OrdinaryUser user;
+            QVERIFY(test::OrdinaryUser::ordinary());
+            QVERIFY(WriteSetting(QString(), QStringLiteral("Width"), QStringLiteral("900")));
+        }
+        QVERIFY(m_errors.isEmpty());
+        QSettings machine(machineFile(), QSettings::IniFormat);
+        QCOMPARE(machine.value(QStringLiteral("Width")).toString(), QStringLiteral("900"));
+        QCOMPARE(machine.value(QStringLiteral("Version")).toString(), QStringLiteral("2.2196"));
+        QVERIFY(!QFile::exists(userFile()));
     }
 
     void binaryValues_data()
