@@ -1,5 +1,6 @@
 #include "foundation/SettingsStore.h"
 
+#include "foundation/EditionText.h"
 #include "foundation/ServiceConstants.h"
 
 #include <QDebug>
@@ -35,7 +36,7 @@ void reportWriteProblem(const QString& file, const QString& reason)
         return;
     report.given = true;
     report.handler(QLatin1String(kRegisterOpenError) + QLatin1Char('\n')
-        + QStringLiteral("The settings cannot be saved in %1: %2").arg(QDir::toNativeSeparators(file), reason));
+        + editionText("設定無法儲存於 %1：%2", "设置无法保存于 %1：%2").arg(QDir::toNativeSeparators(file), reason));
 }
 
 std::unique_ptr<QSettings> writer(const QString& file)
