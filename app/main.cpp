@@ -1,11 +1,14 @@
 // The VxAP client.
 
 #include "analysis/ui/TFormClient.h"
-#include "feed/core/ServerTargets.h"
+#include "feed/core/CommandLine.h"
+#include "feed/core/MainWindowSettings.h"
 #include "feed/ui/TFormMainAP.h"
+#include "feed/ui/TPasswordDlg.h"
 #include "foundation/Edition.h"
 #include "foundation/ServiceConstants.h"
 #include "foundation/SettingsStore.h"
+#include "platform/CredentialStore.h"
 #include "platform/Fonts.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationWatcher.h"
@@ -14,76 +17,172 @@
 #include "sim/SimServer.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
+#include <QDir>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
 
 using namespace vxap;
 
+namespace {
+
+constexpr int kMaxPasswordLength = 20;
+
+int refuse(const QString& why)
+{
+    std::fprintf(stderr, "vxap: %s\n", qPrintable(why));
+    return CommandLine::kUsageExitCode;
+}
+
+// The demo's own profile: settings and work folder apart from the user's, so
+// that nothing the demo does changes them.
+QString demoProfileFolder(std::unique_ptr<QTemporaryDir>& temporary)
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!data.isEmpty() && QDir().mkpath(data + QStringLiteral("/demo")))
+        return data + QStringLiteral("/demo");
+    temporary = std::make_unique<QTemporaryDir>();
+    return temporary->isValid() ? temporary->path() : QString();
+}
+
+// The work folder of a profile defaults to a folder inside it.
+void keepWorkFolderIn(const QString& profile)
+{
+    if (!ReadSetting(QString(), QStringLiteral("NewWorkDir")).value_or(QString()).isEmpty())
+        return;
+    const char* name = editions().simplifiedEdition ? kWorkDirSimplified : kWorkDirTraditional;
+    WriteSetting(QString(), QStringLiteral("NewWorkDir"), QDir(profile).absoluteFilePath(QLatin1String(name)));
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    // The command line first, before any window system is touched: --help,
+    // --version and refusals work without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine command = parseCommandLine(arguments);
+    switch (command.action) {
+    case CommandLine::Action::ShowHelp:
+    case CommandLine::Action::ShowVersion:
+        std::fputs(qPrintable(command.output), stdout);
+        return 0;
+    case CommandLine::Action::Refuse:
+        return refuse(command.error);
+    case CommandLine::Action::Run:
+        break;
+    }
+
     prepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(kProductName));
     QApplication::setApplicationVersion(QLatin1String(kClientVersion));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("VxAP market-analysis client"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Run against the built-in demo service."));
-    const QCommandLineOption configDir(QStringLiteral("config-dir"),
-                                       QStringLiteral("Keep the settings in DIR/vxap.ini (fallback DIR/user/vxap.ini)."),
-                                       QStringLiteral("DIR"));
-    const QCommandLineOption locale(QStringLiteral("locale"),
-                                    QStringLiteral("Use this system language (e.g. zh_TW, zh_CN, en_US)."),
-                                    QStringLiteral("NAME"));
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                        QStringLiteral("Save a PNG of the main window when the program quits."),
-                                        QStringLiteral("FILE"));
-    const QCommandLineOption quitAfter(QStringLiteral("quit-after"), QStringLiteral("Quit after this many seconds."),
-                                       QStringLiteral("SECONDS"));
-    const QCommandLineOption server(QStringLiteral("server"),
-                                    QStringLiteral("Connect to this target instead of the address list."),
-                                    QStringLiteral("HOST:PORT"));
-    const QCommandLineOption account(QStringLiteral("account"),
-                                     QStringLiteral("Account name for --auto-login (the password comes from "
-                                                    "the environment variable VXAP_PASSWORD)."),
-                                     QStringLiteral("NAME"));
-    const QCommandLineOption autoLogin(QStringLiteral("auto-login"),
-                                       QStringLiteral("Confirm the login dialog once without a click."));
-    const QCommandLineOption offline(QStringLiteral("offline"),
-                                     QStringLiteral("Start offline: show the data saved by earlier sessions."));
-    parser.addOptions({demo, server, configDir, account, autoLogin, offline, locale, screenshot, quitAfter});
-    parser.addPositionalArgument(QStringLiteral("words"), QStringLiteral("CHINA, TAIWAN or IP:host"),
-                                 QStringLiteral("[CHINA|TAIWAN] [IP:host]"));
-    parser.process(app);
+    // A termination signal or the timed quit ends the process from wherever
+    // it is, a modal dialog included: every event loop is told to end (and
+    // none starts again), then the main window closes and saves its state.
+    QPointer<TFormMainAP> window;
+    bool quitRequested = false;
+    const auto quit = [&window, &quitRequested] {
+        quitRequested = true;
+        QCoreApplication::exit(0);
+        if (window)
+            window->close();
+    };
+    TerminationWatcher termination;
+    QObject::connect(&termination, &TerminationWatcher::terminationRequested, &app, quit);
+    if (command.quitAfterMs)
+        QTimer::singleShot(*command.quitAfterMs, &app, quit);
 
-    if (parser.isSet(configDir))
-        setSettingsLocation(settingsLocationInDir(parser.value(configDir)));
+    std::unique_ptr<QTemporaryDir> temporaryProfile;
+    QString demoProfile;
+    if (!command.configDir.isEmpty()) {
+        setSettingsLocation(settingsLocationInDir(command.configDir));
+    } else if (command.demo) {
+        demoProfile = demoProfileFolder(temporaryProfile);
+        if (demoProfile.isEmpty()) {
+            std::fprintf(stderr, "vxap: the demo finds no folder for its own profile\n");
+            return 1;
+        }
+        setSettingsLocation(settingsLocationInDir(demoProfile));
+    }
 
-    const QString localeName = parser.isSet(locale) ? parser.value(locale) : QLocale::system().name();
-    setEditions(parseEditionSwitches(QStringList{app.arguments().value(0)} + parser.positionalArguments(), localeName));
+    const QString localeName = command.locale.isEmpty() ? QLocale::system().name() : command.locale;
+    setEditions(parseEditionSwitches(QStringList { arguments.value(0) } + command.words, localeName));
+
+    // The demo never touches the desktop's credential store.
+    std::unique_ptr<CredentialStore> credentials;
+    if (command.demo)
+        credentials = std::make_unique<MemoryCredentialStore>();
+
+    std::optional<AutoLogin> autoLogin;
+    if (command.demo) {
+        AutoLogin demoLogin;
+        demoLogin.account = QStringLiteral("demo");
+        demoLogin.password = QStringLiteral("demo1234");
+        autoLogin = demoLogin;
+    }
+    if (command.autoLogin) {
+        AutoLogin values;
+        values.account = command.account;
+        const QString password = qEnvironmentVariable("VXAP_PASSWORD");
+        if (password.size() > kMaxPasswordLength)
+            return refuse(QStringLiteral("VXAP_PASSWORD is longer than %1 characters").arg(kMaxPasswordLength));
+        if (!password.isEmpty()) {
+            values.password = password;
+        } else {
+            // As OK would: the password the login dialog remembered.
+            const bool remembered
+                = ReadSetting(QStringLiteral("Common"), QStringLiteral("SaveInfo")).value_or(QString())
+                == QLatin1String("1");
+            if (!credentials && remembered && KeychainCredentialStore::available())
+                credentials = std::make_unique<KeychainCredentialStore>();
+            if (!TPasswordDlg::rememberedPassword(credentials.get()) && !quitRequested)
+                return refuse(QStringLiteral("--auto-login needs a password: set the environment variable "
+                                             "VXAP_PASSWORD, or log in once with the login dialog remembering "
+                                             "the inputs"));
+        }
+        if (values.account.isEmpty() && TPasswordDlg::rememberedAccount().isEmpty())
+            return refuse(QStringLiteral("--auto-login needs --account NAME (no account is remembered)"));
+        autoLogin = values;
+    }
+    if (quitRequested)
+        return 0; // ended while the credential store was asked
 
     SingleInstance instance{QLatin1String(kSingleInstanceName)};
-    if (!instance.claim())
-        return 0;  // the running client was asked to come to the front
+    if (!instance.claim()) {
+        if (instance.runningAnswered())
+            std::fprintf(stderr, "vxap: %s is already running; it was asked to come to the front\n", kProductName);
+        else
+            std::fprintf(stderr, "vxap: %s is already running (%s) but did not answer\n", kProductName,
+                qPrintable(QDir::toNativeSeparators(instance.lockPath())));
+        return 0;
+    }
 
     installFontSubstitutions();
     setRegisterErrorHandler([](const QString& message) {
+        std::fprintf(stderr, "vxap: %s\n", qPrintable(QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '))));
         QMessageBox::critical(nullptr, QLatin1String(kProductName), message);
     });
+    if (!demoProfile.isEmpty())
+        keepWorkFolderIn(demoProfile);
 
     MessageBoxPrompter prompter;
     MainWindowOptions options;
     options.prompter = &prompter;
-    options.demo = parser.isSet(demo);
+    options.credentials = credentials.get();
+    options.demo = command.demo;
+    options.autoLogin = autoLogin;
 
     std::unique_ptr<sim::SimServer> demoService;
-    if (options.demo) {
+    if (command.demo) {
         // The simulated service runs inside this process on a free loopback port.
         demoService = std::make_unique<sim::SimServer>();
         demoService->setEdition(editions().simplifiedEdition ? sim::SimEdition::Simplified
@@ -96,42 +195,23 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "vxap: the demo service cannot listen: %s\n", qPrintable(demoService->errorString()));
             return 1;
         }
-        options.fixedTarget = ServerTarget{QStringLiteral("127.0.0.1"), demoService->port()};
-        LoginInputs demoLogin;
-        demoLogin.account = QStringLiteral("demo");
-        demoLogin.password = QStringLiteral("demo1234");
-        options.autoLogin = demoLogin;
+        options.fixedTarget = ServerTarget { QStringLiteral("127.0.0.1"), demoService->port() };
     }
-    if (parser.isSet(server)) {
-        const std::optional<ServerTarget> target = splitHostPort(parser.value(server));
-        if (!target) {
-            std::fprintf(stderr, "vxap: --server needs HOST:PORT\n");
-            return 2;
-        }
-        options.fixedTarget = target;
-    }
-    if (parser.isSet(autoLogin)) {
-        if (!parser.isSet(account)) {
-            std::fprintf(stderr, "vxap: --auto-login needs --account\n");
-            return 2;
-        }
-        LoginInputs inputs;
-        inputs.account = parser.value(account);
-        inputs.password = qEnvironmentVariable("VXAP_PASSWORD");
-        options.autoLogin = inputs;
-    }
-    if (parser.isSet(offline)) {
+    if (command.server)
+        options.fixedTarget = command.server;
+    if (command.offline) {
         // As the login dialog's offline button: no connection, saved files only.
-        LoginInputs inputs;
-        inputs.account = parser.value(account);
-        inputs.offline = true;
-        options.autoLogin = inputs;
+        AutoLogin values;
+        values.account = command.account;
+        values.offline = true;
+        options.autoLogin = values;
         options.fixedTarget.reset();
     }
     options.analysisWindowFactory = [](TFormMainAP* main, int number) -> QWidget* {
         return new TFormClient(main, number);
     };
     TFormMainAP mainWindow(options);
+    window = &mainWindow;
 
     QObject::connect(&instance, &SingleInstance::activationRequested, &mainWindow, [&mainWindow] {
         if (mainWindow.isMinimized())
@@ -140,25 +220,20 @@ int main(int argc, char* argv[])
         mainWindow.activateWindow();
     });
 
-    TerminationWatcher termination;
-    QObject::connect(&termination, &TerminationWatcher::terminationRequested, &mainWindow, [&mainWindow] {
-        mainWindow.close();
-    });
-
-    if (parser.isSet(screenshot)) {
-        const QString file = parser.value(screenshot);
+    if (!command.screenshot.isEmpty()) {
+        const QString file = command.screenshot;
         QObject::connect(&mainWindow, &TFormMainAP::closing, &mainWindow, [&mainWindow, file] {
             if (!mainWindow.grab().save(file, "PNG"))
                 std::fprintf(stderr, "vxap: cannot write %s\n", qPrintable(file));
         });
     }
-    if (parser.isSet(quitAfter)) {
-        bool ok = false;
-        const double seconds = parser.value(quitAfter).toDouble(&ok);
-        if (ok && seconds >= 0)
-            QTimer::singleShot(int(seconds * 1000), &mainWindow, [&mainWindow] { mainWindow.close(); });
-    }
 
+    if (quitRequested) {
+        // Asked to end while the window was being built (a question or a
+        // settings message was showing).
+        mainWindow.close();
+        return 0;
+    }
     mainWindow.showAsStored();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "foundation/SettingsStore.h"
 
+#include "foundation/EditionText.h"
 #include "foundation/ServiceConstants.h"
 
 #include <QDebug>
@@ -17,10 +18,33 @@ SettingsLocation& currentLocation()
     return location;
 }
 
-RegisterErrorHandler& errorHandler()
+struct ErrorReport {
+    RegisterErrorHandler handler = [](const QString& message) { qWarning().noquote() << message; };
+    bool given = false;
+};
+
+ErrorReport& errorReport()
 {
-    static RegisterErrorHandler handler = [](const QString& message) { qWarning().noquote() << message; };
-    return handler;
+    static ErrorReport report;
+    return report;
+}
+
+void reportWriteProblem(const QString& file, const QString& reason)
+{
+    ErrorReport& report = errorReport();
+    if (report.given)
+        return;
+    report.given = true;
+    report.handler(QLatin1String(kRegisterOpenError) + QLatin1Char('\n')
+        + editionText("設定無法儲存於 %1：%2", "设置无法保存于 %1：%2").arg(QDir::toNativeSeparators(file), reason));
+}
+
+std::unique_ptr<QSettings> writer(const QString& file)
+{
+    auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    // A writable file in a folder that takes no new file is written in place.
+    settings->setAtomicSyncRequired(false);
+    return settings;
 }
 
 bool groupExists(QSettings& settings, const QString& group)
@@ -60,7 +84,37 @@ SettingsLocation settingsLocation() { return currentLocation(); }
 
 void setRegisterErrorHandler(RegisterErrorHandler handler)
 {
-    errorHandler() = handler ? std::move(handler) : [](const QString&) {};
+    ErrorReport& report = errorReport();
+    report.handler = handler ? std::move(handler) : [](const QString&) {};
+    report.given = false;
+}
+
+QString settingsWriteProblem(const QString& file)
+{
+    if (file.isEmpty())
+        return QStringLiteral("no file name");
+    const QFileInfo info(file);
+    if (info.exists()) {
+        if (info.isDir())
+            return QStringLiteral("it is a folder");
+        if (!info.isWritable())
+            return QStringLiteral("the file is read-only");
+        return QString();
+    }
+    // The file will be created: its nearest existing folder must take it.
+    QString dir = info.absolutePath();
+    while (!QFileInfo::exists(dir)) {
+        const QString up = QFileInfo(dir).absolutePath();
+        if (up == dir)
+            break;
+        dir = up;
+    }
+    const QFileInfo folder(dir);
+    if (!folder.isDir())
+        return QStringLiteral("%1 is not a folder").arg(QDir::toNativeSeparators(dir));
+    if (!folder.isWritable())
+        return QStringLiteral("no permission to create files in %1").arg(QDir::toNativeSeparators(dir));
+    return QString();
 }
 
 QString normalizeKeyPath(const QString& keyPath)
@@ -87,78 +141,124 @@ C_REGISTER::C_REGISTER(const QString& subKey, RegistryRoot root, bool readOnly)
     const QString& first = root == RegistryRoot::LocalMachine ? location.machineFile : location.userFile;
     if (readOnly) {
         // A reader opens only where it was told and stays closed quietly.
-        if (openIn(first, false))
+        const QFileInfo info(first);
+        if (!info.isFile() || !info.isReadable())
+            return;
+        auto settings = std::make_unique<QSettings>(first, QSettings::IniFormat);
+        if (settings->status() == QSettings::NoError && groupExists(*settings, m_group)) {
+            m_readSources.push_back(std::move(settings));
             m_openedRoot = root;
+        }
         return;
     }
-    if (openIn(first, true)) {
-        m_openedRoot = root;
+    // Nothing is created or changed here: a reader must not need a
+    // writable folder, and only a write reports a problem.
+    QString firstProblem = settingsWriteProblem(first);
+    if (firstProblem.isEmpty()) {
+        m_settings = writer(first);
+        if (m_settings->status() == QSettings::NoError) {
+            m_openedRoot = root;
+            return;
+        }
+        // Not ours to overwrite.
+        m_settings.reset();
+        firstProblem = QStringLiteral("the file is not a settings file");
+    }
+    if (root == RegistryRoot::LocalMachine) {
+        QString userProblem = settingsWriteProblem(location.userFile);
+        if (userProblem.isEmpty()) {
+            m_settings = writer(location.userFile);
+            if (m_settings->status() != QSettings::NoError) {
+                m_settings.reset();
+                userProblem = QStringLiteral("the file is not a settings file");
+            }
+        }
+        if (m_settings) {
+            m_openedRoot = RegistryRoot::CurrentUser;
+        } else {
+            m_writeProblem = userProblem;
+            addReadSource(location.userFile);
+        }
+        addReadSource(location.machineFile);
         return;
     }
-    if (root == RegistryRoot::LocalMachine && openIn(location.userFile, true)) {
-        m_openedRoot = RegistryRoot::CurrentUser;
-        return;
-    }
-    errorHandler()(QLatin1String(kRegisterOpenError));
+    m_writeProblem = firstProblem;
+    addReadSource(first);
 }
 
 C_REGISTER::~C_REGISTER()
 {
-    if (m_settings && !m_readOnly)
-        m_settings->sync();
+    if (!m_settings || !m_written)
+        return;
+    QDir().mkpath(QFileInfo(m_settings->fileName()).absolutePath());
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError)
+        reportWriteProblem(m_settings->fileName(), QStringLiteral("writing the file failed"));
 }
 
-bool C_REGISTER::openIn(const QString& file, bool forWriting)
+void C_REGISTER::addReadSource(const QString& file)
 {
-    if (file.isEmpty())
-        return false;
-    if (forWriting) {
-        auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
-        // isWritable() creates the folder when needed and tries the file itself.
-        if (!settings->isWritable() || settings->status() != QSettings::NoError)
-            return false;
-        m_settings = std::move(settings);
-        return true;
-    }
     const QFileInfo info(file);
-    if (!info.isFile() || !info.isReadable())
-        return false;
+    if (file.isEmpty() || !info.isFile() || !info.isReadable())
+        return;
     auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
-    if (settings->status() != QSettings::NoError || !groupExists(*settings, m_group))
+    if (settings->status() == QSettings::NoError)
+        m_readSources.push_back(std::move(settings));
+}
+
+bool C_REGISTER::writable()
+{
+    if (m_readOnly)
         return false;
-    m_settings = std::move(settings);
+    if (!m_settings) {
+        reportWriteProblem(currentLocation().userFile, m_writeProblem);
+        return false;
+    }
+    m_written = true;
     return true;
+}
+
+QVariant C_REGISTER::value(const QString& name) const
+{
+    const QString key = joinKey(m_group, name);
+    if (m_settings) {
+        const QVariant v = m_settings->value(key);
+        if (v.isValid())
+            return v;
+    }
+    for (const auto& source : m_readSources) {
+        const QVariant v = source->value(key);
+        if (v.isValid())
+            return v;
+    }
+    return QVariant();
 }
 
 qsizetype C_REGISTER::valueSize(const QString& name) const
 {
-    if (!m_settings)
+    const QVariant v = value(name);
+    if (!v.isValid())
         return 0;
-    const QVariant value = m_settings->value(joinKey(m_group, name));
-    if (!value.isValid())
-        return 0;
-    if (value.typeId() == QMetaType::QByteArray)
-        return value.toByteArray().size();
-    return value.toString().toUtf8().size() + 1;
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray().size();
+    return v.toString().toUtf8().size() + 1;
 }
 
 std::optional<QString> C_REGISTER::readString(const QString& name) const
 {
-    if (!m_settings)
+    const QVariant v = value(name);
+    if (!v.isValid())
         return std::nullopt;
-    const QVariant value = m_settings->value(joinKey(m_group, name));
-    if (!value.isValid())
-        return std::nullopt;
-    if (value.typeId() == QMetaType::QStringList)  // an INI value with commas reads back as a list
-        return value.toStringList().join(QLatin1String(", "));
-    if (value.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(value.toByteArray());
-    return value.toString();
+    if (v.typeId() == QMetaType::QStringList) // an INI value with commas reads back as a list
+        return v.toStringList().join(QLatin1String(", "));
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    return v.toString();
 }
 
 bool C_REGISTER::writeString(const QString& name, const QString& text)
 {
-    if (!m_settings || m_readOnly || name.isEmpty())
+    if (name.isEmpty() || !writable())
         return false;
     m_settings->setValue(joinKey(m_group, name), text);
     return true;
@@ -168,31 +268,29 @@ bool C_REGISTER::readBinary(const QString& name, char* buffer, int& length) cons
 {
     const int capacity = length;
     length = 0;
-    if (!m_settings || !buffer)
+    if (!buffer)
         return false;
-    const std::optional<QByteArray> value = readBinary(name);
-    if (!value || value->size() > capacity)
+    const std::optional<QByteArray> bytes = readBinary(name);
+    if (!bytes || bytes->size() > capacity)
         return false;
-    std::copy(value->cbegin(), value->cend(), buffer);
-    length = int(value->size());
+    std::copy(bytes->cbegin(), bytes->cend(), buffer);
+    length = int(bytes->size());
     return true;
 }
 
 std::optional<QByteArray> C_REGISTER::readBinary(const QString& name) const
 {
-    if (!m_settings)
+    const QVariant v = value(name);
+    if (!v.isValid())
         return std::nullopt;
-    const QVariant value = m_settings->value(joinKey(m_group, name));
-    if (!value.isValid())
-        return std::nullopt;
-    if (value.typeId() == QMetaType::QByteArray)
-        return value.toByteArray();
-    return value.toString().toUtf8();
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray();
+    return v.toString().toUtf8();
 }
 
 bool C_REGISTER::writeBinary(const QString& name, const QByteArray& bytes)
 {
-    if (!m_settings || m_readOnly || name.isEmpty())
+    if (name.isEmpty() || !writable())
         return false;
     m_settings->setValue(joinKey(m_group, name), bytes);
     return true;
@@ -200,7 +298,7 @@ bool C_REGISTER::writeBinary(const QString& name, const QByteArray& bytes)
 
 bool C_REGISTER::deleteValue(const QString& name)
 {
-    if (!m_settings || m_readOnly || name.isEmpty())
+    if (name.isEmpty() || !writable())
         return false;
     const QString key = joinKey(m_group, name);
     if (!m_settings->contains(key))
@@ -212,7 +310,7 @@ bool C_REGISTER::deleteValue(const QString& name)
 bool C_REGISTER::deleteSubKey(const QString& name)
 {
     const QString sub = normalizeKeyPath(name);
-    if (!m_settings || m_readOnly || sub.isEmpty())
+    if (sub.isEmpty() || !writable())
         return false;
     const QString group = joinKey(m_group, sub);
     if (!groupExists(*m_settings, group))
@@ -223,11 +321,19 @@ bool C_REGISTER::deleteSubKey(const QString& name)
 
 QStringList C_REGISTER::valueNames() const
 {
-    if (!m_settings)
-        return {};
-    m_settings->beginGroup(m_group);
-    QStringList names = m_settings->childKeys();
-    m_settings->endGroup();
+    QStringList names;
+    auto collect = [this, &names](QSettings& settings) {
+        settings.beginGroup(m_group);
+        for (const QString& key : settings.childKeys()) {
+            if (!names.contains(key))
+                names << key;
+        }
+        settings.endGroup();
+    };
+    if (m_settings)
+        collect(*m_settings);
+    for (const auto& source : m_readSources)
+        collect(*source);
     return names;
 }
 

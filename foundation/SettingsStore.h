@@ -7,10 +7,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QSettings;
 
@@ -32,25 +34,42 @@ SettingsLocation settingsLocationInDir(const QString& dir);
 void setSettingsLocation(const SettingsLocation& location);
 SettingsLocation settingsLocation();
 
-// Shown when a key can be opened in neither file. The default handler only
-// logs; the application installs a message box.
+// Reported when a value cannot be written: neither file can be written, or
+// writing one failed. The message is "Register Open ERROR !!!" followed by
+// the file and the reason. Reads never report; each handler is
+// given the report once per process (installing a handler re-arms it), so
+// a broken settings folder costs the user one message, not one per value.
+// The default handler only logs; the application installs a message box.
 inline constexpr char kRegisterOpenError[] = "Register Open ERROR !!!";
 using RegisterErrorHandler = std::function<void(const QString& message)>;
 void setRegisterErrorHandler(RegisterErrorHandler handler);
 
+// Why the settings file cannot be written, without creating or changing
+// anything; empty when it can (or when its folder can be created).
+QString settingsWriteProblem(const QString& file);
+
+// An accessor of one key. Writes go to the machine-wide file when it can be
+// written, else to the user's file. Reads take the file writes go to; when
+// that is the user's file, a value it lacks is read from the machine-wide
+// file, so a read-only machine-wide file still gives its values (the user's
+// own changes override them). A key that cannot be written in either file
+// stays readable; only a write reports.
 class C_REGISTER {
 public:
     // subKey is relative to the application root ("" for the root itself);
-    // a full path starting with the root key path is accepted too.
+    // a full path starting with the root key path is accepted too. A
+    // read-only accessor opens only the given root's file and stays closed,
+    // quietly, when the key is absent there.
     explicit C_REGISTER(const QString& subKey = QString(), RegistryRoot root = RegistryRoot::LocalMachine,
                         bool readOnly = false);
     ~C_REGISTER();
     C_REGISTER(const C_REGISTER&) = delete;
     C_REGISTER& operator=(const C_REGISTER&) = delete;
 
-    bool isOpen() const { return m_settings != nullptr; }
+    // Something can be read or written.
+    bool isOpen() const { return m_settings != nullptr || !m_readSources.empty(); }
     bool isReadOnly() const { return m_readOnly; }
-    // Which file the key was opened in (only meaningful while open).
+    // The file writes go to (only meaningful while writable).
     RegistryRoot openedRoot() const { return m_openedRoot; }
 
     // Size of the value's data in bytes; strings count their terminating
@@ -72,11 +91,17 @@ public:
     QStringList valueNames() const;
 
 private:
-    bool openIn(const QString& file, bool forWriting);
+    QVariant value(const QString& name) const;
+    // False (and the problem reported) when nothing can be written.
+    bool writable();
+    void addReadSource(const QString& file);
 
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QSettings> m_settings; // where writes go, read first
+    std::vector<std::unique_ptr<QSettings>> m_readSources; // read-only, after m_settings
     QString m_group;
+    QString m_writeProblem; // why nothing can be written
     bool m_readOnly = false;
+    bool m_written = false;
     RegistryRoot m_openedRoot = RegistryRoot::LocalMachine;
 };
 

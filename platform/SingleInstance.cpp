@@ -36,7 +36,7 @@ bool SingleInstance::claim(int timeoutMs)
     m_lock->setStaleLockTime(0);  // a lock is stale only when its process is gone
     if (!m_lock->tryLock(0)) {
         if (m_lock->error() == QLockFile::LockFailedError) {
-            notifyRunning(timeoutMs);
+            m_answered = notifyRunning(timeoutMs);
             m_lock.reset();
             return false;
         }

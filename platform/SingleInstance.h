@@ -26,6 +26,8 @@ public:
     // requests. False when another process holds the lock: that process has
     // been asked to come to the front (when it answers within the timeout).
     bool claim(int timeoutMs = 2000);
+    // After a claim that found another process: it took the request.
+    bool runningAnswered() const { return m_answered; }
 
     QString lockPath() const { return m_base + QLatin1String(".lock"); }
     QString socketPath() const { return m_base + QLatin1String(".sock"); }
@@ -39,6 +41,7 @@ private:
     QString m_base;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
+    bool m_answered = false;
 };
 
 }  // namespace vxap

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace vxap {
 
@@ -49,20 +51,31 @@ void DataFiles::unscramble(char* bytes, qint64 length)
         bytes[i] = char((quint8(bytes[i]) ^ kFileXorKey) - kFileAddend);
 }
 
-bool DataFiles::SaveDataFile(const QString& name, const char* bytes, qint64 length) const
+bool DataFiles::SaveDataFile(const QString& name, const char* bytes, qint64 length, QString* error) const
 {
     if (!isSafeName(name) || length < 0 || (length > 0 && !bytes))
         return false;
     QByteArray scrambled(bytes, length);
     scramble(scrambled.data(), scrambled.size());
     QSaveFile file(path(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(scrambled) != scrambled.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const bool saved = file.open(QIODevice::WriteOnly) && file.write(scrambled) == scrambled.size() && file.commit();
+    if (!saved && error)
+        *error = file.errorString();
+    return saved;
+}
+
+QString DataFiles::saveProblem() const
+{
+    const QString folder = m_folder.isEmpty() ? QDir::currentPath() : m_folder;
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return QStringLiteral("the folder does not exist");
+    if (!info.isDir())
+        return QStringLiteral("it is not a folder");
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("vxap-probe-XXXXXX")));
+    if (!probe.open())
+        return probe.errorString();
+    return QString();
 }
 
 qint64 DataFiles::DataFileSize(const QString& name) const

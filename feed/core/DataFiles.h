@@ -35,12 +35,16 @@ public:
     static bool isSafeName(const QString& name);
 
     // Creates or replaces the file; false (and nothing changed) when the name
-    // is refused or the file cannot be written.
-    bool SaveDataFile(const QString& name, const char* bytes, qint64 length) const;
+    // is refused or the file cannot be written. For a file that cannot be
+    // written, *error (when given) says why.
+    bool SaveDataFile(const QString& name, const char* bytes, qint64 length, QString* error = nullptr) const;
     bool SaveDataFile(const QString& name, const QByteArray& bytes) const
     {
         return SaveDataFile(name, bytes.constData(), bytes.size());
     }
+    // Why no file can be saved in the folder now (it is missing, not a
+    // folder, or refuses a new file); empty when one can.
+    QString saveProblem() const;
     // Size in bytes; 0 when the file cannot be opened.
     qint64 DataFileSize(const QString& name) const;
     // Reads and unscrambles the whole file into buffer; only when length is

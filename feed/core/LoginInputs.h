@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace vxap {
 
 struct ProxySettings {
@@ -24,6 +26,17 @@ struct LoginInputs {
     bool rememberInputs = false;  // "SaveInfo" under "Common"
     bool saveReceived = false;    // the root "SaveInfo": save received data for offline viewing
     bool offline = false;         // the offline button was used
+};
+
+// The login dialog confirmed without a click (--auto-login, --offline, the
+// demo): the dialog loads its remembered values as always, these replace
+// what the user would have typed, and OK (or the offline button) does the
+// rest, so the remembered proxy and the stored secrets count exactly as
+// they do for a click.
+struct AutoLogin {
+    QString account; // empty: the remembered account
+    std::optional<QString> password; // none: the remembered password
+    bool offline = false; // the offline button instead of OK
 };
 
 }  // namespace vxap

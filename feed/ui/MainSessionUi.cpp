@@ -12,6 +12,7 @@
 #include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
 #include "platform/CredentialStore.h"
+#include "platform/Logging.h"
 #include "platform/UserPrompter.h"
 
 #include <QAction>
@@ -34,24 +35,28 @@ bool MainSessionUi::loginDialogBusy() const { return m_dialogOpen; }
 
 bool MainSessionUi::runAgreement()
 {
-    if (m_agreementWaived)
+    if (m_agreementWaived || m_agreementAccepted)
         return true;
     TOKBottomDlgContract dialog(m_window);
-    return dialog.exec() == QDialog::Accepted;
+    qCInfo(lcStartup) << "first run: the user agreement waits for an answer";
+    m_agreementAccepted = dialog.exec() == QDialog::Accepted;
+    return m_agreementAccepted;
 }
 
 std::optional<LoginInputs> MainSessionUi::runLoginDialog()
 {
-    if (m_autoLogin) {
-        LoginInputs inputs = *m_autoLogin;
-        m_autoLogin.reset();  // a refused login asks the user
-        inputs.saveReceived = m_window->saveInfo();
-        return inputs;
-    }
     m_dialogOpen = true;
     TPasswordDlg dialog(m_prompter, credentials(), m_window);
     m_loginDialog = &dialog;
-    const int result = dialog.exec();
+    int result = QDialog::Rejected;
+    if (m_autoLogin) {
+        const AutoLogin values = *m_autoLogin;
+        m_autoLogin.reset(); // a refused login asks the user
+        dialog.confirmWithoutClick(values);
+        result = dialog.result();
+    } else {
+        result = dialog.exec();
+    }
     m_dialogOpen = false;
     if (result != QDialog::Accepted)
         return std::nullopt;

@@ -26,8 +26,8 @@ public:
     MainSessionUi(TFormMainAP* window, UserPrompter* prompter, CredentialStore* credentials);
     ~MainSessionUi() override;
 
-    // Confirms the login dialog once with these inputs (automation, demo).
-    void setAutoLogin(const LoginInputs& inputs) { m_autoLogin = inputs; }
+    // Confirms the login dialog once without a click (automation, demo).
+    void setAutoLogin(const AutoLogin& values) { m_autoLogin = values; }
     void setAlerts(MainAlerts* alerts) { m_alerts = alerts; }
     // The demo service needs no agreement.
     void setAgreementWaived(bool waived) { m_agreementWaived = waived; }
@@ -59,8 +59,9 @@ private:
     CredentialStore* m_credentials;
     std::unique_ptr<CredentialStore> m_ownCredentials;
     bool m_credentialsProbed = false;
-    std::optional<LoginInputs> m_autoLogin;
+    std::optional<AutoLogin> m_autoLogin;
     bool m_agreementWaived = false;
+    bool m_agreementAccepted = false; // once per process, even when it cannot be stored
     bool m_dialogOpen = false;
     MainAlerts* m_alerts = nullptr;
     QPointer<TPasswordDlg> m_loginDialog;

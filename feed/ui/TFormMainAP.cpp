@@ -125,7 +125,9 @@ void TFormMainAP::createFeed()
     m_connection->setFrameHandler(m_dispatcher.get());
     m_files.setFolder(m_workFolder);
     m_dispatcher->setSaver([this](const QString& name, const char* bytes, int length) {
-        m_files.SaveDataFile(name, bytes, length);
+        QString error;
+        if (!m_files.SaveDataFile(name, bytes, length, &error) && !error.isEmpty())
+            savingFailed(error);
     });
     m_alerts = new MainAlerts(this, this);
     m_scrolling = new ScrollingMessages(&m_files, this);
@@ -217,7 +219,32 @@ void TFormMainAP::toggleSaveInfo()
         const bool yes = m_options.prompter->askYesNo(
             this, text("注意，開啟此功能會產生文件在( %1 )").arg(QDir::toNativeSeparators(m_workFolder)), text("詢問"), false);
         setSaveInfo(yes);
+        // Said at once, not at the first list that fails to be saved.
+        if (const QString problem = m_files.saveProblem(); yes && !problem.isEmpty()) {
+            m_savingFailureTold = false;
+            savingFailed(problem);
+        }
     }
+}
+
+void TFormMainAP::savingFailed(const QString& reason)
+{
+    // Saving stops for this session; the menu keeps the user's choice.
+    m_dispatcher->setSaveInfo(false);
+    if (m_savingFailureTold)
+        return;
+    m_savingFailureTold = true;
+    const QString folder
+        = QDir::toNativeSeparators(m_files.folder().isEmpty() ? QDir::currentPath() : m_files.folder());
+    qCWarning(lcFeed).noquote() << "saving for offline viewing is off: cannot save in" << folder << "-" << reason;
+    tellUser(texts::savingOff(editions().simplifiedEdition, folder, reason));
+}
+
+void TFormMainAP::tellUser(const QString& text)
+{
+    setConnectionText(text);
+    m_alerts->queueAlert(toWire(text));
+    postAppMessage(this, msg::kShowAlerts);
 }
 
 void TFormMainAP::replayOffline()
@@ -227,9 +254,15 @@ void TFormMainAP::replayOffline()
     // The order of a live session: account configuration, user pages, the
     // stock table and its states, then the lists and the scrolling texts.
     m_session->replayOffline(m_files);
-    m_stockMaster->replayStockTable();
+    const bool replayed = m_stockMaster->replayStockTable();
     m_stockMaster->replayStates();
     m_scrolling->replayOffline();
+    const bool anyTable
+        = m_files.DataFileSize(StockMaster::recordFile()) > 0 || m_files.DataFileSize(StockMaster::stockNameFile()) > 0;
+    if (!replayed && !anyTable) {
+        qCWarning(lcFeed).noquote() << "offline: nothing saved yet in" << QDir::toNativeSeparators(m_workFolder);
+        tellUser(texts::nothingSaved(editions().simplifiedEdition));
+    }
 }
 
 void TFormMainAP::perTickWork()

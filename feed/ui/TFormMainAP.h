@@ -47,7 +47,7 @@ struct MainWindowOptions {
     CredentialStore* credentials = nullptr;  // where passwords are remembered; none: not remembered
     bool demo = false;                       // run against the built-in demo service
     std::optional<ServerTarget> fixedTarget; // instead of the address list
-    std::optional<LoginInputs> autoLogin;    // confirm the login dialog once with these
+    std::optional<AutoLogin> autoLogin;      // confirm the login dialog once without a click
     bool loginAtStart = true;                // post the login sequence from the constructor
     // Creates an analysis window with the given number (0..4); without one,
     // no analysis window can be opened.
@@ -156,6 +156,11 @@ private:
     void sendConditionRequest(const char* text, int number);
     void sendPackedRequest(const QByteArray& bytes);
     void toggleSaveInfo();
+    // Saving for offline viewing failed: it stops for the session and the
+    // user is told why, once.
+    void savingFailed(const QString& reason);
+    // Status panel 0 and the alert dialog.
+    void tellUser(const QString& text);
     void storeDisplayOption(const char* valueName, QAction* item);
     void toggleDisplayOption(const char* itemName, const char* valueName, bool postStockNames, bool postSize);
     void showNewsPage();
@@ -201,6 +206,7 @@ private:
     bool m_splitterVisible = true;
     bool m_auxWindowsCreated = false;
     bool m_closeQueried = false;
+    bool m_savingFailureTold = false;
 };
 
 }  // namespace vxap

@@ -101,6 +101,26 @@ QString TPasswordDlg::proxyPasswordKey()
     return QStringLiteral("ProxyPassword");
 }
 
+QString TPasswordDlg::rememberedAccount()
+{
+    if (ReadSetting(QLatin1String(kCommonKey), QStringLiteral("SaveInfo")).value_or(QString()) != QLatin1String("1"))
+        return QString();
+    return ReadSetting(QLatin1String(kCommonKey),
+        editions().simplifiedEdition ? QStringLiteral("ChinaUserID") : QStringLiteral("UserID"))
+        .value_or(QString());
+}
+
+std::optional<QString> TPasswordDlg::rememberedPassword(CredentialStore* credentials)
+{
+    if (!credentials
+        || ReadSetting(QLatin1String(kCommonKey), QStringLiteral("SaveInfo")).value_or(QString()) != QLatin1String("1"))
+        return std::nullopt;
+    const SecretResult password = credentials->readSecret(passwordKey(editions().simplifiedEdition));
+    if (password.status != SecretResult::Found || password.secret.isEmpty())
+        return std::nullopt;
+    return password.secret;
+}
+
 TPasswordDlg::TPasswordDlg(UserPrompter* prompter, CredentialStore* credentials, QWidget* parent)
     : QDialog(parent)
     , m_prompter(prompter)
@@ -393,6 +413,20 @@ void TPasswordDlg::BitBtnOKClick()
 {
     storeInputs();
     accept();
+}
+
+void TPasswordDlg::confirmWithoutClick(const AutoLogin& values)
+{
+    if (!values.account.isEmpty())
+        m_editName->setText(values.account);
+    if (values.password)
+        m_password->setText(*values.password);
+    if (values.offline) {
+        m_offline = true;
+        accept();
+        return;
+    }
+    BitBtnOKClick();
 }
 
 void TPasswordDlg::SpeedButtonOffLineClick()

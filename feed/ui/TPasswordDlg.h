@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -45,6 +46,17 @@ public:
     // Keys of the two secrets in the credential store.
     static QString passwordKey(bool simplifiedEdition);
     static QString proxyPasswordKey();
+
+    // What the dialog fills in at creation when the inputs are remembered:
+    // the account name, and the password from the credential store (none
+    // when the inputs are not remembered or the store has no password).
+    static QString rememberedAccount();
+    static std::optional<QString> rememberedPassword(CredentialStore* credentials);
+
+    // Confirms the dialog without showing it: the given values replace the
+    // loaded ones, then OK (or, for offline, the offline button without its
+    // notice) runs as for a click. The dialog is closed afterwards.
+    void confirmWithoutClick(const AutoLogin& values);
 
 public Q_SLOTS:
     // OK: remember the inputs as chosen, then close with Accepted.

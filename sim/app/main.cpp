@@ -15,7 +15,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-using vxap::sim::SimAccount;
 using vxap::sim::SimDayForm;
 using vxap::sim::SimEdition;
 using vxap::sim::SimServer;
@@ -94,7 +93,7 @@ int main(int argc, char* argv[])
         QStringLiteral("Client edition served: simplified (GBK) or traditional (Big5)."), QStringLiteral("edition"),
         QStringLiteral("simplified"));
     const QCommandLineOption accountOption(QStringLiteral("account"),
-        QStringLiteral("An account NAME:PASSWORD; repeatable. Replaces the demo account demo:demo1234."),
+        QStringLiteral("An account NAME:PASSWORD; repeatable. Added to the demo account demo:demo1234."),
         QStringLiteral("name:password"));
     const QCommandLineOption heartbeatOption(QStringLiteral("heartbeat"),
         QStringLiteral("Milliseconds between heartbeats."), QStringLiteral("ms"),
@@ -153,17 +152,12 @@ int main(int argc, char* argv[])
     else
         return fail(QStringLiteral("--edition must be simplified or traditional"));
 
-    const QStringList accountTexts = parser.values(accountOption);
-    if (!accountTexts.isEmpty()) {
-        QList<SimAccount> accounts;
-        for (const QString& text : accountTexts) {
-            // The password may contain ':'; the account name may not.
-            const qsizetype colon = text.indexOf(QLatin1Char(':'));
-            if (colon <= 0)
-                return fail(QStringLiteral("--account must be NAME:PASSWORD"));
-            accounts.append({ text.left(colon).toUtf8(), text.mid(colon + 1).toUtf8() });
-        }
-        server.setAccounts(accounts);
+    for (const QString& text : parser.values(accountOption)) {
+        // The password may contain ':'; the account name may not.
+        const qsizetype colon = text.indexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            return fail(QStringLiteral("--account must be NAME:PASSWORD"));
+        server.addAccount(text.left(colon).toUtf8(), text.mid(colon + 1).toUtf8());
     }
     server.setHeartbeatInterval(static_cast<int>(heartbeat));
     server.setStockTable({ formats.value(tableFormat), static_cast<int>(pageSize), static_cast<int>(stocks),

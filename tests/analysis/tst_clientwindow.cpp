@@ -25,6 +25,7 @@
 #include "foundation/EditionText.h"
 #include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
+#include "platform/CredentialStore.h"
 #include "platform/Fonts.h"
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
@@ -58,6 +59,7 @@ class tst_ClientWindow : public QObject {
     std::unique_ptr<SimServer> m_server;
     std::unique_ptr<TFormMainAP> m_main;
     test::FakePrompter m_prompter;
+    MemoryCredentialStore m_credentials;
     QString m_cwd;
 
     void start(int windowsToRestore = 1)
@@ -67,7 +69,8 @@ class tst_ClientWindow : public QObject {
         MainWindowOptions options;
         options.prompter = &m_prompter;
         options.fixedTarget = ServerTarget { "127.0.0.1", m_server->port() };
-        LoginInputs demo;
+        options.credentials = &m_credentials;
+        AutoLogin demo;
         demo.account = "demo";
         demo.password = "demo1234";
         options.autoLogin = demo;
@@ -485,7 +488,8 @@ private Q_SLOTS:
 
         MainWindowOptions options;
         options.prompter = &m_prompter;
-        LoginInputs offline;
+        options.credentials = &m_credentials;
+        AutoLogin offline;
         offline.offline = true;
         options.autoLogin = offline;
         options.analysisWindowFactory = [](TFormMainAP* main, int number) -> QWidget* {

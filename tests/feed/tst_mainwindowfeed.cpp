@@ -6,15 +6,16 @@
 #include "feed/core/FeedSession.h"
 #include "feed/core/ScrollingMessages.h"
 #include "feed/core/StockMaster.h"
+#include "feed/ui/MainAlerts.h"
 #include "feed/ui/MainMenu.h"
 #include "feed/ui/MainSessionUi.h"
-#include "feed/ui/MainAlerts.h"
 #include "feed/ui/TFormMainAP.h"
 #include "feed/ui/TOKBottomDlgShowMsg.h"
-#include "foundation/EditionText.h"
 #include "foundation/Edition.h"
+#include "foundation/EditionText.h"
 #include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
+#include "platform/CredentialStore.h"
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
 #include "platform/web/WebView.h"
@@ -86,6 +87,7 @@ class tst_MainWindowFeed : public QObject {
     std::unique_ptr<sim::SimServer> m_server;
     std::unique_ptr<TFormMainAP> m_window;
     test::FakePrompter m_prompter;
+    MemoryCredentialStore m_credentials;
     QString m_cwd;
 
     // Windows the main window opens: they record the messages they get.
@@ -97,7 +99,8 @@ class tst_MainWindowFeed : public QObject {
         MainWindowOptions options;
         options.prompter = &m_prompter;
         options.fixedTarget = ServerTarget{QStringLiteral("127.0.0.1"), m_server->port()};
-        LoginInputs demo;
+        options.credentials = &m_credentials;
+        AutoLogin demo;
         demo.account = QStringLiteral("demo");
         demo.password = QStringLiteral("demo1234");
         options.autoLogin = demo;
@@ -326,7 +329,8 @@ private Q_SLOTS:
         MainWindowOptions options;
         options.prompter = &m_prompter;
         options.fixedTarget = ServerTarget{QStringLiteral("127.0.0.1"), m_server->port()};
-        LoginInputs wrong;
+        options.credentials = &m_credentials;
+        AutoLogin wrong;
         wrong.account = QStringLiteral("demo");
         wrong.password = QStringLiteral("nope");
         options.autoLogin = wrong;

@@ -1,18 +1,22 @@
 // Saving while online and replaying offline, through the main window: a
 // session with saving on writes its files, an offline start reads the same
 // stock table and scrolling texts back without connecting, an offline start
-// without files stays empty and quiet, and the save switch asks first.
+// without files says how to turn saving on, a work folder that takes no file
+// is told once, and the save switch asks first.
 
 #include "feed/core/FeedConnection.h"
 #include "feed/core/FeedSession.h"
 #include "feed/core/MessageDispatcher.h"
 #include "feed/core/ScrollingMessages.h"
 #include "feed/core/StockMaster.h"
+#include "feed/ui/MainAlerts.h"
 #include "feed/ui/MainMenu.h"
 #include "feed/ui/TFormMainAP.h"
+#include "feed/ui/TOKBottomDlgShowMsg.h"
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
 #include "foundation/SettingsStore.h"
+#include "platform/CredentialStore.h"
 #include "platform/Fonts.h"
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
@@ -20,6 +24,7 @@
 #include <QAction>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -35,30 +40,48 @@ class tst_OfflineReplay : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_dir;
     test::FakePrompter m_prompter;
+    MemoryCredentialStore m_credentials;
     QString m_savedCwd;
 
     QString workDir() const { return m_dir->filePath("work"); }
 
-    std::unique_ptr<TFormMainAP> start(const LoginInputs& login, std::optional<ServerTarget> target)
+    std::unique_ptr<TFormMainAP> start(const AutoLogin& login, std::optional<ServerTarget> target)
     {
         MainWindowOptions options;
         options.prompter = &m_prompter;
+        options.credentials = &m_credentials;
         options.autoLogin = login;
         options.fixedTarget = target;
         auto window = std::make_unique<TFormMainAP>(options);
         window->showAsStored();
         return window;
     }
-    static LoginInputs demo()
+    // The alert dialog's text on show and its queue.
+    static QStringList alertTexts(TFormMainAP& window)
     {
-        LoginInputs in;
+        const TOKBottomDlgShowMsg* dialog = window.alerts()->dialog();
+        QStringList texts;
+        if (dialog->isVisible())
+            texts << dialog->labelText();
+        for (const QByteArray& queued : dialog->queue())
+            texts << fromWire(queued);
+        return texts;
+    }
+    static int countStartingWith(const QStringList& texts, const QString& start)
+    {
+        return int(
+            std::count_if(texts.cbegin(), texts.cend(), [&start](const QString& t) { return t.startsWith(start); }));
+    }
+    static AutoLogin demo()
+    {
+        AutoLogin in;
         in.account = QStringLiteral("demo");
         in.password = QStringLiteral("demo1234");
         return in;
     }
-    static LoginInputs offline()
+    static AutoLogin offline()
     {
-        LoginInputs in;
+        AutoLogin in;
         in.offline = true;
         return in;
     }
@@ -146,16 +169,73 @@ private Q_SLOTS:
         QVERIFY2(m_prompter.notices.isEmpty(), qPrintable(m_prompter.notices.join('\n')));
     }
 
-    void offlineWithoutFilesIsEmptyAndQuiet()
+    void offlineWithoutFilesSaysHowToSave_data()
     {
-        setEditions(parseEditionSwitches({"vxap", "TAIWAN"}, "zh_TW"));
+        QTest::addColumn<bool>("simplified");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Traditional") << false
+                                     << QString::fromUtf8("離線模式. 尚無儲存的資料：請先勾選『開啟離線查看功能』");
+        QTest::newRow("Simplified") << true
+                                    << QString::fromUtf8("离线模式. 尚无储存的资料：请先勾选‘开启离线查看功能’");
+    }
+    void offlineWithoutFilesSaysHowToSave()
+    {
+        QFETCH(bool, simplified);
+        QFETCH(QString, said);
+        setEditions(
+            parseEditionSwitches(simplified ? QStringList { "vxap" } : QStringList { "vxap", "TAIWAN" }, "zh_TW"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("offline: nothing saved yet in"));
         auto replay = start(offline(), std::nullopt);
-        QTRY_VERIFY(replay->connectionText().contains(QString::fromUtf8("離線模式.")));
+        QTRY_VERIFY(replay->connectionText().startsWith(said));
         QCOMPARE(replay->stockMaster()->table().count(), 0);
         QVERIFY(replay->scrollingMessages()->text(0).isEmpty());
         QVERIFY(replay->scrollingMessages()->text(1).isEmpty());
+        // Said in the alert dialog too, which stays until it is read.
+        QTRY_COMPARE(alertTexts(*replay).count(replay->connectionText()), 1);
         QVERIFY(m_prompter.notices.isEmpty());
         QVERIFY(m_prompter.questions.isEmpty());
+    }
+
+    // /proc can be entered but takes no new file, for root too.
+    void unwritableWorkFolderIsToldOnce()
+    {
+        setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
+        WriteSetting(QString(), "NewWorkDir", "/proc");
+        WriteSetting(QString(), "SaveInfo", "1");
+        SimServer server;
+        server.setEdition(SimEdition::Traditional);
+        SimStockTableSettings stocks;
+        stocks.format = SimStockFormat::Paged237;
+        server.setStockTable(stocks);
+        server.setAnnouncements(true);
+        QVERIFY(server.listen());
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression("saving for offline viewing is off: cannot save in \"?/proc"));
+        auto online = start(demo(), ServerTarget { "127.0.0.1", server.port() });
+        QTRY_VERIFY_WITH_TIMEOUT(online->stockMaster()->ready(), 15000);
+        QTRY_VERIFY(!online->scrollingMessages()->text(1).isEmpty());
+        const QString said = QString::fromUtf8("離線查看資料無法儲存於 /proc (");
+        QTRY_COMPARE(countStartingWith(alertTexts(*online), said), 1);
+        // Saving stops for the session; the user's choice is kept.
+        QVERIFY(!online->dispatcher()->saveInfo());
+        QVERIFY(online->saveInfo());
+        QVERIFY(m_prompter.notices.isEmpty());
+    }
+
+    void saveSwitchSaysAtOnceWhenTheFolderTakesNoFile()
+    {
+        setEditions(parseEditionSwitches({ "vxap" }, "zh_CN"));
+        WriteSetting(QString(), "NewWorkDir", "/proc");
+        MainWindowOptions options;
+        options.prompter = &m_prompter;
+        options.loginAtStart = false;
+        TFormMainAP window(options);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("saving for offline viewing is off"));
+        window.mainMenu()->action("MenuSaveInfo")->trigger();
+        QVERIFY(window.saveInfo());
+        const QString said = QString::fromUtf8("离线查看资料无法储存于 /proc (");
+        QVERIFY2(window.connectionText().startsWith(said), qPrintable(window.connectionText()));
+        QTRY_COMPARE(countStartingWith(alertTexts(window), said), 1);
     }
 
     void saveSwitchAsksBeforeItTurnsOn()

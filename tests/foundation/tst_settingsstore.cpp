@@ -1,10 +1,13 @@
 // The settings store: the machine file first, the user file as fallback,
-// read-only refusal, binary values and long strings.
+// read-only refusal, binary values and long strings; a read-only machine
+// file still read, and a folder that cannot be written reported once.
 
 #include "foundation/SettingsStore.h"
+#include "support/OrdinaryUser.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +26,11 @@ private:
     // Root cannot be kept out of a file by permissions; a folder in the
     // file's place blocks writing for everybody.
     void blockFile(const QString& path) { QVERIFY(QDir().mkpath(path)); }
+    static QByteArray readAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
 private Q_SLOTS:
     void init()
@@ -35,6 +43,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        QFile::setPermissions(m_dir->path(), QFile::Permissions(0x7700));
         delete m_dir;
         m_dir = nullptr;
     }
@@ -129,7 +138,7 @@ private Q_SLOTS:
                  QStringLiteral("u"));
     }
 
-    void neitherLocationGivesOneErrorPerConstruction()
+    void aFailedWriteReportsOnceWithFileAndReason()
     {
         blockFile(machineFile());
         blockFile(userFile());
@@ -137,12 +146,109 @@ private Q_SLOTS:
             C_REGISTER reg;
             QVERIFY(!reg.isOpen());
             QCOMPARE(reg.readString(QStringLiteral("X")), std::nullopt);
+            QVERIFY(m_errors.isEmpty()); // reading reports nothing
             QVERIFY(!reg.writeString(QStringLiteral("X"), QStringLiteral("1")));
             QVERIFY(!reg.writeString(QStringLiteral("Y"), QStringLiteral("1")));
         }
-        QCOMPARE(m_errors, QStringList{QStringLiteral("Register Open ERROR !!!")});
+        QVERIFY(!WriteSetting(QString(), QStringLiteral("X"), QStringLiteral("1")));
+        QVERIFY(!C_REGISTER(QStringLiteral("Common")).deleteValue(QStringLiteral("X")));
+        // One message for the process, naming the file and why.
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY(m_errors.first().startsWith(QLatin1String("Register Open ERROR !!!")));
+        QVERIFY2(m_errors.first().contains(QDir::toNativeSeparators(userFile())), qPrintable(m_errors.first()));
+        QVERIFY2(m_errors.first().contains(QLatin1String("folder")), qPrintable(m_errors.first()));
+        // A new handler is told again.
+        setRegisterErrorHandler([this](const QString& message) { m_errors << message; });
         QVERIFY(!WriteSetting(QString(), QStringLiteral("X"), QStringLiteral("1")));
         QCOMPARE(m_errors.size(), 2);
+    }
+
+    void settingsFolderThatIsAFile()
+    {
+        const QString file = m_dir->filePath(QStringLiteral("plain-file"));
+        QFile plain(file);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.write("not settings\n");
+        plain.close();
+        setSettingsLocation(settingsLocationInDir(file));
+        QCOMPARE(ReadSetting(QString(), QStringLiteral("Version")), std::nullopt);
+        QVERIFY(m_errors.isEmpty());
+        QVERIFY(!WriteSetting(QString(), QStringLiteral("Version"), QStringLiteral("2.2196")));
+        QVERIFY(!WriteSetting(QString(), QStringLiteral("Width"), QStringLiteral("800")));
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().contains(QDir::toNativeSeparators(file) + QLatin1String(" is not a folder")),
+            qPrintable(m_errors.first()));
+    }
+
+    void readingCreatesNothing()
+    {
+        const QString profile = m_dir->filePath(QStringLiteral("new/profile"));
+        setSettingsLocation(settingsLocationInDir(profile));
+        QCOMPARE(ReadSetting(QStringLiteral("Common"), QStringLiteral("UserID")), std::nullopt);
+        QCOMPARE(C_REGISTER().readString(QStringLiteral("Version")), std::nullopt);
+        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("new"))));
+        // The first write creates the folders.
+        QVERIFY(WriteSetting(QString(), QStringLiteral("Version"), QStringLiteral("2.2196")));
+        QCOMPARE(ReadSetting(QString(), QStringLiteral("Version")), QStringLiteral("2.2196"));
+        QVERIFY(QFileInfo::exists(machineFile()));
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    void readOnlyMachineFileIsStillRead()
+    {
+        {
+            QSettings machine(machineFile(), QSettings::IniFormat);
+            machine.setValue(QStringLiteral("NewWorkDir"), QStringLiteral("/srv/vxap"));
+            machine.setValue(QStringLiteral("Common/UseProxyServer"), QStringLiteral("1"));
+            machine.setValue(QStringLiteral("Width"), QStringLiteral("900"));
+        }
+        const QByteArray machineBytes = readAll(machineFile());
+        QVERIFY(QDir().mkpath(QFileInfo(userFile()).absolutePath()));
+        // Readable by all, writable by nobody but the user's own folder.
+        QVERIFY(QFile::setPermissions(machineFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(QFileInfo(userFile()).absolutePath(), QFile::Permissions(0x7777)));
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::Permissions(0x5555)));
+        {
+            test::OrdinaryUser user;
+            QVERIFY(test::OrdinaryUser::ordinary());
+            QVERIFY(!settingsWriteProblem(machineFile()).isEmpty());
+            QCOMPARE(ReadSetting(QString(), QStringLiteral("NewWorkDir")), QStringLiteral("/srv/vxap"));
+            QCOMPARE(ReadSetting(QStringLiteral("Common"), QStringLiteral("UseProxyServer")), QStringLiteral("1"));
+            // Writes go to the user's file and are read back from there;
+            // the other values still come from the machine-wide file.
+            QVERIFY(WriteSetting(QString(), QStringLiteral("Width"), QStringLiteral("1100")));
+            QCOMPARE(ReadSetting(QString(), QStringLiteral("Width")), QStringLiteral("1100"));
+            QCOMPARE(ReadSetting(QString(), QStringLiteral("NewWorkDir")), QStringLiteral("/srv/vxap"));
+            C_REGISTER root;
+            QCOMPARE(root.openedRoot(), RegistryRoot::CurrentUser);
+            QVERIFY(root.valueNames().contains(QStringLiteral("NewWorkDir")));
+            QVERIFY(root.valueNames().contains(QStringLiteral("Width")));
+            QCOMPARE(root.valueNames().count(QStringLiteral("Width")), 1);
+        }
+        QVERIFY(m_errors.isEmpty());
+        QCOMPARE(readAll(machineFile()), machineBytes);
+        QSettings user(userFile(), QSettings::IniFormat);
+        QCOMPARE(user.value(QStringLiteral("Width")).toString(), QStringLiteral("1100"));
+        QVERIFY(!user.contains(QStringLiteral("NewWorkDir")));
+    }
+
+    // A file the user may write in a folder where they may not create one:
+    // written in place, not refused.
+    void writableFileInAFolderThatTakesNoNewFile()
+    {
+        QVERIFY(WriteSetting(QString(), QStringLiteral("Version"), QStringLiteral("2.2196")));
+        QVERIFY(QFile::setPermissions(machineFile(), QFile::Permissions(0x6666)));
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::Permissions(0x5555)));
+        {
+            test::OrdinaryUser user;
+            QVERIFY(test::OrdinaryUser::ordinary());
+            QVERIFY(WriteSetting(QString(), QStringLiteral("Width"), QStringLiteral("900")));
+        }
+        QVERIFY(m_errors.isEmpty());
+        QSettings machine(machineFile(), QSettings::IniFormat);
+        QCOMPARE(machine.value(QStringLiteral("Width")).toString(), QStringLiteral("900"));
+        QCOMPARE(machine.value(QStringLiteral("Version")).toString(), QStringLiteral("2.2196"));
+        QVERIFY(!QFile::exists(userFile()));
     }
 
     void binaryValues_data()

@@ -1801,7 +1801,7 @@ void TestSimServer::executableServesUntilTerminated()
 
     TestClient client;
     QVERIFY(client.connectTo(port));
-    client.send(loginRequests("demo", "demo1234")); // replaced by --account
+    client.send(loginRequests("demo", "wrong")); // refused: a wrong password
     QVERIFY(client.waitForFrames(1));
     QCOMPARE(unpack(client.frames[0].payload), big5(u"帳號或密碼錯誤") + ';');
     client.send(shortRequest(24, loginBody("bob", "pa:ss")));
