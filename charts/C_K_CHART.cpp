@@ -65,10 +65,11 @@ void C_K_CHART::ClassifyStock(QByteArrayView code, QByteArrayView name)
     // showing a cut code.
     std::memset(m_displayCode, 0, sizeof m_displayCode);
     std::memset(m_displayName, 0, sizeof m_displayName);
+    // An empty view may have no data pointer, which memcpy must never get.
     if (code.size() < kFieldSize)
-        std::memcpy(m_displayCode, code.data(), std::size_t(code.size()));
+        std::copy_n(code.data(), code.size(), m_displayCode);
     if (name.size() < kFieldSize)
-        std::memcpy(m_displayName, name.data(), std::size_t(name.size()));
+        std::copy_n(name.data(), name.size(), m_displayName);
     if (m_simplified)
         return;
     m_futures = !code.isEmpty() && code[0] == 'A';

@@ -34,8 +34,12 @@ struct KChartSwitches {
 static_assert(sizeof(bool) == 1);
 static_assert(sizeof(KChartSwitches) == 16);
 
+// Packed to keep the record's byte layout, yet aligned as a whole: every
+// field then sits on its natural boundary wherever the record is embedded
+// (the engine keeps it after two bools), so reading a field through a
+// reference (std::min) is a well-aligned access.
 #pragma pack(push, 1)
-struct K_CHAR_FRAME_INFO {
+struct alignas(8) K_CHAR_FRAME_INFO {
     static constexpr int kRecordSize = 200;
 
     // Layout of the last drawing pass.
@@ -67,6 +71,7 @@ struct K_CHAR_FRAME_INFO {
 #pragma pack(pop)
 
 static_assert(sizeof(K_CHAR_FRAME_INFO) == K_CHAR_FRAME_INFO::kRecordSize);
+static_assert(alignof(K_CHAR_FRAME_INFO) == 8);
 static_assert(offsetof(K_CHAR_FRAME_INFO, scaleTop) == 64);
 static_assert(offsetof(K_CHAR_FRAME_INFO, priceAtTop) == 104);
 static_assert(offsetof(K_CHAR_FRAME_INFO, switches) == 112);

@@ -12,14 +12,17 @@
 using namespace vxap;
 
 namespace {
-QByteArray big5(const char* utf8) { return QStringEncoder("Big5").encode(QString::fromUtf8(utf8)); }
+QByteArray big5(const char* utf8)
+{
+    return QStringEncoder("Big5").encode(QString::fromUtf8(utf8));
+}
 LoginReply parse(const QByteArray& text, int length = -2)
 {
     QByteArray buffer = text;
     buffer.append('\0');
     return parseLoginReply(buffer.constData(), length == -2 ? int(text.size()) : length, 2.2196);
 }
-}  // namespace
+} // namespace
 
 class tst_ServiceMessages : public QObject {
     Q_OBJECT
@@ -27,20 +30,21 @@ private Q_SLOTS:
     void loginReplyWithPages()
     {
         const QByteArray inUse = big5("使用中");
-        const LoginReply reply = parse(inUse + big5("(盤後)") + ";2.3001;0," + big5("自選一") + ",2330,2317;12,bad,1101;1,B;");
+        const LoginReply reply
+            = parse(inUse + big5("(盤後)") + ";2.3001;0," + big5("自選一") + ",2330,2317;12,bad,1101;1,B;");
         QCOMPARE(reply.replyText, inUse + big5("(盤後)"));
         QVERIFY(replyMeansLoggedIn(reply.replyText, inUse));
         QVERIFY(reply.hasUserSection);
 
         UserStockTable table;
-        table.setPage(5, {"old", {"9999"}});
+        table.setPage(5, { "old", { "9999" } });
         const auto newer = applyUserSection(reply.userSection, 2.2196, table);
         QCOMPARE(newer, QByteArray("2.3001"));
         QCOMPARE(table.page(0).name, big5("自選一"));
-        QCOMPARE(table.page(0).codes(), (QList<QByteArray>{"2330", "2317"}));
+        QCOMPARE(table.page(0).codes(), (QList<QByteArray> { "2330", "2317" }));
         QCOMPARE(table.page(1).name, QByteArray("B"));
         QVERIFY(table.page(1).codes().isEmpty());
-        QVERIFY(table.page(5).codes().isEmpty());  // the table is cleared first
+        QVERIFY(table.page(5).codes().isEmpty()); // the table is cleared first
     }
 
     void versionRules_data()
@@ -117,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(u->groups1.at(1).name, QByteArray("Food"));
         QCOMPARE(u->groups2.size(), 1);
 
-        for (const QByteArray bad : {QByteArray("x;1"), QByteArray(";"), QByteArray("12345678901;x"), QByteArray()})
+        for (const QByteArray& bad : { QByteArray("x;1"), QByteArray(";"), QByteArray("12345678901;x"), QByteArray() })
             QVERIFY(!parseAccountConfig(bad.constData(), int(bad.size())));
     }
 
@@ -127,7 +131,7 @@ private Q_SLOTS:
         applyServiceKeys("RB_ABOUT http://a/about;rb_announcement http://a/n?ID=;RB_FreeANNOUNCEMENT http://a/f;"
                          "CONNECTURL_1 vxap-x.example;RB_NOTICE_1_URL 60000,8,http://a/p?x=1,2;RB_ROLLNEWSX http://a/r;"
                          "UNKNOWN v;novalue",
-                         "demo", a);
+            "demo", a);
         QCOMPARE(a.about, QByteArray("http://a/about"));
         QCOMPARE(a.announcement, QByteArray("http://a/n?ID=demo"));
         QCOMPARE(a.freeAnnouncement, QByteArray("http://a/f?demo"));
@@ -135,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(a.noticeIntervalMs, 60000);
         QCOMPARE(a.noticeDisplay, 8);
         QCOMPARE(a.noticeUrl, QByteArray("http://a/p?x=1,2"));
-        QCOMPARE(a.rollNews, QByteArray("http://a/r"));  // the received key starts with the known one
+        QCOMPARE(a.rollNews, QByteArray("http://a/r")); // the received key starts with the known one
 
         ServiceAddresses b;
         b.noticeUrl = "keep";
@@ -151,7 +155,7 @@ private Q_SLOTS:
     {
         const QByteArray list = "a.example:80;b.example:18543;";
         QCOMPARE(parseServerList(list.constData(), int(list.size())),
-                 (QList<QByteArray>{"a.example:80", "b.example:18543"}));
+            (QList<QByteArray> { "a.example:80", "b.example:18543" }));
         QVERIFY(parseServerList("a:80;", 5).isEmpty());
     }
 };
