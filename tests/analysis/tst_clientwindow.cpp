@@ -564,6 +564,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
         TFormClient* client = clients().first();
         QTRY_VERIFY(m_main->feedSession()->loggedIn());
+        // After the first show (which puts the window on its stored tab).
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsWithCode(39).isEmpty(), 10000);
         const QList<STOCK_NAME> records{m_main->stockMaster()->table().records()[0], m_main->stockMaster()->table().records()[1]};
         client->setCurrentStock(records.at(0));
         QVERIFY(client->HandleKey(Qt::Key_F5));
