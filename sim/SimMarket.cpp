@@ -50,7 +50,8 @@ quint32 stockHash(quint32 seed, int kind, QByteArrayView subCode)
 
 double rounded(double v, int decimals)
 {
-    const double scale = std::pow(10.0, decimals);
+    static constexpr double kScales[] = { 1, 10, 100, 1000, 10000 };
+    const double scale = decimals >= 0 && decimals <= 4 ? kScales[decimals] : std::pow(10.0, decimals);
     return std::round(v * scale) / scale;
 }
 
@@ -105,16 +106,20 @@ QList<SimDayBar> daySeries(Lcg rng, double start, int decimals, int count, qint6
     int position = (rng.next() & 1) ? 1 : -1; // -1 short, 1 long; seeded by the first letter
     int sinceTrade = 3;
     int crossings = 0; // every third weak crossing is still given a strong letter
-    QDate day = QDateTime::fromSecsSinceEpoch(now, Qt::UTC).date();
-    QList<QDate> days;
-    while (days.size() < count) {
-        if (day.dayOfWeek() <= 5)
-            days.prepend(day);
-        day = day.addDays(-1);
+    // Days since 1970-01-01 (a Thursday), UTC.
+    const qint64 today = now >= 0 ? now / 86400 : (now - 86399) / 86400;
+    const auto weekday = [](qint64 day) { return int(((day % 7) + 10) % 7) + 1; }; // 1 Monday .. 7 Sunday
+    qint64 first = today;
+    for (int weekdays = 0;; --first) {
+        if (weekday(first) <= 5 && ++weekdays == count)
+            break;
     }
-    for (const QDate& d : days) {
+    bars.reserve(count + 1);
+    for (qint64 day = first; day <= today; ++day) {
+        if (weekday(day) > 5)
+            continue;
         SimDayBar bar;
-        bar.time = qint32(QDateTime(d, QTime(0, 0), Qt::UTC).toSecsSinceEpoch());
+        bar.time = qint32(day * 86400);
         // A trade tends to be followed by a move its way.
         const double drift = sinceTrade < 3 ? position * 0.012 : 0.0;
         const double change = ((rng.unit() - 0.48) * 0.06 + drift) * close;
@@ -223,8 +228,9 @@ struct SimMarket::State {
     }
 
     // One live step: about every other step the stock trades, a few ticks
-    // either way inside its limits.
-    void move()
+    // either way inside its limits. Without follow, today's bar is left to
+    // a followQuote() after a run of steps.
+    void move(bool follow = true)
     {
         ++steps;
         moved = random.next() % 2 == 1;
@@ -242,7 +248,8 @@ struct SimMarket::State {
             q.openInterest = std::max<qint64>(0, q.openInterest + qint64(random.next() % 5) - 2);
         fillBook();
         today().mainForce += qint32(random.next() % 21) - 10;
-        followQuote();
+        if (follow)
+            followQuote();
     }
 };
 
@@ -319,8 +326,11 @@ void SimMarket::makeState(Entry& entry)
     state->followQuote();
 
     // The steps taken before anybody asked.
-    while (state->steps < m_steps)
-        state->move();
+    if (state->steps < m_steps) {
+        while (state->steps < m_steps)
+            state->move(false);
+        state->followQuote();
+    }
     entry.state = std::move(state);
 }
 
