@@ -313,6 +313,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
         TFormClient* client = clients().first();
         QTRY_VERIFY(m_main->feedSession()->loggedIn());
+        // The window's first show fills its list, then posts its remembered
+        // tab (the quotes): let that happen before the stock is handed over,
+        // or the quote tab comes back over the day tab and the day bars are
+        // not taken.
+        QTRY_VERIFY(!client->listRecords().empty());
+        QCoreApplication::sendPostedEvents(client);
         const STOCK_NAME record = m_main->stockMaster()->table().records()[6];
         // Handed over from the quote tab (to the ticks), then the day tab.
         sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&record));
