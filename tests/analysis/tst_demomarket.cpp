@@ -10,7 +10,7 @@
 #include "analysis/core/AnalysisRequests.h"
 #include "analysis/core/C_QUOTE.h"
 #include "analysis/core/NameListRows.h"
-#include "analysis/core/QuoteFormat.h"
+#include "analysis/core/QuoteRow.h"
 #include "analysis/ui/NameRowPainter.h"
 #include "charts/C_K_CHART.h"
 #include "feed/core/AnalysisWindows.h"
