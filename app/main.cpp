@@ -185,12 +185,8 @@ int main(int argc, char* argv[])
     if (command.demo) {
         // The simulated service runs inside this process on a free loopback port.
         demoService = std::make_unique<sim::SimServer>();
-        demoService->setEdition(editions().simplifiedEdition ? sim::SimEdition::Simplified
-                                                             : sim::SimEdition::Traditional);
-        sim::SimStockTableSettings stocks;
-        stocks.format = sim::SimStockFormat::Paged237;
-        demoService->setStockTable(stocks);
-        demoService->setAnnouncements(true);
+        demoService->setUpDemo(
+            editions().simplifiedEdition ? sim::SimEdition::Simplified : sim::SimEdition::Traditional);
         if (!demoService->listen()) {
             std::fprintf(stderr, "vxap: the demo service cannot listen: %s\n", qPrintable(demoService->errorString()));
             return 1;

@@ -1,7 +1,5 @@
 #include "sim/SimDayBars.h"
 
-#include <QDateTime>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,31 +7,6 @@
 namespace vxap::sim {
 
 namespace {
-// A small deterministic generator (no global state).
-struct Lcg {
-    quint32 state;
-    quint32 next()
-    {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    }
-    double unit() { return double(next() % 100000) / 100000.0; }
-};
-
-quint32 seedOf(const QByteArray& code)
-{
-    quint32 h = 2166136261u;
-    for (char c : code)
-        h = (h ^ quint8(c)) * 16777619u;
-    return h;
-}
-
-double rounded(double v, int decimals)
-{
-    const double scale = std::pow(10.0, decimals);
-    return std::round(v * scale) / scale;
-}
-
 // A price in units of 10^-decimals: the integers of the lettered forms.
 qint64 units(double v, int decimals)
 {
@@ -65,113 +38,7 @@ char shortSignal(const SimDayBar& b)
 {
     return b.signals.isEmpty() ? 0 : b.signals.at(0);
 }
-
-// The energies and storage values of a bar, from its move and the ones
-// before it.
-void fillEnergies(SimDayBar& bar, const SimDayBar* previous, Lcg& rng, int decimals)
-{
-    const double move = bar.close - bar.open;
-    const double scale = 1000.0 / std::max(bar.close, 0.01);
-    bar.retail = qint32(std::lround(-move * scale * 0.5 + (rng.unit() - 0.5) * 40));
-    bar.mid = qint32(std::lround(move * scale * 0.3 + (rng.unit() - 0.5) * 30));
-    bar.big = qint32(std::lround(move * scale * 0.8 + (rng.unit() - 0.5) * 20));
-    bar.mainForce = qint32(std::lround(move * scale + (rng.unit() - 0.5) * 10));
-    bar.storageMove = rounded(move * 0.5, decimals);
-    const double energy = previous ? previous->storageEnergy : 0;
-    const double average = previous ? previous->storageAverage : 0;
-    bar.storageEnergy = rounded(energy * 0.9 + bar.storageMove, decimals);
-    bar.storageAverage = rounded(average * 0.8 + bar.storageEnergy * 0.2, decimals);
-    bar.energyPercent = rounded(rng.unit() * 100, 2);
-}
 } // namespace
-
-QList<SimDayBar> SimDayBars::series(const QByteArray& code, int decimals, int count, qint64 lastTime)
-{
-    Lcg rng { seedOf(code) };
-    QList<SimDayBar> bars;
-    double close = 20.0 + double(rng.next() % 18000) / 100.0;
-    double decision = close;
-    double direction = close;
-    int position = (rng.next() & 1) ? 1 : -1; // -1 short, 1 long; seeded by the first letter
-    int sinceTrade = 3;
-    int crossings = 0; // every third weak crossing is still given a strong letter
-    QDate day = QDateTime::fromSecsSinceEpoch(lastTime, Qt::UTC).date().addDays(-1);
-    QList<QDate> days;
-    while (days.size() < count) {
-        if (day.dayOfWeek() <= 5)
-            days.prepend(day);
-        day = day.addDays(-1);
-    }
-    for (const QDate& d : days) {
-        SimDayBar bar;
-        bar.time = qint32(QDateTime(d, QTime(0, 0), Qt::UTC).toSecsSinceEpoch());
-        // A trade tends to be followed by a move its way.
-        const double drift = sinceTrade < 3 ? position * 0.012 : 0.0;
-        const double change = ((rng.unit() - 0.48) * 0.06 + drift) * close;
-        bar.open = rounded(close + (rng.unit() - 0.5) * 0.01 * close, decimals);
-        bar.close = rounded(std::max(1.0, close + change), decimals);
-        bar.high = rounded(std::max(bar.open, bar.close) * (1 + rng.unit() * 0.02), decimals);
-        bar.low = rounded(std::min(bar.open, bar.close) * (1 - rng.unit() * 0.02), decimals);
-        bar.volume = qint32(1000 + rng.next() % 50000);
-        decision = decision * 0.8 + bar.close * 0.2;
-        direction = direction * 0.95 + bar.close * 0.05;
-        bar.decision = rounded(decision, decimals);
-        bar.direction = rounded(direction, decimals);
-        bar.reference = rounded((bar.high + bar.low) / 2, decimals);
-        bar.navigation = rounded(decision * (1 + (rng.unit() - 0.5) * 0.02), decimals);
-
-        // Signals that follow the close crossing the decision price, strong
-        // ones on a wide crossing (and now and then on a narrow one); a repeated signal soon after a trade on a
-        // bar that closes at its extreme (the client's add-on marks); heads
-        // and bottoms and add-on letters now and then.
-        const double pct = (bar.close - bar.decision) * 100 / bar.decision;
-        char letter = 0;
-        if (bars.isEmpty()) {
-            letter = position > 0 ? 'U' : 'D';
-        } else if (pct > 0 && position < 0) {
-            letter = (pct > 1.2 || ++crossings % 3 == 0) ? 'A' : 'B';
-            position = 1;
-            sinceTrade = 0;
-        } else if (pct < 0 && position > 0) {
-            letter = (pct < -1.2 || ++crossings % 3 == 0) ? 'P' : 'S';
-            position = -1;
-            sinceTrade = 0;
-        } else if (sinceTrade < 3 && position > 0 && pct > 1.6 && bar.close >= bar.open) {
-            letter = 'B';
-            bar.high = bar.close;
-            bar.navigation = std::min(bar.navigation, bar.close);
-        } else if (sinceTrade < 3 && position < 0 && pct < -1.6 && bar.close <= bar.open) {
-            letter = 'S';
-            bar.low = bar.close;
-            bar.navigation = std::max(bar.navigation, bar.close);
-        } else if (rng.next() % 9 == 0) {
-            letter = position > 0 ? 'H' : 'F';
-        } else if (rng.next() % 9 == 0) {
-            letter = position > 0 ? 'b' : 's';
-        }
-        if (letter) {
-            bar.signals += letter;
-            const char longLine = bar.close >= bar.direction ? 'B' : 'S';
-            bar.signals += (rng.next() % 3 == 0) ? char(longLine + ('a' - 'A')) : longLine;
-        }
-        bar.reference = rounded((bar.high + bar.low) / 2, decimals);
-        fillEnergies(bar, bars.isEmpty() ? nullptr : &bars.last(), rng, decimals);
-        bars.append(bar);
-        close = bar.close;
-        ++sinceTrade;
-    }
-
-    // The forecast bar: tomorrow's decision and lines, no trading yet.
-    SimDayBar forecast;
-    forecast.open = forecast.high = forecast.low = forecast.close = rounded(close, decimals);
-    forecast.decision = rounded(decision * 0.8 + close * 0.2, decimals);
-    forecast.navigation = rounded(decision, decimals);
-    forecast.direction = rounded(direction, decimals);
-    forecast.storageEnergy = bars.isEmpty() ? 0 : bars.last().storageEnergy;
-    forecast.energyPercent = 0;
-    bars.append(forecast);
-    return bars;
-}
 
 QByteArray SimDayBars::fullPayload(const QByteArray& code, int decimals, const QList<SimDayBar>& bars)
 {
@@ -312,10 +179,10 @@ QByteArray SimDayBars::compactPayload(
     return out;
 }
 
-SimDayMessages SimDayBars::load(SimDayForm form, SimDayView& view)
+SimDayMessages SimDayBars::load(SimDayForm form, SimDayView& view, const QList<SimDayBar>& history)
 {
-    view.sent = int(std::min<qsizetype>(kDefaultBars + 1, view.history.size()));
-    const QList<SimDayBar> bars = view.held();
+    view.sent = int(std::min<qsizetype>(kDefaultBars + 1, history.size()));
+    const QList<SimDayBar> bars = view.held(history);
     switch (form) {
     case SimDayForm::Full:
         return { { kTypeFull, fullPayload(view.code, view.decimals, bars) },
@@ -331,49 +198,35 @@ SimDayMessages SimDayBars::load(SimDayForm form, SimDayView& view)
     return {};
 }
 
-SimDayMessages SimDayBars::olderPage(SimDayForm form, SimDayView& view)
+SimDayMessages SimDayBars::olderPage(SimDayForm form, SimDayView& view, const QList<SimDayBar>& history)
 {
-    const int older = int(view.history.size()) - view.sent;
+    const int older = int(history.size()) - view.sent;
     const int n = std::min(kPageBars, older);
     if (n <= 0 || view.sent == 0)
         return {};
-    const QList<SimDayBar> page = view.history.mid(older - n, n);
+    const QList<SimDayBar> page = history.mid(older - n, n);
     view.sent += n;
     if (form == SimDayForm::Coded)
         return { { kTypeLettered, codedPayload(kLeadCodedPage, view.kind, view.subCode, view.decimals, page) } };
     return { { kTypeLettered, textPagePayload(view.kind, view.subCode, view.decimals, page) } };
 }
 
-SimDayMessages SimDayBars::liveUpdate(SimDayForm form, SimDayView& view)
+SimDayMessages SimDayBars::liveUpdate(SimDayForm form, const SimDayView& view, const QList<SimDayBar>& history)
 {
-    if (view.sent < 2 || view.history.size() < 2)
+    if (view.sent < 2 || history.size() < 2)
         return {};
-    // Today's bar trades on; the forecast follows its close.
-    Lcg rng { view.liveState };
-    const int d = view.decimals;
-    SimDayBar& last = view.history[view.history.size() - 2];
-    SimDayBar& forecast = view.history.last();
-    last.close = rounded(std::max(1.0, last.close * (1 + (rng.unit() - 0.5) * 0.01)), d);
-    last.high = std::max(last.high, last.close);
-    last.low = std::min(last.low, last.close);
-    last.volume += qint32(1 + rng.next() % 500);
-    last.reference = rounded((last.high + last.low) / 2, d);
-    last.mainForce += qint32(rng.next() % 21) - 10;
-    last.storageMove = rounded((last.close - last.open) * 0.5, d);
-    forecast.open = forecast.high = forecast.low = forecast.close = last.close;
-    forecast.decision = rounded(last.decision * 0.8 + last.close * 0.2, d);
-    view.liveState = rng.state;
-
+    const SimDayBar& today = history.at(history.size() - 2);
+    const SimDayBar& forecast = history.last();
     const int count = view.sent;
-    const QList<SimDayBar> tail { last, forecast };
+    const QList<SimDayBar> tail { today, forecast };
     switch (form) {
     case SimDayForm::Full:
-        return { { kTypeLive, livePayload(view.code, last, forecast) } };
+        return { { kTypeLive, livePayload(view.code, today, forecast) } };
     case SimDayForm::Coded:
-        return { { kTypeLettered, codedPayload(kLeadCodedUpdate, view.kind, view.subCode, d, tail) } };
+        return { { kTypeLettered, codedPayload(kLeadCodedUpdate, view.kind, view.subCode, view.decimals, tail) } };
     case SimDayForm::Compact:
         return { { kTypeLettered,
-            compactPayload(kLeadCompactUpdate, view.kind, view.subCode, d, count, count - 2, tail) } };
+            compactPayload(kLeadCompactUpdate, view.kind, view.subCode, view.decimals, count, count - 2, tail) } };
     }
     return {};
 }

@@ -1,9 +1,8 @@
 #pragma once
-// Day bars of the simulated market: a deterministic daily series per stock
-// (seeded by the stock's code), with the decision, reference, navigation and
-// direction prices, the investor-class energies, the storage values and the
-// signal letters that move with it, and the payloads the service sends for a
-// day chart in each of its forms:
+// Day bars of the simulated market (SimMarket makes them): a bar with the
+// decision, reference, navigation and direction prices, the investor-class
+// energies, the storage values and the signal letters, and the payloads the
+// service sends for a day chart in each of its forms:
 //
 //   full     type 2 (payload code 0), then the energies (type 14, window
 //            message 1029) and the profit values (type 9, message 1028);
@@ -14,7 +13,8 @@
 //            lead 101.
 //
 // The text page is type 109 lead 1. The last bar of every series is the
-// forecast bar (time 0): the service's values for the next trading day.
+// forecast bar (time 0): the service's values for the next trading day; the
+// one before it is today's, which live updates rewrite.
 
 #include <QByteArray>
 #include <QList>
@@ -35,17 +35,16 @@ struct SimDayBar {
 
 enum class SimDayForm { Full, Coded, Compact };
 
-// What one window of a connection asked for, and what it holds.
+// What one window of a connection asked for, and how much of the stock's
+// bars (the market's, forecast last) it holds.
 struct SimDayView {
     int kind = 0;
     QByteArray code; // display code
     QByteArray subCode; // request code
     int decimals = 0;
-    QList<SimDayBar> history; // every bar the service has, forecast last
-    int sent = 0; // the newest bars of history the window holds
-    quint32 liveState = 1;
+    int sent = 0; // the newest bars of the history the window holds
 
-    QList<SimDayBar> held() const { return history.mid(history.size() - sent); }
+    QList<SimDayBar> held(const QList<SimDayBar>& history) const { return history.mid(history.size() - sent); }
 };
 
 using SimDayMessages = QList<QPair<quint8, QByteArray>>; // type, payload
@@ -66,12 +65,7 @@ public:
     static constexpr char kLeadCompactUpdate = 101;
     static constexpr int kLiveBlockSize = 112;
     static constexpr int kDefaultBars = 160; // real bars of the first load
-    static constexpr int kHistoryBars = 400; // real bars the service keeps
     static constexpr int kPageBars = 60; // bars of one older page
-
-    // count real bars up to the day before lastTime (UTC seconds), weekdays
-    // only, then the forecast bar.
-    static QList<SimDayBar> series(const QByteArray& code, int decimals, int count, qint64 lastTime);
 
     // "code;decimals;" n (16-bit) and the bars.
     static QByteArray fullPayload(const QByteArray& code, int decimals, const QList<SimDayBar>& bars);
@@ -93,13 +87,13 @@ public:
     static QByteArray compactPayload(char lead, int kind, const QByteArray& subCode, int decimals, int total, int start,
         const QList<SimDayBar>& bars);
 
-    // The messages for a window in a form: the first load (the view then
-    // holds kDefaultBars real bars and the forecast bar), the next older
-    // page (none once the history is used up), and a live step that moves
-    // the last real bar and the forecast bar.
-    static SimDayMessages load(SimDayForm form, SimDayView& view);
-    static SimDayMessages olderPage(SimDayForm form, SimDayView& view);
-    static SimDayMessages liveUpdate(SimDayForm form, SimDayView& view);
+    // The messages for a window in a form, from the stock's history: the
+    // first load (the view then holds kDefaultBars real bars and the forecast
+    // bar), the next older page (none once the history is used up), and the
+    // live update of today's bar and the forecast bar as they are now.
+    static SimDayMessages load(SimDayForm form, SimDayView& view, const QList<SimDayBar>& history);
+    static SimDayMessages olderPage(SimDayForm form, SimDayView& view, const QList<SimDayBar>& history);
+    static SimDayMessages liveUpdate(SimDayForm form, const SimDayView& view, const QList<SimDayBar>& history);
 };
 
 } // namespace vxap::sim

@@ -1,17 +1,18 @@
 #pragma once
-// The simulated service's answer to the name list's price request (packed
-// long form, class 6 code 2, body "window;" then "kind,subcode;" per row):
-// a type 110 message whose first byte is 2, followed by one tagged price
-// record per requested code. Prices come from a deterministic synthetic
-// state: the same seed gives the same prices, and each answer moves the
-// market one step.
+// The simulated service's prices for the name list: the request (packed long
+// form, class 6 code 2, body "window;" then "kind,subcode;" per row) and its
+// answer, a type 110 message whose first byte is 2, followed by one tagged
+// price record per stock: "E<kind>,A<sub-code>,B<decimals>,N<last>" and the
+// open, high, low, previous close and limits as last price minus price, all
+// in units of 10^-decimals. The prices are the market's (SimMarket), the
+// same the quote board and the day chart get.
 
-#include "sim/SimQuotes.h"
+#include "sim/SimMarket.h"
 
 #include <QByteArray>
-
-#include <functional>
 #include <QByteArrayView>
+#include <QList>
+#include <QPair>
 
 namespace vxap::sim {
 
@@ -21,40 +22,22 @@ public:
     static constexpr quint8 kRequestCode = 2;
     static constexpr quint8 kReplyType = 110; // broadcast by the client as payload code 12
     static constexpr char kReplyKind = 2; // first byte: the name list's prices
-    static constexpr int kDecimals = 2;
     // Keeps a reply well inside one frame however many codes are asked for.
     static constexpr int kMaxRecords = 1000;
 
-    struct Quote {
-        qint64 previousClose = 0; // all in units of 10^-kDecimals
-        qint64 open = 0;
-        qint64 high = 0;
-        qint64 low = 0;
-        qint64 last = 0;
-        qint64 limitUp = 0;
-        qint64 limitDown = 0;
+    using Stock = QPair<int, QByteArray>; // kind number, sub-code
+
+    struct Request {
+        bool valid = false; // the body begins with a window number
+        int window = 0;
+        QList<Stock> stocks; // the well-formed entries, at most kMaxRecords
     };
+    static Request parse(QByteArrayView body);
 
-    explicit SimNamePrices(quint32 seed = 1)
-        : m_seed(seed)
-    {
-    }
-
-    // Where the prices come from when the quote board's state knows the
-    // stock, so the list and the board agree; others stay synthetic.
-    using Source = std::function<const SimQuote*(int kind, QByteArrayView subCode)>;
-    void setSource(Source source) { m_source = std::move(source); }
-
-    // The reply payload; empty when the body names no valid code.
-    QByteArray answer(QByteArrayView body);
-    // The quote of a code at the current step (what the next answer sends).
-    Quote quote(int kind, QByteArrayView subCode) const;
-    int step() const { return m_step; }
-
-private:
-    quint32 m_seed;
-    Source m_source;
-    int m_step = 0;
+    // The answer for the stocks the market knows, or, with changedOnly, for
+    // those that changed in its latest step; empty when there are none.
+    static QByteArray payload(SimMarket& market, const QList<Stock>& stocks, bool changedOnly = false);
+    static QByteArray record(const SimQuote& quote);
 };
 
 } // namespace vxap::sim

@@ -6,7 +6,6 @@
 #include "sim/SimDayBars.h"
 #include "sim/SimLogging.h"
 
-#include <QDateTime>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -35,19 +34,14 @@ SimServer::SimServer(QObject* parent)
     , m_afterHoursMarker(QStringLiteral("盤後"))
     , m_newestVersion(kClientVersion)
 {
-    m_namePrices.setSource([this](int kind, QByteArrayView subCode) -> const SimQuote* {
-        return m_stockTable.format == SimStockFormat::None ? nullptr : quotes().quoteByKind(kind, subCode);
-    });
     connect(m_server, &QTcpServer::newConnection, this, &SimServer::onNewConnection);
     m_heartbeatTimer.setTimerType(Qt::PreciseTimer);
     m_heartbeatTimer.setInterval(kDefaultHeartbeatMs);
     connect(&m_heartbeatTimer, &QTimer::timeout, this, &SimServer::sendHeartbeats);
     m_heartbeatTimer.start();
-    m_quoteTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_quoteTimer, &QTimer::timeout, this, &SimServer::sendQuoteUpdates);
-    setQuoteRate(kDefaultQuoteRate);
-    m_dayTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_dayTimer, &QTimer::timeout, this, &SimServer::sendDayUpdates);
+    m_liveTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_liveTimer, &QTimer::timeout, this, &SimServer::liveStep);
+    setLiveRate(kDefaultLiveRate);
 }
 
 SimServer::~SimServer()
@@ -309,11 +303,8 @@ void SimServer::onRequest(int id, const SimRequest& request)
     if (request.requestClass == kRequestClassMain && request.code == kCodeMoreDayHistory && connection->loggedIn())
         handleMoreDayHistory(*connection, request.body);
     if (request.requestClass == SimNamePrices::kRequestClass && request.code == SimNamePrices::kRequestCode
-        && connection->loggedIn()) {
-        const QByteArray reply = m_namePrices.answer(request.unpacked);
-        if (!reply.isEmpty())
-            connection->enqueue(wireMessage(SimNamePrices::kReplyType, reply));
-    }
+        && connection->loggedIn())
+        handleNamePriceRequest(*connection, request.unpacked);
 }
 
 void SimServer::handleLogin(SimConnection& connection, const QByteArray& body)
@@ -381,6 +372,16 @@ void SimServer::sendStockTable(SimConnection& connection)
         for (const QByteArray& payload : table.statesPayloads())
             send(SimStockTable::kTypeStates, payload);
     }
+}
+
+void SimServer::setUpDemo(SimEdition edition)
+{
+    setEdition(edition);
+    SimStockTableSettings stocks;
+    stocks.format = SimStockFormat::Paged237;
+    setStockTable(stocks);
+    setAnnouncements(true);
+    setLiveRate(kDefaultLiveRate);
 }
 
 void SimServer::setAnnouncements(bool on, const QByteArray& noticeAddress)
@@ -510,24 +511,24 @@ void SimServer::dropAllConnections()
         dropConnection(id);
 }
 
-void SimServer::setQuoteRate(int updatesPerSecond)
+void SimServer::setLiveRate(int stepsPerSecond)
 {
-    m_quoteRate = qMax(0, updatesPerSecond);
-    if (m_quoteRate == 0)
-        m_quoteTimer.stop();
+    m_liveRate = qMax(0, stepsPerSecond);
+    if (m_liveRate == 0)
+        m_liveTimer.stop();
     else
-        m_quoteTimer.start(qMax(1, 1000 / m_quoteRate));
+        m_liveTimer.start(qMax(1, 1000 / m_liveRate));
 }
 
-SimQuotes& SimServer::quotes()
+SimMarket& SimServer::market()
 {
-    if (!m_quotes || m_quotesEdition != m_edition || m_quotesMadeFrom.count != m_stockTable.count
-        || m_quotesMadeFrom.seed != m_stockTable.seed) {
-        m_quotes = std::make_unique<SimQuotes>(stockTable(), m_stockTable.seed);
-        m_quotesMadeFrom = m_stockTable;
-        m_quotesEdition = m_edition;
+    if (!m_market || m_marketEdition != m_edition || m_marketMadeFrom.count != m_stockTable.count
+        || m_marketMadeFrom.seed != m_stockTable.seed) {
+        m_market = std::make_unique<SimMarket>(stockTable(), m_stockTable.seed);
+        m_marketMadeFrom = m_stockTable;
+        m_marketEdition = m_edition;
     }
-    return *m_quotes;
+    return *m_market;
 }
 
 QList<QByteArray> SimServer::quoteCodes(int id) const
@@ -555,39 +556,43 @@ void SimServer::handleQuoteRequest(SimConnection& connection, const QByteArray& 
         return;
     fields.removeAll(QByteArray());
     m_quoteCodes[connection.id()][window] = fields;
-    const QByteArray page = quotes().pagePayload(fields);
+    const QByteArray page = SimQuotes::pagePayload(market(), fields);
     if (!page.isEmpty())
         connection.enqueue(wireMessage(SimQuotes::kTypePage, page));
 }
 
+void SimServer::handleNamePriceRequest(SimConnection& connection, const QByteArray& body)
+{
+    const SimNamePrices::Request request = SimNamePrices::parse(body);
+    if (!request.valid)
+        return;
+    m_namePriceStocks[connection.id()][request.window] = request.stocks;
+    const QByteArray reply = SimNamePrices::payload(market(), request.stocks);
+    if (!reply.isEmpty())
+        connection.enqueue(wireMessage(SimNamePrices::kReplyType, reply));
+}
+
 void SimServer::handleDayRequest(SimConnection& connection, const QByteArray& body)
 {
-    // "kind,subcode;window;": the day chart of a stock of the table.
-    if (m_stockTable.format == SimStockFormat::None)
-        return;
+    // "kind,subcode;window;": the day chart of a stock of the market.
     const QList<QByteArray> fields = body.split(';');
     const QList<QByteArray> stock = fields.value(0).split(',');
     if (stock.size() != 2)
         return;
     const int kind = stock.at(0).toInt();
     const int window = fields.value(1).trimmed().toInt();
-    const SimStockTable table = stockTable();
-    for (const SimStock& s : table.stocks()) {
-        if (s.kind != kind || s.subCode != stock.at(1))
-            continue;
-        SimDayView view;
-        view.kind = s.kind;
-        view.code = table.code(s);
-        view.subCode = s.subCode;
-        view.decimals = s.decimals;
-        view.history = SimDayBars::series(
-            view.code, s.decimals, SimDayBars::kHistoryBars, QDateTime::currentSecsSinceEpoch());
-        view.liveState = quint32(connection.id() * 7919 + window);
-        for (const auto& [type, payload] : SimDayBars::load(m_dayForm, view))
-            connection.enqueue(wireMessage(type, payload));
-        m_dayViews[connection.id()][window] = view;
+    const SimQuote* quote = market().quoteByKind(kind, stock.at(1));
+    const QList<SimDayBar>* history = market().dayBars(kind, stock.at(1));
+    if (!quote || !history)
         return;
-    }
+    SimDayView view;
+    view.kind = quote->kind;
+    view.code = quote->code;
+    view.subCode = quote->subCode;
+    view.decimals = quote->decimals;
+    for (const auto& [type, payload] : SimDayBars::load(m_dayForm, view, *history))
+        connection.enqueue(wireMessage(type, payload));
+    m_dayViews[connection.id()][window] = view;
 }
 
 void SimServer::handleMoreDayHistory(SimConnection& connection, const QByteArray& body)
@@ -601,54 +606,59 @@ void SimServer::handleMoreDayHistory(SimConnection& connection, const QByteArray
     const auto view = views->second.find(window);
     if (view == views->second.end())
         return;
-    for (const auto& [type, payload] : SimDayBars::olderPage(m_dayForm, view->second))
+    const QList<SimDayBar>* history = market().dayBars(view->second.kind, view->second.subCode);
+    if (!history)
+        return;
+    for (const auto& [type, payload] : SimDayBars::olderPage(m_dayForm, view->second, *history))
         connection.enqueue(wireMessage(type, payload));
 }
 
-QList<SimDayBar> SimServer::dayBarsSent(int id, int window) const
+QList<SimDayBar> SimServer::dayBarsSent(int id, int window)
 {
     const auto views = m_dayViews.find(id);
     if (views == m_dayViews.end())
         return {};
     const auto view = views->second.find(window);
-    return view == views->second.end() ? QList<SimDayBar>() : view->second.held();
+    if (view == views->second.end())
+        return {};
+    const QList<SimDayBar>* history = market().dayBars(view->second.kind, view->second.subCode);
+    return history ? view->second.held(*history) : QList<SimDayBar>();
 }
 
-void SimServer::setDayLiveRate(int updatesPerSecond)
+void SimServer::liveStep()
 {
-    if (updatesPerSecond <= 0)
-        m_dayTimer.stop();
-    else
-        m_dayTimer.start(qMax(1, 1000 / updatesPerSecond));
-}
-
-void SimServer::sendDayUpdates()
-{
-    for (auto& [id, views] : m_dayViews) {
+    SimMarket& live = market();
+    live.step();
+    for (int id : connectionIds()) {
         SimConnection* connection = openConnection(id);
         if (!connection || !connection->loggedIn())
             continue;
-        for (auto& [window, view] : views) {
-            const SimDayMessages messages = SimDayBars::liveUpdate(m_dayForm, view);
-            for (const auto& [type, payload] : messages)
-                connection->enqueue(wireMessage(type, payload));
-            if (!messages.isEmpty())
-                Q_EMIT dayUpdateSent(id);
-        }
-    }
-}
-
-void SimServer::sendQuoteUpdates()
-{
-    for (int id : connectionIds()) {
-        SimConnection* connection = openConnection(id);
         const QList<QByteArray> codes = quoteCodes(id);
-        if (!connection || !connection->loggedIn() || codes.isEmpty())
-            continue;
-        const QByteArray update = quotes().step(codes);
+        const QByteArray update = codes.isEmpty() ? QByteArray() : SimQuotes::updatePayload(live, codes);
         if (!update.isEmpty()) {
             connection->enqueue(wireMessage(SimQuotes::kTypeUpdate, update));
             Q_EMIT quoteUpdateSent(id);
+        }
+        if (const auto lists = m_namePriceStocks.find(id); lists != m_namePriceStocks.end()) {
+            for (const auto& [window, stocks] : lists->second) {
+                const QByteArray prices = SimNamePrices::payload(live, stocks, true);
+                if (prices.isEmpty())
+                    continue;
+                connection->enqueue(wireMessage(SimNamePrices::kReplyType, prices));
+                Q_EMIT namePriceUpdateSent(id);
+            }
+        }
+        if (const auto views = m_dayViews.find(id); views != m_dayViews.end()) {
+            for (const auto& [window, view] : views->second) {
+                const QList<SimDayBar>* history = live.dayBars(view.kind, view.subCode);
+                if (!history || !live.movedInLastStep(view.kind, view.subCode))
+                    continue;
+                const SimDayMessages messages = SimDayBars::liveUpdate(m_dayForm, view, *history);
+                for (const auto& [type, payload] : messages)
+                    connection->enqueue(wireMessage(type, payload));
+                if (!messages.isEmpty())
+                    Q_EMIT dayUpdateSent(id);
+            }
         }
     }
 }

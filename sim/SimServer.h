@@ -17,14 +17,15 @@
 #include "sim/SimEdition.h"
 #include "sim/SimEncoder.h"
 #include "sim/SimHttpTunnel.h"
+#include "sim/SimMarket.h"
 #include "sim/SimNamePrices.h"
 #include "sim/SimQuotes.h"
 #include "sim/SimRequestParser.h"
 #include "sim/SimStockTable.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -85,6 +86,11 @@ public:
     // Stops listening and drops every connection.
     void close();
 
+    // The service `vxap --demo` runs in the edition: the stock table in
+    // pages of type 237, then the scrolling texts and alerts, and the market
+    // moving at the default live rate.
+    void setUpDemo(SimEdition edition);
+
     // Configuration; it applies from the next login on.
     void setEdition(SimEdition edition);
     SimEdition edition() const { return m_edition; }
@@ -128,31 +134,42 @@ public:
     void setHeartbeatInterval(int milliseconds);
     int heartbeatInterval() const { return m_heartbeatTimer.interval(); }
 
+    // The market every payload reads (SimMarket), made from the stock
+    // table's settings: one state per stock, so the quote board, the name
+    // list's prices and the day chart of a stock agree.
+    SimMarket& market();
+
+    // Live steps: at this many a second (0 = none) the market moves once,
+    // and then each connection gets, for what its windows asked for and
+    // changed in that step, the quote update (type 110, first byte 1), the
+    // name list's prices (type 110, first byte 2) and the day chart's live
+    // update of today's bar, all with the same new last price.
+    static constexpr int kDefaultLiveRate = 4;
+    void setLiveRate(int stepsPerSecond);
+    int liveRate() const { return m_liveRate; }
+
     // Quotes: a request of class 7, code 39 ("window;code;code;...;") is
     // answered with the page for those codes (type 21), and the codes are
-    // remembered per connection and window; updates for them (type 110)
-    // then stream at this many messages a second (0 = none).
+    // remembered per connection and window for the live steps.
     static constexpr quint8 kCodeQuotePage = 39;
-    static constexpr quint8 kCodeDayData = 26;
-    static constexpr int kDefaultQuoteRate = 4;
-    void setQuoteRate(int updatesPerSecond);
-    int quoteRate() const { return m_quoteRate; }
     // The codes whose updates a connection gets, all its windows together.
     QList<QByteArray> quoteCodes(int id) const;
-    // The quote state, made from the stock table's settings.
-    SimQuotes& quotes();
+
+    // The name list's prices: a request of class 6, code 2 ("window;kind,
+    // subcode;...") is answered with the prices of those stocks, which are
+    // remembered per connection and window for the live steps (a request
+    // without stocks stops them).
 
     // Day charts: a request of class 7, code 26 ("kind,subcode;window;") is
     // answered in the day form set here (default the full load); code 129
     // ("1;window;") with the next older page of the stock that window asked
-    // for; and live updates of the last two bars stream to every window that
-    // asked, at this many messages a second (0 = none, the default).
+    // for; the live steps update today's bar of every window that asked.
+    static constexpr quint8 kCodeDayData = 26;
     static constexpr quint8 kCodeMoreDayHistory = 129;
     void setDayForm(SimDayForm form) { m_dayForm = form; }
     SimDayForm dayForm() const { return m_dayForm; }
-    void setDayLiveRate(int updatesPerSecond);
     // The bars a window holds after what was sent to it, oldest first.
-    QList<SimDayBar> dayBarsSent(int id, int window) const;
+    QList<SimDayBar> dayBarsSent(int id, int window);
 
     // The payloads the server builds, before compression.
     QByteArray loginReplyPayload() const;
@@ -231,6 +248,8 @@ Q_SIGNALS:
     void heartbeatSent(int id);
     // A tagged quote update was queued for the connection.
     void quoteUpdateSent(int id);
+    // An update of the name list's prices was queued for the connection.
+    void namePriceUpdateSent(int id);
     // A live day update was queued for the connection.
     void dayUpdateSent(int id);
     // A request was dropped or the stream broke (the connection is then
@@ -247,10 +266,10 @@ private:
     SimConnection* openConnection(int id) const;
     QByteArray wireMessage(quint8 type, QByteArrayView payload) const;
     void handleQuoteRequest(SimConnection& connection, const QByteArray& body);
+    void handleNamePriceRequest(SimConnection& connection, const QByteArray& body);
     void handleDayRequest(SimConnection& connection, const QByteArray& body);
-    void sendQuoteUpdates();
     void handleMoreDayHistory(SimConnection& connection, const QByteArray& body);
-    void sendDayUpdates();
+    void liveStep();
 
     QTcpServer* m_server;
     std::map<int, SimConnection*> m_connections; // owned as QObject children
@@ -271,16 +290,15 @@ private:
     SimCompression m_compression = SimCompression::Lzo;
     QTimer m_heartbeatTimer;
 
-    std::unique_ptr<SimQuotes> m_quotes;
-    SimStockTableSettings m_quotesMadeFrom;
-    SimEdition m_quotesEdition = SimEdition::Simplified;
+    std::unique_ptr<SimMarket> m_market;
+    SimStockTableSettings m_marketMadeFrom;
+    SimEdition m_marketEdition = SimEdition::Simplified;
+    int m_liveRate = kDefaultLiveRate;
+    QTimer m_liveTimer;
     std::map<int, std::map<int, QList<QByteArray>>> m_quoteCodes; // connection, window
-    int m_quoteRate = kDefaultQuoteRate;
-    QTimer m_quoteTimer;
-    SimNamePrices m_namePrices;
+    std::map<int, std::map<int, QList<SimNamePrices::Stock>>> m_namePriceStocks; // connection, window
     SimDayForm m_dayForm = SimDayForm::Full;
     std::map<int, std::map<int, SimDayView>> m_dayViews; // connection, window
-    QTimer m_dayTimer;
 };
 
 } // namespace vxap::sim

@@ -55,9 +55,16 @@ QColor lighter(const QColor& c)
     return QColor((c.red() + 255) / 2, (c.green() + 255) / 2, (c.blue() + 255) / 2);
 }
 
-QColor plusFlash(const QColor& c, int flash)
+// A flashing cell's background: the row's, turned blue by two thirds of the
+// counter, fading back as the counter falls. The counter added to all three
+// parts lit the cell grey-pink, where the red of a rising price fell to
+// 1.4:1 and lime to 3.7:1. Blue adds the least brightness, so the flash
+// stays visible while every text colour of a data cell (red, lime, yellow,
+// white) keeps a contrast of at least 4.5:1 on both row shades; at the full
+// counter the row shades become (20, 0, 85) and (40, 0, 105).
+QColor flashShade(const QColor& c, int flash)
 {
-    return QColor(qMin(255, c.red() + flash), qMin(255, c.green() + flash), qMin(255, c.blue() + flash));
+    return QColor(c.red(), c.green(), qMin(255, c.blue() + flash * 2 / 3));
 }
 
 } // namespace
@@ -414,7 +421,7 @@ void C_QUOTE::RebuildRows(bool clear)
                 r->flash[item] = qMax(0, flash - 2);
                 // A limit mark keeps its own background.
                 if (r->flash[item] > 0 && !cell.limit)
-                    cell.background = plusFlash(QColor(cell.background), r->flash[item]).rgb();
+                    cell.background = flashShade(QColor(cell.background), r->flash[item]).rgb();
             }
             drawCell(p, cell, sc.column, slot == 0 ? -2 : item, rect, slot == 0 || sc.column == 0);
             old = cell;

@@ -16,7 +16,8 @@
 // changed or while it flashes, so a repaint of an unchanged board touches no
 // pixel. A flash starts at 100 and every drawing of the cell lowers it by 2;
 // tick() repaints the rows at most every kRepaintIntervalMs, so a change
-// fades in about 50 repaints.
+// fades in about 50 repaints. A flashing cell's background turns blue by the
+// flash (only blue, so that its text stays readable).
 //
 // With saving on, the rows are written to the window's board file when the
 // engine is destroyed; in offline mode SetWindowNumber() and Redraw() read

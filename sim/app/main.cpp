@@ -76,8 +76,8 @@ int main(int argc, char* argv[])
         QStringLiteral("TCP port to listen on (0: any free port)."), QStringLiteral("port"),
         QString::number(vxap::kPortService));
     const QCommandLineOption seedOption(QStringLiteral("seed"),
-        QStringLiteral("Seed of the synthetic market (its stock table so far)."), QStringLiteral("number"),
-        QStringLiteral("1"));
+        QStringLiteral("Seed of the synthetic market: its stock table, quotes and day charts."),
+        QStringLiteral("number"), QStringLiteral("1"));
     const QCommandLineOption stocksOption(QStringLiteral("stocks"),
         QStringLiteral("Number of stocks of the synthetic market."), QStringLiteral("count"), QStringLiteral("200"));
     const QCommandLineOption stockTableOption(QStringLiteral("stock-table"),
@@ -87,7 +87,8 @@ int main(int argc, char* argv[])
         QStringLiteral("Records per page of the paged stock table formats."), QStringLiteral("count"),
         QStringLiteral("100"));
     const QCommandLineOption rateOption(QStringLiteral("rate"),
-        QStringLiteral("Updates per second of the quotes asked for (and of the day charts' last bars)."),
+        QStringLiteral("Live steps of the market per second; each moves the quotes, the name list prices and "
+                       "the day charts' last bars together."),
         QStringLiteral("per-second"), QStringLiteral("1"));
     const QCommandLineOption editionOption(QStringLiteral("edition"),
         QStringLiteral("Client edition served: simplified (GBK) or traditional (Big5)."), QStringLiteral("edition"),
@@ -162,9 +163,8 @@ int main(int argc, char* argv[])
     server.setHeartbeatInterval(static_cast<int>(heartbeat));
     server.setStockTable({ formats.value(tableFormat), static_cast<int>(pageSize), static_cast<int>(stocks),
         static_cast<quint32>(seed), true });
-    server.setQuoteRate(static_cast<int>(rate));
+    server.setLiveRate(static_cast<int>(rate));
     server.setDayForm(dayForms.value(dayForm));
-    server.setDayLiveRate(static_cast<int>(rate));
     server.setAnnouncements(parser.isSet(announcementsOption));
 
     if (!installQuitOnSignals(app))

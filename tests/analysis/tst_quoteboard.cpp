@@ -16,6 +16,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -60,6 +62,22 @@ QByteArray fullRecord(const QByteArray& code, const QByteArray& last = "10.50")
 QColor colour(quint32 bgr)
 {
     return C_QUOTE::fromWindowsColour(bgr);
+}
+
+// The contrast ratio of two colours as the web's accessibility guidelines
+// define it: (L1 + 0.05) / (L2 + 0.05) of their relative luminances.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace
@@ -504,6 +522,64 @@ private Q_SLOTS:
         QVERIFY(pixelsOf(QiLast, 1, text) > 0);
     }
 
+    // A changed cell flashes, and its text stays readable all through the
+    // flash: every text colour keeps a contrast of at least 4.5:1 to the
+    // flashing background, on both row shades, from the first drawing to
+    // the last.
+    void flashingCellsStayReadable_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<int>("gridRow");
+        QTest::addColumn<QColor>("text");
+        const QColor red = colour(C_QUOTE::kRisingColour);
+        const QColor lime(0, 255, 0);
+        QTest::newRow("rising price, odd row") << int(QiLast) << 1 << red;
+        QTest::newRow("rising price, even row") << int(QiLast) << 2 << red;
+        QTest::newRow("falling price, odd row") << int(QiLast) << 3 << lime;
+        QTest::newRow("falling price, even row") << int(QiLast) << 4 << lime;
+        QTest::newRow("rising change, even row") << int(QiChange) << 2 << red;
+        QTest::newRow("falling change, even row") << int(QiChange) << 4 << lime;
+        QTest::newRow("volume, even row") << int(QiVolume) << 2 << QColor(255, 255, 0);
+        QTest::newRow("turnover, even row") << int(QiTurnover) << 2 << QColor(Qt::white);
+    }
+    void flashingCellsStayReadable()
+    {
+        QFETCH(int, item);
+        QFETCH(int, gridRow);
+        QFETCH(QColor, text);
+        makeBoard(4);
+        page(fullRecord("1600000") + fullRecord("1600001") + fullRecord("1600002", "9.50")
+            + fullRecord("1600003", "9.50"));
+        for (int i = 0; i < 60; ++i) {
+            m_clock += 60;
+            m_board->tick();
+        }
+        m_board->setCurrentColumn(col(QiName));
+        const QColor rest = background(item, gridRow);
+        // Each row moves a tick its way and trades.
+        update("E1,A600000,B2,N1051,R51,V6000,M600;E1,A600001,B2,N1051,R51,V6000,M600;"
+               "E1,A600002,B2,N949,R-51,V6000,M600;E1,A600003,B2,N949,R-51,V6000,M600;");
+        QVERIFY(row(gridRow - 1).flash[item] > 0);
+        QVERIFY(background(item, gridRow) != rest); // it does flash
+        if (qEnvironmentVariableIsSet("VXAP_PICTURES")
+            && QTest::currentDataTag() == QByteArray("rising price, odd row"))
+            m_board->image()
+                .copy(0, 0, 720, 5 * m_board->rowPitch())
+                .scaled(1440, 10 * m_board->rowPitch())
+                .save(qEnvironmentVariable("VXAP_PICTURES") + "/quoteflash.png");
+        double lowest = 100;
+        while (row(gridRow - 1).flash[item] > 0) {
+            QVERIFY(pixelsOf(item, gridRow, text) > 0);
+            lowest = std::min(lowest, contrast(background(item, gridRow), text));
+            m_clock += 60;
+            QVERIFY(m_board->tick());
+        }
+        QCOMPARE(background(item, gridRow), rest);
+        QVERIFY2(lowest >= 4.5, qPrintable(QStringLiteral("contrast %1:1").arg(lowest, 0, 'f', 2)));
+        if (qEnvironmentVariableIsSet("VXAP_CONTRAST"))
+            qInfo("lowest contrast while flashing: %.2f:1", lowest);
+    }
+
     void flashFadesOnTheClock()
     {
         makeBoard(1);
@@ -517,7 +593,8 @@ private Q_SLOTS:
         QCOMPARE(background(QiVolume, 1), base);
         update("E1,A600000,V6000");
         QCOMPARE(row(0).flash[QiVolume], 98);
-        QCOMPARE(background(QiVolume, 1), QColor(base.red() + 98, 98, base.blue() + 98));
+        // The background turns blue by two thirds of the flash.
+        QCOMPARE(background(QiVolume, 1), QColor(base.red(), base.green(), base.blue() + 65));
         // Not before 60 ms.
         m_clock += 59;
         QVERIFY(!m_board->tick());
@@ -525,7 +602,7 @@ private Q_SLOTS:
         m_clock += 1;
         QVERIFY(m_board->tick());
         QCOMPARE(row(0).flash[QiVolume], 96);
-        QCOMPARE(background(QiVolume, 1), QColor(base.red() + 96, 96, base.blue() + 96));
+        QCOMPARE(background(QiVolume, 1), QColor(base.red(), base.green(), base.blue() + 64));
         // 48 more repaints bring it to 0 and the plain background back.
         for (int i = 0; i < 48; ++i) {
             m_clock += 60;

@@ -68,7 +68,7 @@ private Q_SLOTS:
     void init()
     {
         // The test starts the quote stream itself.
-        QVERIFY(m_client.start(&m_window, [](SimServer& server) { server.setQuoteRate(0); }));
+        QVERIFY(m_client.start(&m_window, [](SimServer& server) { server.setLiveRate(0); }));
     }
     void cleanup() { m_client.stop(); }
 
@@ -94,14 +94,14 @@ private Q_SLOTS:
         QCOMPARE(m_client.server->quoteCodes(m_client.server->connectionIds().first()), asked);
 
         // Exactly the rows on screen hold the service's quotes.
-        SimQuotes& quotes = m_client.server->quotes();
+        SimMarket& market = m_client.server->market();
         for (int i = 0; i < table.count(); ++i) {
             const QuoteRow& r = *board.row(i);
             const bool shown = i >= 2 && i < 7;
             QCOMPARE(r.value(QiLast) != 0, shown);
             if (!shown)
                 continue;
-            const SimQuote* q = quotes.quote(r.stock.codeText());
+            const SimQuote* q = market.quote(r.stock.codeText());
             QVERIFY(q);
             const double scale = std::pow(10.0, q->decimals);
             QCOMPARE(r.decimals, q->decimals);
@@ -111,16 +111,27 @@ private Q_SLOTS:
             QCOMPARE(r.value(QiVolume), double(q->volume));
         }
 
-        // The stream: after a few updates the board still mirrors the state.
+        // The stream: once every row has had an update (each changes the
+        // volume) the board still mirrors the state.
+        QList<double> pageVolumes;
+        for (int i = 2; i < 7; ++i)
+            pageVolumes << board.row(i)->value(QiVolume);
+        const auto everyRowUpdated = [&] {
+            for (int i = 2; i < 7; ++i) {
+                if (board.row(i)->value(QiVolume) == pageVolumes.at(i - 2))
+                    return false;
+            }
+            return true;
+        };
         QSignalSpy sent(m_client.server.get(), &SimServer::quoteUpdateSent);
-        m_client.server->setQuoteRate(50);
-        QTRY_VERIFY_WITH_TIMEOUT(m_window.updates >= 3, 5000);
-        m_client.server->setQuoteRate(0);
+        m_client.server->setLiveRate(50);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window.updates >= 3 && everyRowUpdated(), 5000);
+        m_client.server->setLiveRate(0);
         // Updates already on their way still arrive: wait for every one sent.
         QTRY_COMPARE_WITH_TIMEOUT(m_window.updates, int(sent.size()), 5000);
         for (int i = 2; i < 7; ++i) {
             const QuoteRow& r = *board.row(i);
-            const SimQuote* q = quotes.quote(r.stock.codeText());
+            const SimQuote* q = market.quote(r.stock.codeText());
             const double scale = std::pow(10.0, q->decimals);
             QCOMPARE(r.value(QiLast), double(q->last) / scale);
             QCOMPARE(r.value(QiHigh), double(q->high) / scale);

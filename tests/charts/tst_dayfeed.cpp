@@ -200,7 +200,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_client.start(&m_window, [](SimServer& server) {
-            server.setQuoteRate(0);
+            server.setLiveRate(0);
             SimStockTableSettings stocks;
             stocks.format = SimStockFormat::Paged237;
             server.setStockTable(stocks);
@@ -287,9 +287,9 @@ private Q_SLOTS:
         QVERIFY(loadDay(form));
         const QList<SimDayBar> before = sent();
         QSignalSpy updates(m_client.server.get(), &SimServer::dayUpdateSent);
-        m_client.server->setDayLiveRate(50);
+        m_client.server->setLiveRate(50);
         QTRY_VERIFY_WITH_TIMEOUT(m_window.seen.value(liveKey(form)) >= 3, 5000);
-        m_client.server->setDayLiveRate(0);
+        m_client.server->setLiveRate(0);
         // Updates already on their way still arrive: wait for every one sent.
         QTRY_COMPARE_WITH_TIMEOUT(m_window.seen.value(liveKey(form)), int(updates.size()), 5000);
 

@@ -1,7 +1,8 @@
-// The simulated service's quotes on their own: the same seed gives the same
-// market, the page holds one complete record per known code in the order
-// asked, and the update records carry the state as prices below the last
-// price, read back here with the test's own small reader.
+// The simulated service's quote payloads on their own: the same seed gives
+// the same payloads, the page holds one complete record per known code in
+// the order asked, and the update records carry the market's state as
+// prices below the last price, read back here with the test's own small
+// reader.
 
 #include "sim/SimQuotes.h"
 
@@ -30,28 +31,30 @@ private Q_SLOTS:
     void sameSeedSameMarket()
     {
         const SimStockTable table(SimEdition::Simplified, 60, 3);
-        SimQuotes a(table, 3);
-        SimQuotes b(table, 3);
-        SimQuotes other(table, 4);
+        SimMarket a(table, 3);
+        SimMarket b(table, 3);
+        SimMarket other(table, 4);
         const QList<QByteArray> codes = table.sampleCodes(5);
-        QCOMPARE(a.pagePayload(codes), b.pagePayload(codes));
-        QVERIFY(a.pagePayload(codes) != other.pagePayload(codes));
-        QCOMPARE(a.step(codes), b.step(codes));
+        QCOMPARE(SimQuotes::pagePayload(a, codes), SimQuotes::pagePayload(b, codes));
+        QVERIFY(SimQuotes::pagePayload(a, codes) != SimQuotes::pagePayload(other, codes));
+        a.step();
+        b.step();
+        QCOMPARE(SimQuotes::updatePayload(a, codes), SimQuotes::updatePayload(b, codes));
     }
 
     void pageRecords()
     {
         const SimStockTable table(SimEdition::Traditional, 40, 1);
-        const SimQuotes quotes(table, 1);
+        SimMarket market(table, 1);
         const QList<QByteArray> codes = table.sampleCodes(3);
-        const QByteArray page = quotes.pagePayload({ codes[1], "NOSUCH", codes[0] });
+        const QByteArray page = SimQuotes::pagePayload(market, { codes[1], "NOSUCH", codes[0] });
         QList<QByteArray> records = page.split(';');
         QCOMPARE(records.takeLast(), QByteArray()); // every record closed by ';'
         QCOMPARE(records.size(), 2);
         const QList<QByteArray> f = records[0].split(',');
         QCOMPARE(f.size(), 33);
         QCOMPARE(f[0], codes[1]);
-        const SimQuote* q = quotes.quote(codes[1]);
+        const SimQuote* q = market.quote(codes[1]);
         QCOMPARE(f[1].toInt(), q->decimals);
         QCOMPARE(f[5], SimQuotes::priceText(q->last, q->decimals));
         // A plausible book: low <= last <= high inside the limits, bids below asks.
@@ -83,21 +86,31 @@ private Q_SLOTS:
     void updateRecordsCarryTheState()
     {
         const SimStockTable table(SimEdition::Simplified, 80, 2);
-        SimQuotes quotes(table, 2);
+        SimMarket market(table, 2);
         const QList<QByteArray> codes = table.sampleCodes(8);
+        QVERIFY(SimQuotes::updatePayload(market, codes).isEmpty()); // nothing moved yet
         QByteArray payload;
-        for (int i = 0; i < 10 && payload.isEmpty(); ++i)
-            payload = quotes.step(codes);
+        for (int i = 0; i < 10 && payload.isEmpty(); ++i) {
+            market.step();
+            payload = SimQuotes::updatePayload(market, codes);
+        }
         QVERIFY(!payload.isEmpty());
         QCOMPARE(payload[0], char(1)); // the quote board's sub-kind
         QList<QByteArray> records = payload.mid(1).split(';');
         QCOMPARE(records.takeLast(), QByteArray());
+        // One record for each code that changed in the step, and only those.
+        const auto moved = std::count_if(codes.cbegin(), codes.cend(), [&market](const QByteArray& code) {
+            const SimQuote* q = market.quote(code);
+            return market.movedInLastStep(q->kind, q->subCode);
+        });
+        QCOMPARE(records.size(), moved);
+        QVERIFY(moved < codes.size());
         for (const QByteArray& record : records) {
             QVERIFY(record.size() <= 1023);
             const QMap<char, QByteArray> f = fields(record);
             const SimQuote* q = nullptr;
             for (const QByteArray& code : codes) {
-                const SimQuote* c = quotes.quote(code);
+                const SimQuote* c = market.quote(code);
                 if (c->subCode == f.value('A') && QByteArray::number(c->kind) == f.value('E'))
                     q = c;
             }
