@@ -164,6 +164,7 @@ void TFormClient::buildTabs()
             sheet->layout()->addWidget(m_dayChart);
             connect(m_dayChart, &DayChartView::olderBarsRequested, this,
                     [this] { send(codeRequest(11, "1", m_windowNumber)); });
+            connect(m_dayChart, &DayChartView::switchesChanged, this, &TFormClient::takeChartSwitches);
             // The chart's own commands sit on its context menu.
             auto* saveProfit = new QAction(editionText("決策日  績效表", "决策日  绩效表"), m_dayChart);
             saveProfit->setObjectName(QStringLiteral("SpeedButtonSaveProfit"));
@@ -297,6 +298,17 @@ void TFormClient::applyChartSwitches()
     sw.storageMarks = m_settings.showStorageMark;
     sw.barTrend = m_settings.showBarTrend;
     sw.showVolume = m_settings.showVol;
+    sw.storageMode = quint8(m_settings.stockEnergyCount);
+    sw.barTrendMode = m_settings.stockBarTrendCount == 1 ? 1 : 0; // a mode of 0..1 kept as a count of 0..4
+}
+
+void TFormClient::takeChartSwitches()
+{
+    // The day chart's own controls changed a switch: the window keeps it.
+    const KChartSwitches& sw = m_dayChart->chart().switches();
+    m_settings.showVol = sw.showVolume;
+    m_settings.stockEnergyCount = sw.storageMode;
+    m_settings.stockBarTrendCount = sw.barTrendMode;
 }
 
 void TFormClient::SaveProfit()
@@ -750,6 +762,7 @@ bool TFormClient::HandleKey(int key)
     case Qt::Key_Equal:
     case Qt::Key_Minus:
     case Qt::Key_Plus:
+    case Qt::Key_Space:
         if (activeTab() == FuncTab::DayK)
             return m_dayChart->chartKey(key);
         return false;
@@ -814,7 +827,9 @@ bool TFormClient::HandleKey(int key)
 void TFormClient::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space) {
+        // The shared change display, then the chart like any other key.
         toggleChangeDisplay();
+        HandleKey(Qt::Key_Space);
         event->accept();
         return;
     }
@@ -875,6 +890,8 @@ void TFormClient::routePayload(const char* payload, int length, int code)
 
 void TFormClient::routeDayPayload(Route route, const QByteArray& payload)
 {
+    // Each load draws the chart when it should (a full load when the profit
+    // values that follow it arrive): the window does not draw it again.
     C_K_CHART& chart = m_dayChart->chart();
     const QByteArray code = m_current.codeText();
     const char* data = payload.constData();
@@ -910,7 +927,6 @@ void TFormClient::routeDayPayload(Route route, const QByteArray& payload)
     default:
         return;
     }
-    m_dayChart->redraw();
 }
 
 void TFormClient::handleMessage(int number, std::intptr_t wParam, std::intptr_t lParam)
@@ -931,7 +947,6 @@ void TFormClient::handleMessage(int number, std::intptr_t wParam, std::intptr_t 
                 m_dayChart->chart().SetProfitValues(copy.constData(), int(copy.size()));
             else
                 m_dayChart->chart().LoadEnergyValues(copy.constData(), int(copy.size()));
-            m_dayChart->redraw();
         }
         break;
     case kRefreshActiveChart:

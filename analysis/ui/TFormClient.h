@@ -127,6 +127,7 @@ private:
     bool tabShown(FuncTab tab) const;
     void storeBounds();
     void applyChartSwitches();
+    void takeChartSwitches();
     void takeList(const std::vector<STOCK_NAME>& records, const QString& emptyMessage);
     void alert(const QString& text);
     void onListActivated(const STOCK_NAME& record);
