@@ -42,6 +42,8 @@ struct DayChartStock {
     int decimals = 2;
     qint32 profitAmount = 0;
     qint32 profitRate = 0;
+
+    bool operator==(const DayChartStock&) const = default;
 };
 
 class C_K_CHART {

@@ -105,13 +105,18 @@ void DayChartRenderer::drawOverlayGlyphs(QPainter& p)
     const double dy = -m_in.info->priceAreaTop; // the composition image starts at the price area
     RectFiller fill(&m_compose, m_compose.rect(), &p);
     const std::span<DayBar> bars = this->bars();
-    for (int i = first(); i < count(); ++i) {
-        DayBar& b = bars[std::size_t(i)];
-        const BarGeometry* drawnAt = drawnGeometry(i);
-        if (!drawnAt || drawnAt->shared)
+    // The bars as the last pass drew them: those put in front since have no
+    // place in the picture.
+    const int shift = view().insertedInFront;
+    const int end = std::min(count(), shift + int(std::min(m_geometry.size(), m_marks.size())));
+    for (int i = std::max(first(), shift); i < end; ++i) {
+        const char mark = m_marks[std::size_t(i - shift)];
+        if (mark != 's' && mark != 'b' && mark != 'U' && mark != 'D')
             continue;
-        const BarGeometry& g = *drawnAt;
-        const char mark = drawnMark(i);
+        const BarGeometry& g = m_geometry[std::size_t(i - shift)];
+        if (g.shared || (g.left == 0 && g.right == 0))
+            continue;
+        DayBar& b = bars[std::size_t(i)];
         const bool strong = b.strongCode() == 'p' || b.strongCode() == 'a';
         int kind = -1;
         if (mark == 's' && (sw.headFundusMarks || strong))

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vxap {
 
@@ -439,25 +440,44 @@ QStringList DayChartRenderer::readoutText() const
     return lines;
 }
 
+bool DayChartRenderer::ReadoutWidthKey::operator==(const ReadoutWidthKey& o) const
+{
+    return font == o.font && stock == o.stock && std::memcmp(&switches, &o.switches, sizeof switches) == 0
+        && simplified == o.simplified && paneUnitHeight == o.paneUnitHeight && top == o.top && firstOpen == o.firstOpen
+        && lastClose == o.lastClose && date == o.date;
+}
+
 int DayChartRenderer::readoutWidthNeeded(const K_CHAR_FRAME_INFO& info)
 {
-    // The widest the column's texts get in this view: the stock, the
-    // prices as wide as the highest one in view, the longest status texts,
-    // the strategy result and the sub-pane values.
+    // The widest the column's texts get in this view: the stock, the date,
+    // the prices as wide as the highest one in view, the longest status
+    // texts, the strategy result, the sub-pane values.
     const std::span<DayBar> bars = this->bars();
     const int n = count();
     if (n == 0)
         return 0;
-    const double top = std::max(std::fabs(fin(info.scaleTop)), std::fabs(fin(info.scaleBottom)));
-    quint32 volume = 0;
-    for (int i = first(); i < n; ++i)
-        volume = std::max(volume, quint32(bars[std::size_t(i)].volume));
-    DayBar widest = bars[std::size_t(std::max(0, n - 2))];
+    const DayBar& lastReal = bars[std::size_t(std::max(0, n - 2))];
+    ReadoutWidthKey key;
+    key.font = m_font;
+    key.stock = m_stock;
+    key.switches = info.switches;
+    key.simplified = m_simplified;
+    key.paneUnitHeight = info.subPaneUnitHeight;
+    key.top = std::max(std::fabs(fin(info.scaleTop)), std::fabs(fin(info.scaleBottom)));
+    key.firstOpen = fin(bars[std::size_t(first())].open);
+    key.lastClose = fin(lastReal.close);
+    std::memcpy(key.date.data(), lastReal.dateText, key.date.size());
+    if (m_readoutWidth >= 0 && key == m_readoutKey)
+        return m_readoutWidth;
+
+    const double top = key.top;
+    DayBar widest = lastReal;
     widest.open = widest.high = widest.low = widest.close = widest.breakLevel = top;
     widest.decisionPrice = widest.navigationPrice = widest.directionPrice = top / 1.1; // "(+10.00%)"
-    widest.volume = volume;
+    widest.volume = 0xFFFFFFFFu;
     widest.energyPercent = -100;
     widest.storageEnergy = widest.storageAverage = widest.storageMove = -top;
+    widest.retailEnergy = widest.midEnergy = widest.bigEnergy = widest.mainForceEnergy = -999999999;
     int width = 0;
     for (const char mark : { 'U', 'D', 'b', 's', 'B' }) {
         widest.markCode = mark;
@@ -469,7 +489,9 @@ int DayChartRenderer::readoutWidthNeeded(const K_CHAR_FRAME_INFO& info)
                 width = std::max(width, m_texts.width(MainText, line.first));
         }
     }
-    return width + 4; // 2 pixels either side
+    m_readoutKey = key;
+    m_readoutWidth = width + 4; // 2 pixels either side
+    return m_readoutWidth;
 }
 
 } // namespace vxap

@@ -135,6 +135,8 @@ bool DayChartRenderer::DrawChart()
     layoutBarsHorizontally(m_geometry, n, firstBar, info.chartWidth, v.magnifier);
     findColumnStarts(m_geometry, firstBar, m_columns);
     m_marks.assign(std::size_t(n), ' ');
+    qint64 m5 = 0; // the main force of bars i - 4 .. i
+    int run = 0; // the run counter of the mark conversions
     for (int i = 0; i < n; ++i) {
         DayBar& b = bars[std::size_t(i)];
         BarGeometry& g = m_geometry[i];
@@ -157,8 +159,13 @@ bool DayChartRenderer::DrawChart()
         b.setStrongCode(0);
         m_seed = m_seed * 1103515245u + 12345u;
         b.setAnimationCounter(int((m_seed >> 16) & 0x0F));
+        // The mark conversions of this pass, from the first visible bar on.
+        m5 += b.mainForceEnergy;
+        if (i >= 5)
+            m5 -= bars[std::size_t(i - 5)].mainForceEnergy;
+        if (i >= firstBar)
+            convertMark(i, m5, run);
     }
-    convertMarks();
 
     {
         m_target->bits(); // detached before painting: the fills write the buffer the painter paints
@@ -296,54 +303,47 @@ void DayChartRenderer::drawTrendColumns(QPainter& p)
     }
 }
 
-void DayChartRenderer::convertMarks()
+void DayChartRenderer::convertMark(int i, qint64 m5, int& run)
 {
     // Every visible bar takes part, also one that shares its pixel column
     // with the bar before and draws nothing: the run counter and the
     // main-force sums do not depend on how many pixels the chart has.
-    const std::span<DayBar> bars = this->bars();
     const KChartSwitches& sw = m_in.info->switches;
-    const int n = count();
-    int run = 0;
-    for (int i = first(); i < n; ++i) {
-        DayBar& b = bars[std::size_t(i)];
-        qint64 m5 = 0;
-        for (int j = i; j >= 0 && j > i - 5; --j)
-            m5 += bars[std::size_t(j)].mainForceEnergy;
-        char& mark = m_marks[std::size_t(i)];
-        if (sw.buySellMarks && (mark == 'P' || (mark == 'S' && i >= 1 && m5 < 1))) {
-            mark = 'P';
-            b.setStrongCode('P');
-            run = 0;
-        }
-        if (sw.buySellMarks && (mark == 'A' || (mark == 'B' && i >= 1 && m5 >= 0))) {
-            mark = 'A';
-            b.setStrongCode('A');
-            run = 0;
-        }
-        if (mark == 'B')
-            run = 1;
-        else if (mark == 'S')
-            run = -1;
-        else if (mark == ' ' || mark == 'H' || mark == 'F' || mark == 'U' || mark == 'D') {
-            if (run > 0 && (b.mainForceEnergy > 0 || b.close >= b.navigationPrice))
-                ++run;
-            else if (run < 0 && (b.mainForceEnergy < 0 || b.close <= b.navigationPrice))
-                --run;
-        } else {
-            run = 0;
-        }
-        if (sw.buySellMarks && run > 2 && b.close >= b.navigationPrice) {
-            mark = 'A';
-            b.setStrongCode('A');
-            run = 0;
-        } else if (sw.buySellMarks && run < -2 && b.close <= b.navigationPrice) {
-            mark = 'P';
-            b.setStrongCode('P');
-            run = 0;
-        }
-        StrongAuxiliaryMark(bars, m_marks, i);
+    DayBar& b = bars()[std::size_t(i)];
+    char& mark = m_marks[std::size_t(i)];
+    if (sw.buySellMarks && (mark == 'P' || (mark == 'S' && i >= 1 && m5 < 1))) {
+        mark = 'P';
+        b.setStrongCode('P');
+        run = 0;
     }
+    if (sw.buySellMarks && (mark == 'A' || (mark == 'B' && i >= 1 && m5 >= 0))) {
+        mark = 'A';
+        b.setStrongCode('A');
+        run = 0;
+    }
+    if (mark == 'B')
+        run = 1;
+    else if (mark == 'S')
+        run = -1;
+    else if (mark == ' ' || mark == 'H' || mark == 'F' || mark == 'U' || mark == 'D') {
+        if (run > 0 && (b.mainForceEnergy > 0 || b.close >= b.navigationPrice))
+            ++run;
+        else if (run < 0 && (b.mainForceEnergy < 0 || b.close <= b.navigationPrice))
+            --run;
+    } else {
+        run = 0;
+    }
+    if (sw.buySellMarks && run > 2 && b.close >= b.navigationPrice) {
+        mark = 'A';
+        b.setStrongCode('A');
+        run = 0;
+    } else if (sw.buySellMarks && run < -2 && b.close <= b.navigationPrice) {
+        mark = 'P';
+        b.setStrongCode('P');
+        run = 0;
+    }
+    if (mark == 's' || mark == 'b')
+        StrongAuxiliaryMark(bars(), m_marks, i);
 }
 
 void DayChartRenderer::drawCandlesAndMarks(QPainter& p)

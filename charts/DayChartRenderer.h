@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <span>
 #include <vector>
@@ -113,14 +114,31 @@ private:
         std::vector<std::pair<QString, int>> paneValues; // beside the sub-panes: text and top y
     };
     ReadoutLines composeReadout(const DayBar& b, double prevClose, bool firstBar, int page) const;
+    // What the readout's widest texts depend on: while it stays the same,
+    // so does the column's width.
+    struct ReadoutWidthKey {
+        QFont font;
+        DayChartStock stock;
+        KChartSwitches switches {};
+        bool simplified = false;
+        int paneUnitHeight = 0;
+        double top = 0, firstOpen = 0, lastClose = 0;
+        std::array<char, DayBar::kDateTextSize> date {};
+
+        bool operator==(const ReadoutWidthKey& o) const;
+    };
+    ReadoutWidthKey m_readoutKey;
+    int m_readoutWidth = -1;
     // The clock set, else the monotonic clock.
     qint64 now() const;
     QString priceText(double p) const;
     QRgb candleColour(const DayBar& b) const;
 
-    // The mark conversions of the pass over the visible bars, and the strong
-    // auxiliary marks: into the pass's marks and the bars' strong codes.
-    void convertMarks();
+    // The mark conversions of the pass for visible bar i, and its strong
+    // auxiliary mark: into the pass's marks and the bar's strong code. m5:
+    // the main force of bars i - 4 .. i; run: the run counter, from 0 at the
+    // first visible bar.
+    void convertMark(int i, qint64 m5, int& run);
     void drawTrendColumns(QPainter& p);
     void drawCandlesAndMarks(QPainter& p);
     void drawExtremes(QPainter& p);

@@ -137,7 +137,7 @@ void ComputeMarks(DayBar* bars, int count, bool simplifiedEdition)
 char StrongAuxiliaryMark(std::span<DayBar> bars, std::span<const char> marks, int i)
 {
     const int count = int(std::min(bars.size(), marks.size()));
-    if (i < 2 || i >= count)
+    if (i < 2 || i >= count || (marks[std::size_t(i)] != 's' && marks[std::size_t(i)] != 'b'))
         return 0;
     DayBar& bar = bars[std::size_t(i)];
     const DayBar& b1 = bars[std::size_t(i - 1)];
