@@ -134,7 +134,7 @@ void TFormClient::buildTabs()
     connect(m_nameList, &StringGridStockName::rowClicked, this, [this] { m_pageAreaFlag = false; });
     connect(m_nameList, &StringGridStockName::visibleRowsChanged, this, &TFormClient::requestListPrices);
     connect(m_nameList, &StringGridStockName::layoutRequested, this, [this] { postAppMessage(this, kArrange); });
-    connect(m_nameList, &StringGridStockName::spacePressed, this, &TFormClient::toggleChangeDisplay);
+    connect(m_nameList, &StringGridStockName::spacePressed, this, &TFormClient::spaceKey);
     // Until the source buttons exist: the list sources with data, by menu.
     m_nameList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_nameList, &QWidget::customContextMenuRequested, this,
@@ -824,12 +824,17 @@ bool TFormClient::HandleKey(int key)
     return true;
 }
 
+void TFormClient::spaceKey()
+{
+    // The shared change display, then the active chart like any other key.
+    toggleChangeDisplay();
+    HandleKey(Qt::Key_Space);
+}
+
 void TFormClient::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space) {
-        // The shared change display, then the chart like any other key.
-        toggleChangeDisplay();
-        HandleKey(Qt::Key_Space);
+        spaceKey();
         event->accept();
         return;
     }

@@ -134,6 +134,7 @@ private:
     void requestListPrices();
     void requestVisibleQuotes();
     void toggleChangeDisplay();
+    void spaceKey();
     void showSourceMenu(const QPoint& at);
     void selectCategoryTag(quint32 tag);
     void takeQuoteSelection();

@@ -3,6 +3,7 @@
 // mouse and the keys, the readout's texts and the window's stored switches.
 
 #include "analysis/ui/DayChartView.h"
+#include "analysis/ui/StockNameListView.h"
 #include "analysis/ui/TFormClient.h"
 #include "charts/DayChartLayout.h"
 #include "feed/core/FeedSession.h"
@@ -466,6 +467,12 @@ private Q_SLOTS:
         view->animationStep();
         QVERIFY2(page().contains(QStringLiteral("選擇權:")), qPrintable(page()));
         QTest::keyClick(c, Qt::Key_Space);
+        QVERIFY2(page().contains(QStringLiteral("獲利率:7%")), qPrintable(page()));
+        // Space reaches it from the name list too.
+        clock += DayChartRenderer::kReadoutPageMs;
+        view->animationStep();
+        QVERIFY(page().contains(QStringLiteral("選擇權:")));
+        QTest::keyClick(c->nameList(), Qt::Key_Space);
         QVERIFY2(page().contains(QStringLiteral("獲利率:7%")), qPrintable(page()));
     }
 
