@@ -83,7 +83,7 @@ struct DayChart {
     QImage image { kWidth, kHeight, QImage::Format_RGB32 };
     std::vector<vxap::DayBar> bars;
     vxap::K_CHAR_FRAME_INFO info = vxap::zeroFrameInfo();
-    int firstVisible = 0;
+    vxap::DayChartViewState view;
     qint64 clock = 0;
     vxap::DayChartRenderer renderer { &image };
 
@@ -97,13 +97,17 @@ struct DayChart {
         sw.storageMode = 4;
         renderer.setClock([this] { return clock; });
         vxap::DayChartInput in;
-        in.bars = bars;
+        in.bars = &bars;
         in.info = &info;
-        in.firstVisible = &firstVisible;
-        in.stock.displayCode = "2330";
-        in.stock.name = "TSMC";
-        in.profitAmount = 1234;
-        in.profitRate = 12;
+        in.view = &view;
+        in.stock = [] {
+            vxap::DayChartStock stock;
+            stock.displayCode = "2330";
+            stock.name = "TSMC";
+            stock.profitAmount = 1234;
+            stock.profitRate = 12;
+            return stock;
+        };
         renderer.setInput(in);
     }
 };

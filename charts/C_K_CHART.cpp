@@ -1,6 +1,7 @@
 #include "charts/C_K_CHART.h"
 
 #include "charts/DayMarks.h"
+#include "feed/core/StockNameTable.h"
 #include "foundation/EditionText.h"
 
 #include <QDateTime>
@@ -51,12 +52,35 @@ QByteArray C_K_CHART::displayName() const
     return fieldText(m_displayName, kFieldSize);
 }
 
+DayChartStock C_K_CHART::readoutStock() const
+{
+    DayChartStock s;
+    s.displayCode = displayCode();
+    s.name = displayName();
+    s.hasDisplayCode = !s.displayCode.isEmpty();
+    s.marketName = CategoryName(StockKind(m_stock.kind), m_simplified);
+    // The Traditional edition's own markets (listed, over the counter, the
+    // indexes, MSCI) are named by their kind number as a letter.
+    if (s.marketName.trimmed().isEmpty() && m_stock.kind <= 0xFF)
+        s.marketName = CategoryName(PrefixLetter(quint8(m_stock.kind)), m_simplified);
+    const QByteArray code = m_stock.codeText();
+    s.marketPrefix = CategoryName(PrefixLetter(quint8(code.isEmpty() ? 0 : code.at(0))), m_simplified);
+    s.numericCode = m_numericCode;
+    s.warrantLike = m_warrantLike;
+    s.futures = m_futures;
+    s.decimals = m_decimals;
+    s.profitAmount = m_profitAmount;
+    s.profitRate = m_profitRate;
+    return s;
+}
+
 void C_K_CHART::clear()
 {
     m_bars.assign(1, zeroDayBar());
-    m_firstVisible = 0;
-    m_selectedBar = 0;
-    m_dataChanged = true;
+    m_barCap = 1;
+    m_view.firstVisible = 0;
+    m_view.selectedBar = 0;
+    m_view.dataChanged = true;
 }
 
 void C_K_CHART::ClassifyStock(QByteArrayView code, QByteArrayView name)
@@ -116,8 +140,16 @@ QByteArray C_K_CHART::textDateLabel(qint64 barTime) const
 bool C_K_CHART::storeBar(const DayBar& bar, int k, StoreMode mode, bool appendWhenNewer)
 {
     const int n = count();
+    if (mode == StoreMode::InPlace && k == n && n < std::min(m_barCap, kMaxBars)) {
+        // The next bar of a load: the array grows as the bars arrive, never
+        // past the count announced.
+        m_bars.push_back(bar);
+        m_view.dataChanged = true;
+        return true;
+    }
     if (n == 0 || k < 0 || k >= n)
         return false;
+    m_view.dataChanged = true;
     if (appendWhenNewer && mode != StoreMode::InPlace && m_bars[std::size_t(k)].barTime < bar.barTime) {
         // A newer day: the array grows by one and keeps every bar it had.
         if (n >= kMaxBars)
@@ -139,33 +171,31 @@ void C_K_CHART::setDecimals(int d)
     m_priceFormat = "%." + QByteArray::number(m_decimals) + 'f';
 }
 
-void C_K_CHART::resetForFullLoad(int n)
+void C_K_CHART::resetForFullLoad(int n, int room)
 {
-    m_firstVisible = 0;
-    m_magnifierLevel = 0;
-    m_magnifierStep = 0;
-    m_dataChanged = true;
-    m_bars.assign(std::size_t(n > 0 ? n : 1), zeroDayBar());
+    m_view.firstVisible = 0;
+    m_view.magnifier.level = 0;
+    m_view.magnifier.step = 0;
+    m_view.dataChanged = true;
+    m_view.insertedInFront = 0;
+    // The count only caps the array: a short payload cannot make it large.
+    m_barCap = std::clamp(n, 1, kMaxBars);
+    m_bars.clear();
+    m_bars.shrink_to_fit();
+    m_bars.reserve(std::size_t(std::clamp(std::min(n, room), 1, kMaxBars)));
+}
+
+void C_K_CHART::finishFullLoad()
+{
+    if (m_bars.empty())
+        m_bars.push_back(zeroDayBar());
 }
 
 bool C_K_CHART::rebuildMagnifierWindow()
 {
-    bool changed = false;
-    int inside = 0;
-    const int last = count() - 1;
-    for (int j = 0; j < kMagnifierWindowSize; ++j) {
-        int index = m_selectedBar - kMagnifierWindowSize / 2 + j;
-        if (index < m_firstVisible)
-            index = m_firstVisible;
-        else if (index > last)
-            index = last;
-        else
-            ++inside;
-        changed |= m_magnifierWindow[std::size_t(j)] != index;
-        m_magnifierWindow[std::size_t(j)] = index;
-    }
-    m_magnifierInside = inside;
-    return changed;
+    const int first = effectiveFirstVisible(m_view.firstVisible, count());
+    return vxap::rebuildMagnifierWindow(m_view.magnifier, m_view.selectedBar, first, count(),
+        double(m_frame.chartWidth) / std::max(1, count() - first));
 }
 
 void C_K_CHART::RedrawChart()
@@ -179,14 +209,13 @@ void C_K_CHART::RedrawChart()
     if (count() < 2)
         return;
     const int last = count() - 2;
-    m_barsFromEnd = 2;
+    m_view.barsFromEnd = 2;
     if (m_selectBar) {
-        m_selectBar(last);
+        m_selectBar(last); // selects it and rebuilds the magnifier window around it
     } else {
-        m_selectedBar = last;
+        m_view.selectedBar = last;
+        rebuildMagnifierWindow();
     }
-    m_selectedBar = last;
-    rebuildMagnifierWindow();
 }
 
 } // namespace vxap

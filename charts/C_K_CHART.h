@@ -11,6 +11,7 @@
 // dropped without any change.
 
 #include "charts/DayBar.h"
+#include "charts/DayChartLayout.h"
 #include "charts/KChartFrameInfo.h"
 #include "feed/core/StockName.h"
 
@@ -19,7 +20,6 @@
 #include <QImage>
 #include <QString>
 
-#include <array>
 #include <functional>
 #include <span>
 #include <vector>
@@ -28,11 +28,28 @@ namespace vxap {
 
 class StockNameTable;
 
+// What the readout says about the stock: texts in wire bytes of the edition,
+// the flags of ClassifyStock, the decimals and the strategy result.
+struct DayChartStock {
+    QByteArray displayCode;
+    QByteArray name;
+    QByteArray marketName; // the category of the record's kind, shown first when there is a display code
+    QByteArray marketPrefix; // Simplified edition: the category of the code's prefix letter
+    bool hasDisplayCode = false;
+    bool numericCode = false;
+    bool warrantLike = false;
+    bool futures = false;
+    int decimals = 2;
+    qint32 profitAmount = 0;
+    qint32 profitRate = 0;
+
+    bool operator==(const DayChartStock&) const = default;
+};
+
 class C_K_CHART {
 public:
     static constexpr int kInitialBars = 30;
     static constexpr int kVisibleTail = 80; // bars in view after a compact or cache load
-    static constexpr int kMagnifierWindowSize = 20;
     static constexpr int kMaxBars = 100000; // a larger announced count is not a day chart
     static constexpr int kMaxDecimals = 10;
     static constexpr int kFieldSize = 16; // display code and name fields
@@ -92,6 +109,8 @@ public:
     void ClassifyStock(QByteArrayView code, QByteArrayView name);
 
     // Writes bar to index k following the storing rules; false when dropped.
+    // In place, the index just past the end grows the array by one while it
+    // holds fewer bars than the last full load announced.
     bool storeBar(const DayBar& bar, int k, StoreMode mode, bool appendWhenNewer);
 
     // Date labels of the edition: the binary loads' form ("2024/01/02(二)",
@@ -103,28 +122,26 @@ public:
     // The 20 indices around the selected bar; true when any changed.
     bool rebuildMagnifierWindow();
 
-    // What the renderer reads.
+    // What the renderer reads. The array itself, not a view of it: a load
+    // may reallocate it at any time.
     std::span<const DayBar> bars() const { return m_bars; }
-    std::span<DayBar> mutableBars() { return m_bars; } // scratch, flags
+    std::vector<DayBar>& barArray() { return m_bars; } // the renderer writes scratch and flags
     int count() const { return int(m_bars.size()); }
-    int firstVisible() const { return m_firstVisible; }
-    void setFirstVisible(int i) { m_firstVisible = i; }
-    int selectedBar() const { return m_selectedBar; }
-    void setSelectedBar(int i) { m_selectedBar = i; }
-    int barsFromEnd() const { return m_barsFromEnd; }
-    void setBarsFromEnd(int n) { m_barsFromEnd = n; }
-    int magnifierLevel() const { return m_magnifierLevel; }
-    void setMagnifierLevel(int level) { m_magnifierLevel = level; }
-    int magnifierStep() const { return m_magnifierStep; }
-    void setMagnifierStep(int step) { m_magnifierStep = step; }
-    const std::array<int, kMagnifierWindowSize>& magnifierWindow() const { return m_magnifierWindow; }
-    int magnifierInside() const { return m_magnifierInside; }
+    // The one view state: first visible bar, selection, magnifier.
+    DayChartViewState& viewState() { return m_view; }
+    const DayChartViewState& viewState() const { return m_view; }
+    int firstVisible() const { return m_view.firstVisible; }
+    int selectedBar() const { return m_view.selectedBar; }
+    int barsFromEnd() const { return m_view.barsFromEnd; }
+    int magnifierLevel() const { return m_view.magnifier.level; }
     const K_CHAR_FRAME_INFO& frameInfo() const { return m_frame; }
     K_CHAR_FRAME_INFO& frameInfo() { return m_frame; }
     KChartSwitches& switches() { return m_frame.switches; }
     const STOCK_NAME& stock() const { return m_stock; }
     QByteArray displayCode() const;
     QByteArray displayName() const;
+    // The stock as the readout shows it, as the engine holds it now.
+    DayChartStock readoutStock() const;
     int decimals() const { return m_decimals; }
     const QByteArray& priceFormat() const { return m_priceFormat; } // "%.2f"
     qint32 profitAmount() const { return m_profitAmount; }
@@ -133,16 +150,21 @@ public:
     bool isBondFuture() const { return m_bondFuture; }
     bool isNumericCode() const { return m_numericCode; }
     bool isWarrantLike() const { return m_warrantLike; }
-    bool selectLastPending() const { return m_selectLast; }
-    bool dataChanged() const { return m_dataChanged; }
-    void clearDataChanged() { m_dataChanged = false; }
+    bool dataChanged() const { return m_view.dataChanged; }
     QImage* target() const { return m_target; }
 
 private:
     void setDecimals(int d);
-    void resetForFullLoad(int n);
+    // Empties the array for a load announcing n bars; they are stored as
+    // they arrive (storeBar), at most n of them. room: the most bars the
+    // rest of the payload could hold.
+    void resetForFullLoad(int n, int room);
+    // After a full load: never an empty array.
+    void finishFullLoad();
     void finishOlderPage(int n);
-    bool insertOlderBars(int n, qint32 firstNewTime);
+    // An older page may be put in front of the bars: its first bar is older.
+    bool olderPageFits(int n, qint32 firstNewTime) const;
+    void insertOlderBars(std::vector<DayBar>&& older);
 
     QImage* m_target;
     bool m_simplified;
@@ -164,17 +186,11 @@ private:
     bool m_bondFuture = false;
     bool m_numericCode = false;
     bool m_warrantLike = false;
-    int m_firstVisible = 0;
-    int m_selectedBar = 0;
-    int m_barsFromEnd = 0;
-    int m_magnifierLevel = 0;
-    int m_magnifierStep = 0;
-    std::array<int, kMagnifierWindowSize> m_magnifierWindow = {};
-    int m_magnifierInside = 0;
+    int m_barCap = kInitialBars; // the bar count the last full load announced
+    DayChartViewState m_view;
     qint32 m_profitAmount = 0;
     qint32 m_profitRate = 0;
     bool m_selectLast = false;
-    bool m_dataChanged = false;
     K_CHAR_FRAME_INFO m_frame;
 };
 

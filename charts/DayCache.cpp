@@ -87,8 +87,9 @@ bool C_K_CHART::LoadDayCache(const STOCK_NAME& stock)
                 m_bars.push_back(DayBar::fromBytes(in + kCacheHeaderSize + qsizetype(i) * DayBar::kRecordSize));
             if (m_bars.empty())
                 m_bars.push_back(zeroDayBar()); // never an empty array
-            m_firstVisible = n > kVisibleTail ? n - kVisibleTail : 0;
-            m_dataChanged = true;
+            m_barCap = std::max(n, 1);
+            m_view.firstVisible = n > kVisibleTail ? n - kVisibleTail : 0;
+            m_view.dataChanged = true;
             taken = true;
         }
     }

@@ -58,7 +58,8 @@ void DayChartRenderer::ExportDecisionPerformance(QStringList& list) const
     if (n <= 2)
         return;
     list.clear();
-    const int d = std::clamp(m_in.decimals, 0, 10);
+    const std::span<DayBar> bars = this->bars();
+    const int d = std::clamp(m_in.stock ? m_in.stock().decimals : m_stock.decimals, 0, 10);
     auto price = [d](double v) { return QString::number(finiteOr0(v), 'f', d); };
     list << editionText("編號", "编号") + QLatin1Char(',') + padLeft(editionText("日期", "日期"), 9) + QLatin1Char(',')
             + padLeft(editionText("狀態", "状态"), 4) + QLatin1Char(',') + padLeft(editionText("中間價", "中间价"), 8)
@@ -76,7 +77,7 @@ void DayChartRenderer::ExportDecisionPerformance(QStringList& list) const
     };
     Leg middle, decision;
     for (int i = 0; i < n - 1; ++i) {
-        const DayBar& b = m_in.bars[i];
+        const DayBar& b = bars[i];
         const double high = finiteOr0(b.high), low = finiteOr0(b.low);
         const double mid = (high + low) / 2;
         const double dp = finiteOr0(b.decisionPrice);
@@ -89,7 +90,7 @@ void DayChartRenderer::ExportDecisionPerformance(QStringList& list) const
         row(i + 1, fromWire(QByteArray(b.dateText, int(qstrnlen(b.dateText, DayBar::kDateTextSize)))),
             statusOf(b.markCode), { price(mid), midResult, price(traded), decisionResult });
     }
-    row(n, editionText("   總 績 效", "   总 绩 效"), statusOf(m_in.bars[n - 1].markCode),
+    row(n, editionText("   總 績 效", "   总 绩 效"), statusOf(bars[n - 1].markCode),
         { QString(), price(middle.total), QString(), price(decision.total) });
 }
 

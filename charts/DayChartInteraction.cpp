@@ -15,30 +15,30 @@ const QColor kSilver(192, 192, 192);
 
 } // namespace
 
-void DayChartRenderer::drawCursorInSubPanes(int bar)
+void DayChartRenderer::drawCursorInSubPanes(int x)
 {
     const K_CHAR_FRAME_INFO& info = *m_in.info;
-    if (bar < 0 || bar >= int(m_geometry.size()) || info.subPaneUnits <= 0)
+    if (x < 0 || info.subPaneUnits <= 0)
         return;
     const int top = info.subPaneTop;
     const int bottom = std::min(info.imageHeight, top + info.subPaneUnits * info.subPaneUnitHeight) - 1;
     if (bottom < top)
         return;
-    xorColumn(*m_target, px(m_geometry[bar].centre), top, bottom, kSilver.rgb());
+    xorColumn(*m_target, x, top, bottom, kSilver.rgb());
 }
 
 bool DayChartRenderer::SelectBarAt(bool fromMouse, int x, int y)
 {
     TargetWrite write(*this);
-    if ((fromMouse && !m_tracking) || !m_drawn || !m_target || count() < 2)
+    // The picture must show what it is pointed at: not before a pass, nor
+    // after a load that the picture does not show yet.
+    if ((fromMouse && !m_tracking) || !pictureCurrent() || count() < 2)
         return false;
     const K_CHAR_FRAME_INFO& info = *m_in.info;
     int found = -1;
     for (int i = first(); i < count(); ++i) {
-        const BarGeometry& g = m_geometry[i];
-        if (g.left == 0 && g.right == 0)
-            continue;
-        if (g.left <= x && x < g.right) {
+        const BarGeometry* g = drawnGeometry(i);
+        if (g && g->left <= x && x < g->right) {
             found = i;
             break;
         }
@@ -54,19 +54,21 @@ bool DayChartRenderer::SelectBarAt(bool fromMouse, int x, int y)
 
 void DayChartRenderer::showSelection(int bar, bool fromMouse)
 {
-    if (m_cursorAt >= 0)
-        drawCursorInSubPanes(m_cursorAt);
-    drawCursorInSubPanes(bar);
-    m_cursorAt = bar;
-    if (bar != m_selected || !fromMouse) {
+    DayChartViewState& v = view();
+    const BarGeometry* g = drawnGeometry(bar);
+    if (m_cursorX >= 0)
+        drawCursorInSubPanes(m_cursorX);
+    m_cursorX = g ? px(g->centre) : -1;
+    drawCursorInSubPanes(m_cursorX);
+    if (bar != v.selectedBar || !fromMouse) {
         m_page = 0;
         m_shownPage = 0;
         m_pageStart = now();
-        m_selected = bar;
+        v.selectedBar = bar;
         DrawReadout(bar);
     }
-    m_selected = bar;
-    m_barsFromEnd = count() - bar;
+    v.selectedBar = bar;
+    v.barsFromEnd = count() - bar;
 }
 
 void DayChartRenderer::selectBar(int bar, bool fromMouse)
@@ -74,11 +76,12 @@ void DayChartRenderer::selectBar(int bar, bool fromMouse)
     // By index, not through the bar's x: a bar narrower than a pixel may
     // have no whole x of its own, and its centre's column can belong to the
     // bar before it.
-    if (!m_drawn || !m_target || count() < 2 || int(m_geometry.size()) != count())
+    if (!pictureCurrent() || count() < 2)
         return;
     bar = std::clamp(bar, first(), count() - 1); // a bar out of view brings the first one in view
     showSelection(bar, fromMouse);
-    const int x = px(m_geometry[bar].centre);
+    const BarGeometry* g = drawnGeometry(bar);
+    const int x = g ? px(g->centre) : -1;
     if (x >= 0 && x < m_in.info->chartWidth)
         m_mouseX = x;
 }
@@ -87,11 +90,11 @@ void DayChartRenderer::selectLastBar()
 {
     TargetWrite write(*this);
     const int bar = count() - 2;
-    if (bar < 0 || !m_drawn)
+    if (bar < 0 || !pictureCurrent())
         return;
     selectBar(bar, true);
-    rebuildMagnifierWindow(m_magnifier, m_selected, first(), count(),
-        m_geometry.empty() ? 0 : double(m_in.info->chartWidth) / std::max(1, count() - first()));
+    rebuildMagnifierWindow(view().magnifier, view().selectedBar, first(), count(),
+        double(m_in.info->chartWidth) / std::max(1, count() - first()));
 }
 
 void DayChartRenderer::drawOverlayGlyphs(QPainter& p)
@@ -101,12 +104,19 @@ void DayChartRenderer::drawOverlayGlyphs(QPainter& p)
         return;
     const double dy = -m_in.info->priceAreaTop; // the composition image starts at the price area
     RectFiller fill(&m_compose, m_compose.rect(), &p);
-    for (int i = first(); i < count(); ++i) {
-        DayBar& b = m_in.bars[i];
-        const BarGeometry& g = m_geometry[i];
-        if (g.shared)
+    const std::span<DayBar> bars = this->bars();
+    // The bars as the last pass drew them: those put in front since have no
+    // place in the picture.
+    const int shift = view().insertedInFront;
+    const int end = std::min(count(), shift + int(std::min(m_geometry.size(), m_marks.size())));
+    for (int i = std::max(first(), shift); i < end; ++i) {
+        const char mark = m_marks[std::size_t(i - shift)];
+        if (mark != 's' && mark != 'b' && mark != 'U' && mark != 'D')
             continue;
-        const char mark = drawnMark(i);
+        const BarGeometry& g = m_geometry[std::size_t(i - shift)];
+        if (g.shared || (g.left == 0 && g.right == 0))
+            continue;
+        DayBar& b = bars[std::size_t(i)];
         const bool strong = b.strongCode() == 'p' || b.strongCode() == 'a';
         int kind = -1;
         if (mark == 's' && (sw.headFundusMarks || strong))
@@ -128,7 +138,7 @@ void DayChartRenderer::drawOverlayGlyphs(QPainter& p)
 bool DayChartRenderer::RefreshOverlay()
 {
     TargetWrite write(*this);
-    if (!m_drawn || !m_target || m_clean.isNull() || !m_in.info)
+    if (!pictureCurrent() || m_clean.isNull())
         return false;
     const qint64 t = now();
     if (m_overlayRan && t - m_lastOverlay < kOverlayPeriodMs && t >= m_lastOverlay)
@@ -141,9 +151,10 @@ bool DayChartRenderer::RefreshOverlay()
     if (t - m_pageStart >= kReadoutPageMs || t < m_pageStart) {
         m_pageStart = t;
         ++m_page;
-        if (m_page != m_shownPage && m_selected >= 0 && m_selected < count()) {
+        const int selected = view().selectedBar;
+        if (m_page != m_shownPage && selected >= 0 && selected < count()) {
             m_shownPage = m_page;
-            DrawReadout(m_selected);
+            DrawReadout(selected);
         }
     }
 
@@ -152,8 +163,8 @@ bool DayChartRenderer::RefreshOverlay()
     drawOverlayGlyphs(p);
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     p.setPen(QPen(kSilver, 1));
-    if (m_selected >= 0 && m_selected < int(m_geometry.size())) {
-        const int x = px(m_geometry[m_selected].centre);
+    if (const BarGeometry* g = drawnGeometry(view().selectedBar)) {
+        const int x = px(g->centre);
         p.drawLine(x, 0, x, m_compose.height() - 1);
     }
     if (info.switches.priceLine && m_mouseY >= info.priceAreaTop) {
@@ -162,8 +173,8 @@ bool DayChartRenderer::RefreshOverlay()
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         double price = info.priceAtTop - y * info.pricePerPixel;
         QString text;
-        if (!m_simplified && m_in.stock.numericCode)
-            text = QString::asprintf("%.2f", RoundToTick(price, m_in.stock.warrantLike, false));
+        if (!m_simplified && m_stock.numericCode)
+            text = QString::asprintf("%.2f", RoundToTick(price, m_stock.warrantLike, false));
         else
             text = priceText(price);
         QRect r(0, y + 1, m_texts.width(MainText, text) + 4, m_texts.height(MainText));
@@ -189,8 +200,10 @@ void DayChartRenderer::redraw()
 int DayChartRenderer::HandleChartKey(int key)
 {
     TargetWrite write(*this);
-    if (!m_drawn || !m_in.info || count() < 2)
+    if (!pictureCurrent() || count() < 2)
         return 0;
+    if (key == Qt::Key_Equal)
+        key = Qt::Key_Plus; // the plus of the main keyboard
     const bool isArrowLike = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down
         || key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Plus || key == Qt::Key_Minus;
     // Repeats come no faster than the chart can be redrawn.
@@ -207,11 +220,13 @@ int DayChartRenderer::HandleChartKey(int key)
     if (isArrowLike)
         m_tracking = false;
 
+    DayChartViewState& v = view();
     const int n = count();
-    int& fv = m_in.firstVisible ? *m_in.firstVisible : m_ownFirstVisible;
+    int& fv = v.firstVisible;
     const int step = (n - fv) / 8;
     const int lastReal = n - 2;
     const int firstBar = first();
+    const int selected = v.selectedBar;
     int result = 0;
     auto select = [&](int bar) {
         bar = std::clamp(bar, 0, n - 1);
@@ -219,18 +234,18 @@ int DayChartRenderer::HandleChartKey(int key)
     };
     switch (key) {
     case Qt::Key_Left:
-        if (m_selected > firstBar) {
-            select(m_selected - 1);
+        if (selected > firstBar) {
+            select(selected - 1);
         } else {
             fv = std::max(0, fv - step);
-            m_barsFromEnd = n - std::max(0, m_selected - 1);
+            v.barsFromEnd = n - std::max(0, selected - 1);
             redraw();
             m_keyThrottle = std::max<qint64>(m_keyThrottle, 80);
             result = 1;
         }
         break;
     case Qt::Key_Right:
-        select(std::min(m_selected + 1, n - 1));
+        select(std::min(selected + 1, n - 1));
         break;
     case Qt::Key_Home:
         select(firstBar);
@@ -241,8 +256,8 @@ int DayChartRenderer::HandleChartKey(int key)
     case Qt::Key_Up:
         if (fv < n - 20) {
             fv = std::min(fv + step, n - 20);
-            if (m_selected < fv)
-                m_barsFromEnd = n - std::min(fv, lastReal);
+            if (selected < fv)
+                v.barsFromEnd = n - std::min(fv, lastReal);
             redraw();
             m_keyThrottle = std::min<qint64>(m_keyThrottle, 200);
         }
@@ -257,19 +272,19 @@ int DayChartRenderer::HandleChartKey(int key)
         m_page = 0;
         m_shownPage = 0;
         m_pageStart = t;
-        if (m_selected >= 0)
-            DrawReadout(m_selected);
+        if (selected >= 0)
+            DrawReadout(selected);
         break;
     case Qt::Key_Plus:
     case Qt::Key_Minus:
         m_mouseY += key == Qt::Key_Plus ? -1 : 1;
-        select(m_selected);
+        select(selected);
         break;
     default:
         return 0;
     }
     const double normal = double(m_in.info->chartWidth) / std::max(1, n - first());
-    if (rebuildMagnifierWindow(m_magnifier, m_selected, first(), n, normal))
+    if (rebuildMagnifierWindow(v.magnifier, v.selectedBar, first(), n, normal))
         redraw();
     return result;
 }
@@ -277,16 +292,19 @@ int DayChartRenderer::HandleChartKey(int key)
 void DayChartRenderer::StepMagnifier(int delta)
 {
     TargetWrite write(*this);
-    const int level = m_magnifier.level + (delta < 0 ? -1 : 1);
+    if (!m_in.view)
+        return;
+    Magnifier& m = view().magnifier;
+    const int level = m.level + (delta < 0 ? -1 : 1);
     if (level < 0 || level > 10) {
-        m_magnifier.level = std::clamp(level, 0, 10);
+        m.level = std::clamp(level, 0, 10);
         return;
     }
-    m_magnifier.level = level;
-    m_magnifier.step = 2 * level;
-    if (m_selected >= 0 && m_in.info) {
-        m_magnifier.valid = false;
-        rebuildMagnifierWindow(m_magnifier, m_selected, first(), count(), 0);
+    m.level = level;
+    m.step = 2 * level;
+    if (view().selectedBar >= 0 && m_in.info) {
+        m.valid = false;
+        rebuildMagnifierWindow(m, view().selectedBar, first(), count(), 0);
     }
     redraw();
 }
@@ -295,10 +313,10 @@ bool DayChartRenderer::ToggleTracking()
 {
     TargetWrite write(*this);
     m_tracking = !m_tracking;
-    if (m_tracking || m_selected < 0 || !m_in.info || !m_drawn)
+    if (m_tracking || !pictureCurrent() || view().selectedBar < 0)
         return false;
     const double normal = double(m_in.info->chartWidth) / std::max(1, count() - first());
-    if (!rebuildMagnifierWindow(m_magnifier, m_selected, first(), count(), normal))
+    if (!rebuildMagnifierWindow(view().magnifier, view().selectedBar, first(), count(), normal))
         return false;
     redraw();
     return true;

@@ -57,6 +57,14 @@ bool LayoutChart(K_CHAR_FRAME_INFO& info, int w, int h, const QFont& font)
     return info.chartWidth > 0 && priceHeight > 0 && w > 0 && h > 0;
 }
 
+void widenReadout(K_CHAR_FRAME_INFO& info, int width)
+{
+    if (width <= info.readoutWidth)
+        return;
+    info.readoutWidth = std::max(info.readoutWidth, std::min(width, info.imageWidth / 2));
+    info.chartWidth = info.imageWidth - info.readoutWidth;
+}
+
 int effectiveFirstVisible(int firstVisible, int count)
 {
     if (firstVisible < 0 || firstVisible >= count - 5)

@@ -24,6 +24,10 @@ QFont dayChartFont(const QString& family, int w, int h);
 // width or the price area would not be positive (nothing may be drawn).
 bool LayoutChart(K_CHAR_FRAME_INFO& info, int w, int h, const QFont& font);
 
+// Widens the readout column to hold texts `width` pixels wide, up to half of
+// the image; the chart width is what remains.
+void widenReadout(K_CHAR_FRAME_INFO& info, int width);
+
 // First bar drawn: all bars when firstVisible lies within 5 of the end.
 int effectiveFirstVisible(int firstVisible, int count);
 
@@ -40,6 +44,23 @@ struct Magnifier {
 // Rebuilds the window around bar `selected`; true when an index changed and
 // the magnified step exceeds the normal one (then the chart must be redrawn).
 bool rebuildMagnifierWindow(Magnifier& m, int selected, int firstVisible, int count, double normalStep);
+
+// Where the day chart looks: the first bar in view, the selected bar and its
+// distance from the end, the magnifier. There is one of it, kept by the
+// engine: the loads reset and shift it, the drawing half draws what it says
+// and the mouse and the keys move it.
+struct DayChartViewState {
+    int firstVisible = 0;
+    int selectedBar = -1;
+    int barsFromEnd = 2; // the selection's distance from the end, kept across loads
+    Magnifier magnifier;
+    // The bars changed since the last drawing pass in a way the picture
+    // cannot follow: until the next pass nothing on it may be selected.
+    bool dataChanged = false;
+    // Older bars put in front since the last pass: the picture still shows
+    // the bars it drew, each now that many places further on.
+    int insertedInFront = 0;
+};
 
 // Horizontal positions of bars first..count-1 over a chart of chartWidth
 // pixels; bars before first are zeroed. Flags bars that would share the

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vxap {
 
@@ -195,11 +196,12 @@ void DayChartRenderer::drawTitle(QPainter& p)
         return;
     }
     const int last = std::max(0, n - 2);
-    const DayBar& b = m_in.bars[last];
-    const double prevClose = fin(m_in.bars[std::max(0, last - 1)].close);
+    const std::span<DayBar> bars = this->bars();
+    const DayBar& b = bars[std::size_t(last)];
+    const double prevClose = fin(bars[std::size_t(std::max(0, last - 1))].close);
     const double close = fin(b.close);
     const double change = n < 3 ? 0.0 : close - prevClose;
-    const int d = std::clamp(m_in.decimals, 0, 10);
+    const int d = std::clamp(m_stock.decimals, 0, 10);
     const int gap = m_texts.width(MainText, editionText("開", "开"));
     const int baseline = 1 + m_texts.ascent(MainText);
     int x = kHelpButtonsWidth;
@@ -225,34 +227,28 @@ void DayChartRenderer::drawTitle(QPainter& p)
     drawTextBlock(m_titleBlock, p, band, qRgb(192, 192, 192), std::move(texts));
 }
 
-void DayChartRenderer::DrawReadout(int i)
+DayChartRenderer::ReadoutLines DayChartRenderer::composeReadout(
+    const DayBar& b, double prevClose, bool firstBar, int page) const
 {
-    if (!m_target || !m_in.info || i < 0 || i >= count())
-        return;
-    TargetWrite write(*this);
+    ReadoutLines out;
     const K_CHAR_FRAME_INFO& info = *m_in.info;
-    const int x0 = info.chartWidth + 2;
-    std::vector<PlacedText> texts;
-    const int textHeight = m_texts.height(MainText), ascent = m_texts.ascent(MainText);
-    const int lineStep = textHeight + 5;
-    int y = ascent + 2;
-    auto line = [&](const QString& text, const QColor& colour) {
-        texts.push_back({ x0, y, colour.rgb(), text });
-        y += lineStep;
-    };
-    const DayBar& b = m_in.bars[i];
-    const int d = std::clamp(m_in.decimals, 0, 10);
-    const DayChartStock& st = m_in.stock;
+    auto line = [&](const QString& text, const QColor& colour) { out.lines.push_back({ text, colour.rgb() }); };
+    const int d = std::clamp(m_stock.decimals, 0, 10);
+    const DayChartStock& st = m_stock;
 
     // 1-2: the stock and the date.
     QString stock;
-    if (m_simplified)
-        stock = fromWire(st.marketPrefix) + fromWire(st.displayCode) + QLatin1Char(' ') + fromWire(st.name);
-    else if (st.hasDisplayCode)
+    if (m_simplified) {
+        // The code's first byte is its market letter, which the prefix names.
+        const bool prefixed = !st.marketPrefix.trimmed().isEmpty();
+        stock = fromWire(st.marketPrefix).trimmed() + fromWire(prefixed ? st.displayCode.mid(1) : st.displayCode)
+            + QLatin1Char(' ') + fromWire(st.name);
+    } else if (st.hasDisplayCode) {
         stock = fromWire(st.marketName) + QLatin1Char(' ') + fromWire(st.displayCode) + QLatin1Char(' ')
             + fromWire(st.name);
-    else
+    } else {
         stock = fromWire(st.displayCode) + QLatin1Char(' ') + fromWire(st.name);
+    }
     line(stock, Qt::white);
     line(fromWire(QByteArray(b.dateText, int(qstrnlen(b.dateText, DayBar::kDateTextSize)))), Qt::white);
 
@@ -282,21 +278,21 @@ void DayChartRenderer::DrawReadout(int i)
     }
 
     // 7-8: prices against the previous close.
-    const double prev = fin(m_in.bars[std::max(0, i - 1)].close);
+    const double prev = fin(prevClose);
     auto byPrev = [&](double v) { return v > prev ? QColor(Qt::red) : v < prev ? kLime : QColor(Qt::white); };
     line(editionText("開:", "开:") + QString::number(fin(b.open), 'f', d), byPrev(fin(b.open)));
     line(editionText("高:", "高:") + QString::number(fin(b.high), 'f', d), byPrev(fin(b.high)));
     line(editionText("低:", "低:") + QString::number(fin(b.low), 'f', d), byPrev(fin(b.low)));
-    const double change = i == 0 ? 0.0 : close - prev;
+    const double change = firstBar ? 0.0 : close - prev;
     const QString arrow = change > 0 ? QStringLiteral("▲") : change < 0 ? QStringLiteral("▼") : QStringLiteral("  ");
-    const double pct = (i == 0 || prev == 0) ? 0.0 : change * 100 / prev;
+    const double pct = (firstBar || prev == 0) ? 0.0 : change * 100 / prev;
     line(editionText("收", "收") + QLatin1Char(':') + QString::number(close, 'f', d) + arrow
             + QString::number(std::fabs(change), 'f', d) + QLatin1Char('(') + QString::number(std::fabs(pct), 'f', d)
             + QStringLiteral("%)"),
         byPrev(close));
 
     // 9: status, break level, price range.
-    const char mark = drawnMark(i);
+    const char mark = b.markCode;
     const QString status = statusText(mark);
     if (status.isEmpty()) {
         line(editionText("狀態: ", "状态: "), Qt::white);
@@ -325,8 +321,7 @@ void DayChartRenderer::DrawReadout(int i)
 
     // 10: strategy result; for the index futures of the Traditional edition
     // every other page is an option hint instead.
-    const bool optionPage
-        = !m_simplified && (m_page % 2) == 1 && (st.displayCode == "A001" || st.displayCode == "A002");
+    const bool optionPage = !m_simplified && (page % 2) == 1 && (st.displayCode == "A001" || st.displayCode == "A002");
     if (optionPage) {
         line(QStringLiteral("選擇權:"), Qt::yellow);
         const int strike = int(std::floor(close / 100 + 0.5)) * 100;
@@ -338,28 +333,31 @@ void DayChartRenderer::DrawReadout(int i)
             line(QStringLiteral("並買進買權%1").arg(strike), Qt::yellow);
         }
     } else {
-        QString rate = editionText("獲利率:", "获利率:") + QStringLiteral("%1%").arg(m_in.profitRate);
-        const int fv = first();
-        const double o = fin(m_in.bars[fv].open);
-        if (m_in.profitAmount != 0 && o > 0) {
-            const double c = fin(m_in.bars[std::max(0, count() - 2)].close);
+        QString rate = editionText("獲利率:", "获利率:") + QStringLiteral("%1%").arg(st.profitRate);
+        const std::span<DayBar> bars = this->bars();
+        const double o = fin(bars[std::size_t(first())].open);
+        if (st.profitAmount != 0 && o > 0) {
+            const double c = fin(bars[std::size_t(std::max(0, count() - 2))].close);
             double r = 0;
             double point = 0, margin = 0;
-            if (!st.futures)
-                r = (c - o) * 100 / o;
-            else if (futuresFactors(st.displayCode, point, margin))
+            // The codes of the table trade at their point value and margin
+            // (B001 and B002 too, which are no futures by their letter);
+            // other futures codes have no buy-and-hold result.
+            if (futuresFactors(st.displayCode, point, margin))
                 r = (c - o) * point * 100 / (o * margin);
+            else if (!st.futures)
+                r = (c - o) * 100 / o;
             rate += editionText(" 原獲率:", " 原获率:") + QStringLiteral("%1%").arg(int(r));
         }
-        line(rate, m_in.profitRate < 0 ? QColor(m_palette.down) : QColor(Qt::white));
-        line(editionText("獲利額:", "获利额:") + QString::number(m_in.profitAmount),
-            m_in.profitAmount < 0 ? QColor(m_palette.down) : QColor(Qt::white));
+        line(rate, st.profitRate < 0 ? QColor(m_palette.down) : QColor(Qt::white));
+        line(editionText("獲利額:", "获利额:") + QString::number(st.profitAmount),
+            st.profitAmount < 0 ? QColor(m_palette.down) : QColor(Qt::white));
     }
 
     // 11: the values of the sub-panes beside them.
     const KChartSwitches& sw = info.switches;
     int paneTop = info.subPaneTop;
-    auto paneLine = [&](const QString& text) { texts.push_back({ x0, paneTop + ascent, qRgb(255, 255, 255), text }); };
+    auto paneLine = [&](const QString& text) { out.paneValues.push_back({ text, paneTop }); };
     const int h = info.subPaneUnitHeight;
     if (sw.barTrend && h > 0) {
         if (sw.barTrendMode == 0) {
@@ -387,6 +385,7 @@ void DayChartRenderer::DrawReadout(int i)
         }
     }
     if (sw.storageMarks && h > 0) {
+        const int textHeight = m_texts.height(MainText);
         auto storageLine = [&](const char* trad, const char* simp, double v) {
             paneLine(editionText(trad, simp) + QString::number(fin(v), 'f', 2).rightJustified(10));
             paneTop += textHeight;
@@ -399,12 +398,100 @@ void DayChartRenderer::DrawReadout(int i)
         if (mode != 3)
             storageLine("庫存動向:", "库存动向:", b.storageMove);
     }
+    return out;
+}
+
+void DayChartRenderer::DrawReadout(int i)
+{
+    if (!m_target || !m_in.info || i < 0 || i >= count())
+        return;
+    TargetWrite write(*this);
+    const K_CHAR_FRAME_INFO& info = *m_in.info;
+    const std::span<DayBar> bars = this->bars();
+    // The bar as this pass drew it: with the mark the pass converted.
+    DayBar b = bars[std::size_t(i)];
+    b.markCode = drawnMark(i);
+    const ReadoutLines lines = composeReadout(b, bars[std::size_t(std::max(0, i - 1))].close, i == 0, m_page);
+
+    const int x0 = info.chartWidth + 2;
+    const int ascent = m_texts.ascent(MainText);
+    const int lineStep = m_texts.height(MainText) + 5;
+    std::vector<PlacedText> texts;
+    int y = ascent + 2;
+    for (const auto& [text, colour] : lines.lines) {
+        texts.push_back({ x0, y, colour, text });
+        y += lineStep;
+    }
+    for (const auto& [text, top] : lines.paneValues)
+        texts.push_back({ x0, top + ascent, qRgb(255, 255, 255), text });
 
     // A redraw for a scroll or a zoom usually shows the same bar: then the
     // column is a copy of what it was.
     QPainter p(m_target);
     drawTextBlock(m_readoutBlock, p, QRect(info.chartWidth, 0, info.imageWidth - info.chartWidth, info.imageHeight),
         qRgb(0, 0, 0), std::move(texts));
+}
+
+QStringList DayChartRenderer::readoutText() const
+{
+    QStringList lines;
+    for (const PlacedText& t : m_readoutBlock.texts)
+        lines << t.text;
+    return lines;
+}
+
+bool DayChartRenderer::ReadoutWidthKey::operator==(const ReadoutWidthKey& o) const
+{
+    return font == o.font && stock == o.stock && std::memcmp(&switches, &o.switches, sizeof switches) == 0
+        && simplified == o.simplified && paneUnitHeight == o.paneUnitHeight && top == o.top && firstOpen == o.firstOpen
+        && lastClose == o.lastClose && date == o.date;
+}
+
+int DayChartRenderer::readoutWidthNeeded(const K_CHAR_FRAME_INFO& info)
+{
+    // The widest the column's texts get in this view: the stock, the date,
+    // the prices as wide as the highest one in view, the longest status
+    // texts, the strategy result, the sub-pane values.
+    const std::span<DayBar> bars = this->bars();
+    const int n = count();
+    if (n == 0)
+        return 0;
+    const DayBar& lastReal = bars[std::size_t(std::max(0, n - 2))];
+    ReadoutWidthKey key;
+    key.font = m_font;
+    key.stock = m_stock;
+    key.switches = info.switches;
+    key.simplified = m_simplified;
+    key.paneUnitHeight = info.subPaneUnitHeight;
+    key.top = std::max(std::fabs(fin(info.scaleTop)), std::fabs(fin(info.scaleBottom)));
+    key.firstOpen = fin(bars[std::size_t(first())].open);
+    key.lastClose = fin(lastReal.close);
+    std::memcpy(key.date.data(), lastReal.dateText, key.date.size());
+    if (m_readoutWidth >= 0 && key == m_readoutKey)
+        return m_readoutWidth;
+
+    const double top = key.top;
+    DayBar widest = lastReal;
+    widest.open = widest.high = widest.low = widest.close = widest.breakLevel = top;
+    widest.decisionPrice = widest.navigationPrice = widest.directionPrice = top / 1.1; // "(+10.00%)"
+    widest.volume = 0xFFFFFFFFu;
+    widest.energyPercent = -100;
+    widest.storageEnergy = widest.storageAverage = widest.storageMove = -top;
+    widest.retailEnergy = widest.midEnergy = widest.bigEnergy = widest.mainForceEnergy = -999999999;
+    int width = 0;
+    for (const char mark : { 'U', 'D', 'b', 's', 'B' }) {
+        widest.markCode = mark;
+        for (const int page : { 0, 1 }) {
+            const ReadoutLines lines = composeReadout(widest, top / 1.1, false, page);
+            for (const auto& line : lines.lines)
+                width = std::max(width, m_texts.width(MainText, line.first));
+            for (const auto& line : lines.paneValues)
+                width = std::max(width, m_texts.width(MainText, line.first));
+        }
+    }
+    m_readoutKey = key;
+    m_readoutWidth = width + 4; // 2 pixels either side
+    return m_readoutWidth;
 }
 
 } // namespace vxap

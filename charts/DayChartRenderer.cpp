@@ -1,7 +1,10 @@
 #include "charts/DayChartRenderer.h"
 
+#include "charts/DayMarks.h"
 #include "foundation/EditionText.h"
+#include "platform/Logging.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -45,13 +48,34 @@ qint64 DayChartRenderer::now() const
 
 int DayChartRenderer::first() const
 {
-    int fv = m_in.firstVisible ? *m_in.firstVisible : 0;
-    return effectiveFirstVisible(fv, count());
+    return effectiveFirstVisible(m_in.view ? m_in.view->firstVisible : 0, count());
+}
+
+bool DayChartRenderer::pictureCurrent() const
+{
+    return m_drawn && m_target && m_in.info && m_in.view && !m_in.view->dataChanged;
+}
+
+const BarGeometry* DayChartRenderer::drawnGeometry(int i) const
+{
+    if (!pictureCurrent())
+        return nullptr;
+    const int drawnAt = i - view().insertedInFront;
+    if (i < 0 || i >= count() || drawnAt < 0 || drawnAt >= int(m_geometry.size()))
+        return nullptr;
+    const BarGeometry& g = m_geometry[std::size_t(drawnAt)];
+    return (g.left == 0 && g.right == 0) ? nullptr : &g;
+}
+
+char DayChartRenderer::drawnMark(int i) const
+{
+    const int drawnAt = i - (m_in.view ? m_in.view->insertedInFront : 0);
+    return (drawnAt >= 0 && drawnAt < int(m_marks.size())) ? m_marks[std::size_t(drawnAt)] : ' ';
 }
 
 QString DayChartRenderer::priceText(double p) const
 {
-    int d = std::clamp(m_in.decimals, 0, 10);
+    int d = std::clamp(m_stock.decimals, 0, 10);
     return QString::number(fin(p), 'f', d);
 }
 
@@ -83,32 +107,38 @@ DayChartRenderer::TargetWrite::~TargetWrite()
 bool DayChartRenderer::DrawChart()
 {
     m_drawn = false;
-    if (!m_target || m_target->isNull() || !m_in.info)
+    if (!m_target || m_target->isNull() || !m_in.info || !m_in.view)
         return false;
+    QElapsedTimer took;
+    took.start();
     TargetWrite write(*this);
     K_CHAR_FRAME_INFO& info = *m_in.info;
+    DayChartViewState& v = view();
+    v.dataChanged = true; // until this pass is through
+    m_stock = m_in.stock ? m_in.stock() : DayChartStock();
     const int w = m_target->width(), h = m_target->height();
     m_font = dayChartFont(m_family, w, h);
-    if (!LayoutChart(info, w, h, m_font) || count() == 0)
-        return false;
     m_texts.setFont(MainText, m_font);
     m_texts.setFont(GridText, labelFont(7));
     m_texts.setFont(ExtremeText, labelFont(9));
     QFont compare(m_family);
     compare.setPixelSize(15);
     m_texts.setFont(CompareText, compare);
-    fillBackground(info);
-
+    if (!LayoutChart(info, w, h, m_font) || count() == 0)
+        return false;
+    const std::span<DayBar> bars = this->bars();
     const int n = count();
     const int firstBar = first();
-    layoutBarsHorizontally(m_geometry, n, firstBar, info.chartWidth, m_magnifier);
+    computePriceScale(info, bars, firstBar);
+    widenReadout(info, readoutWidthNeeded(info));
+    fillBackground(info);
+    layoutBarsHorizontally(m_geometry, n, firstBar, info.chartWidth, v.magnifier);
     findColumnStarts(m_geometry, firstBar, m_columns);
-    computePriceScale(info, m_in.bars, firstBar);
-    if (m_in.computeMarks)
-        m_in.computeMarks(m_in.bars);
-    m_marks.assign(n, ' ');
+    m_marks.assign(std::size_t(n), ' ');
+    qint64 m5 = 0; // the main force of bars i - 4 .. i
+    int run = 0; // the run counter of the mark conversions
     for (int i = 0; i < n; ++i) {
-        DayBar& b = m_in.bars[i];
+        DayBar& b = bars[std::size_t(i)];
         BarGeometry& g = m_geometry[i];
         g.yHigh = priceToY(info, fin(b.high));
         g.yLow = priceToY(info, fin(b.low));
@@ -129,6 +159,12 @@ bool DayChartRenderer::DrawChart()
         b.setStrongCode(0);
         m_seed = m_seed * 1103515245u + 12345u;
         b.setAnimationCounter(int((m_seed >> 16) & 0x0F));
+        // The mark conversions of this pass, from the first visible bar on.
+        m5 += b.mainForceEnergy;
+        if (i >= 5)
+            m5 -= bars[std::size_t(i - 5)].mainForceEnergy;
+        if (i >= firstBar)
+            convertMark(i, m5, run);
     }
 
     {
@@ -147,12 +183,14 @@ bool DayChartRenderer::DrawChart()
 
     info.freshlyDrawn = 1;
     m_drawn = true;
-    m_cursorAt = -1;
-    if (m_barsFromEnd < 1)
-        m_barsFromEnd = std::min(2, n);
-    if (m_barsFromEnd > n)
-        m_barsFromEnd = n;
-    const int bar = n - m_barsFromEnd;
+    v.dataChanged = false;
+    v.insertedInFront = 0;
+    m_cursorX = -1;
+    if (v.barsFromEnd < 1)
+        v.barsFromEnd = std::min(2, n);
+    if (v.barsFromEnd > n)
+        v.barsFromEnd = n;
+    const int bar = n - v.barsFromEnd;
     if (bar >= 0 && bar < n)
         selectBar(bar, false);
 
@@ -163,6 +201,7 @@ bool DayChartRenderer::DrawChart()
         m_compose = QImage(area, m_target->format());
     }
     copyPixels(*m_target, QRect(0, info.priceAreaTop, area.width(), area.height()), m_clean, QPoint(0, 0));
+    qCDebug(lcCharts) << "day chart pass:" << n << "bars," << took.nsecsElapsed() / 1000 << "us";
     return true;
 }
 
@@ -199,6 +238,7 @@ void DayChartRenderer::fillBackground(const K_CHAR_FRAME_INFO& info)
 
 void DayChartRenderer::drawTrendColumns(QPainter& p)
 {
+    const std::span<DayBar> bars = this->bars();
     const K_CHAR_FRAME_INFO& info = *m_in.info;
     const KChartSwitches& sw = info.switches;
     if (!sw.trend && !sw.longTrend)
@@ -221,7 +261,7 @@ void DayChartRenderer::drawTrendColumns(QPainter& p)
         const double middle = bandBottom - bandHeight / 2;
         double largest = 0;
         for (int i = first(); i < n; ++i) {
-            const DayBar& b = m_in.bars[i];
+            const DayBar& b = bars[i];
             if (b.navigationPrice != 0)
                 largest = std::max(largest, std::fabs(fin(b.close - b.navigationPrice)));
             if (b.directionPrice != 0)
@@ -229,7 +269,7 @@ void DayChartRenderer::drawTrendColumns(QPainter& p)
         }
         const double k = largest > 0 ? (bandHeight / 2) / largest : 0;
         for (const int i : m_columns) {
-            const DayBar& b = m_in.bars[i];
+            const DayBar& b = bars[i];
             const BarGeometry& g = m_geometry[i];
             if (b.navigationPrice != 0) {
                 double dev = fin(b.close - b.navigationPrice);
@@ -247,7 +287,7 @@ void DayChartRenderer::drawTrendColumns(QPainter& p)
         return;
     }
     for (const int i : m_columns) {
-        const DayBar& b = m_in.bars[i];
+        const DayBar& b = bars[i];
         const BarGeometry& g = m_geometry[i];
         double line = sw.trend ? b.navigationPrice : b.directionPrice;
         if (line == 0 || !std::isfinite(line))
@@ -263,47 +303,68 @@ void DayChartRenderer::drawTrendColumns(QPainter& p)
     }
 }
 
-void DayChartRenderer::decideStrong(int i)
+void DayChartRenderer::convertMark(int i, qint64 m5, int& run)
 {
-    DayBar& b = m_in.bars[i];
-    char mark = m_marks[i];
-    if ((mark != 's' && mark != 'b') || i < 2)
-        return;
-    const DayBar& p1 = m_in.bars[i - 1];
-    const char m1 = m_marks[i - 1], m2 = m_marks[i - 2];
-    const int sum = b.bigEnergy + p1.bigEnergy + p1.mainForceEnergy / 2;
-    if (mark == 's') {
-        bool bothPositive = b.bigEnergy >= 1 && b.mainForceEnergy >= 1;
-        bool allHold = sum > 0 && p1.close >= p1.navigationPrice && b.close >= b.navigationPrice;
-        if (!bothPositive && m1 != 's' && m1 != 'P' && m2 != 'P' && !allHold)
-            b.setStrongCode('p');
-    } else {
-        bool bothNegative = b.bigEnergy < 0 && b.mainForceEnergy < 0;
-        bool anyHolds = sum >= 0 || p1.close > p1.navigationPrice || b.close > b.navigationPrice;
-        if (!bothNegative && m1 != 'b' && m1 != 'A' && m2 != 'A' && anyHolds)
-            b.setStrongCode('a');
+    // Every visible bar takes part, also one that shares its pixel column
+    // with the bar before and draws nothing: the run counter and the
+    // main-force sums do not depend on how many pixels the chart has.
+    const KChartSwitches& sw = m_in.info->switches;
+    DayBar& b = bars()[std::size_t(i)];
+    char& mark = m_marks[std::size_t(i)];
+    if (sw.buySellMarks && (mark == 'P' || (mark == 'S' && i >= 1 && m5 < 1))) {
+        mark = 'P';
+        b.setStrongCode('P');
+        run = 0;
     }
+    if (sw.buySellMarks && (mark == 'A' || (mark == 'B' && i >= 1 && m5 >= 0))) {
+        mark = 'A';
+        b.setStrongCode('A');
+        run = 0;
+    }
+    if (mark == 'B')
+        run = 1;
+    else if (mark == 'S')
+        run = -1;
+    else if (mark == ' ' || mark == 'H' || mark == 'F' || mark == 'U' || mark == 'D') {
+        if (run > 0 && (b.mainForceEnergy > 0 || b.close >= b.navigationPrice))
+            ++run;
+        else if (run < 0 && (b.mainForceEnergy < 0 || b.close <= b.navigationPrice))
+            --run;
+    } else {
+        run = 0;
+    }
+    if (sw.buySellMarks && run > 2 && b.close >= b.navigationPrice) {
+        mark = 'A';
+        b.setStrongCode('A');
+        run = 0;
+    } else if (sw.buySellMarks && run < -2 && b.close <= b.navigationPrice) {
+        mark = 'P';
+        b.setStrongCode('P');
+        run = 0;
+    }
+    if (mark == 's' || mark == 'b')
+        StrongAuxiliaryMark(bars(), m_marks, i);
 }
 
 void DayChartRenderer::drawCandlesAndMarks(QPainter& p)
 {
+    const std::span<DayBar> bars = this->bars();
     const KChartSwitches& sw = m_in.info->switches;
     const K_CHAR_FRAME_INFO& info = *m_in.info;
     const bool compare = sw.trend && sw.longTrend;
     const int n = count();
     RectFiller fill(paintedImage(p), QRect(0, 0, info.chartWidth, info.imageHeight), &p);
-    int run = 0;
     for (int i = first(); i < n; ++i) {
-        DayBar& b = m_in.bars[i];
-        const BarGeometry& g = m_geometry[i];
+        const DayBar& b = bars[std::size_t(i)];
+        const BarGeometry& g = m_geometry[std::size_t(i)];
         if (g.shared)
             continue;
         // Bars sharing this pixel column are drawn with it: the wick spans
         // the highest high and the lowest low of them all.
         double yHigh = g.yHigh, yLow = g.yLow;
-        for (int j = i + 1; j < n && m_geometry[j].shared; ++j) {
-            yHigh = std::min(yHigh, m_geometry[j].yHigh);
-            yLow = std::max(yLow, m_geometry[j].yLow);
+        for (int j = i + 1; j < n && m_geometry[std::size_t(j)].shared; ++j) {
+            yHigh = std::min(yHigh, m_geometry[std::size_t(j)].yHigh);
+            yLow = std::max(yLow, m_geometry[std::size_t(j)].yLow);
         }
         const QRgb colour = candleColour(b);
         const int cx = px(g.centre);
@@ -322,59 +383,15 @@ void DayChartRenderer::drawCandlesAndMarks(QPainter& p)
             }
         }
 
-        // Marks of this pass: strong arrows and run marks.
-        int m5 = 0;
-        for (int j = i; j >= 0 && j > i - 5; --j)
-            m5 += m_in.bars[j].mainForceEnergy;
-        char& mark = m_marks[i];
-        int sellGlyph = -1, buyGlyph = -1;
-        if ((sw.buySellMarks || sw.auxiliaryMarks) && (mark == 'S' || mark == 'P')) {
-            sellGlyph = 0;
-            if (sw.buySellMarks && (mark == 'P' || (i >= 1 && m5 < 1))) {
-                mark = 'P';
-                b.setStrongCode('P');
-                run = 0;
-                sellGlyph = 8;
-            }
-        }
-        if ((sw.buySellMarks || sw.auxiliaryMarks) && (mark == 'B' || mark == 'A')) {
-            buyGlyph = 1;
-            if (sw.buySellMarks && (mark == 'A' || (i >= 1 && m5 >= 0))) {
-                mark = 'A';
-                b.setStrongCode('A');
-                run = 0;
-                buyGlyph = 9;
-            }
-        }
-        if (mark == 'B')
-            run = 1;
-        else if (mark == 'S')
-            run = -1;
-        else if (mark == ' ' || mark == 'H' || mark == 'F' || mark == 'U' || mark == 'D') {
-            if (run > 0 && (b.mainForceEnergy > 0 || b.close >= b.navigationPrice))
-                ++run;
-            else if (run < 0 && (b.mainForceEnergy < 0 || b.close <= b.navigationPrice))
-                --run;
-        } else {
-            run = 0;
-        }
-        if (sw.buySellMarks && run > 2 && b.close >= b.navigationPrice) {
-            mark = 'A';
-            b.setStrongCode('A');
-            buyGlyph = 9;
-            run = 0;
-        } else if (sw.buySellMarks && run < -2 && b.close <= b.navigationPrice) {
-            mark = 'P';
-            b.setStrongCode('P');
-            sellGlyph = 8;
-            run = 0;
-        }
-        decideStrong(i);
-
-        if (sellGlyph == 8 || (sellGlyph == 0 && sw.auxiliaryMarks))
-            drawGlyph(fill, sellGlyph, g.centre, g.yHigh, g.yLow, g.step, 0);
-        if (buyGlyph == 9 || (buyGlyph == 1 && sw.auxiliaryMarks))
-            drawGlyph(fill, buyGlyph, g.centre, g.yHigh, g.yLow, g.step, 0);
+        // The glyphs of the marks as this pass converted them: a bold arrow
+        // wherever the buy/sell switch made one, the plain arrows only with
+        // the auxiliary switch.
+        const char mark = m_marks[std::size_t(i)];
+        const bool bold = sw.buySellMarks && (mark == 'A' || mark == 'P');
+        const bool plain = sw.auxiliaryMarks && !bold && (mark == 'A' || mark == 'P' || mark == 'B' || mark == 'S');
+        const bool sell = mark == 'P' || mark == 'S';
+        if (bold || plain)
+            drawGlyph(fill, (bold ? 8 : 0) + (sell ? 0 : 1), g.centre, g.yHigh, g.yLow, g.step, 0);
         if (sw.headFundusMarks && mark == 'H')
             drawGlyph(fill, 2, g.centre, g.yHigh, g.yLow, g.step, 0);
         if (sw.headFundusMarks && mark == 'F')
@@ -436,15 +453,16 @@ void DayChartRenderer::drawGlyph(
 
 void DayChartRenderer::drawExtremes(QPainter& p)
 {
+    const std::span<DayBar> bars = this->bars();
     const int n = count();
     int hiBar = -1, loBar = -1;
     for (int i = first(); i < n; ++i) {
-        const DayBar& b = m_in.bars[i];
-        if (m_geometry[i].shared || (b.high == 0 && b.low == 0))
-            continue;
-        if (std::isfinite(b.high) && (hiBar < 0 || b.high > m_in.bars[hiBar].high))
+        const DayBar& b = bars[i];
+        if (b.high == 0 && b.low == 0)
+            continue; // an empty bar; a bar sharing a column is in its wick
+        if (std::isfinite(b.high) && (hiBar < 0 || b.high > bars[hiBar].high))
             hiBar = i;
-        if (std::isfinite(b.low) && (loBar < 0 || b.low < m_in.bars[loBar].low))
+        if (std::isfinite(b.low) && (loBar < 0 || b.low < bars[loBar].low))
             loBar = i;
     }
     if (hiBar < 0 || loBar < 0)
@@ -458,23 +476,24 @@ void DayChartRenderer::drawExtremes(QPainter& p)
             x -= width - 3;
         return x;
     };
-    QString hi = priceText(m_in.bars[hiBar].high);
+    QString hi = priceText(bars[hiBar].high);
     const BarGeometry& gh = m_geometry[hiBar];
     m_texts.draw(p, ExtremeText, place(hi, px(gh.left)), px(gh.yHigh) - 5 - descent, hi);
-    QString lo = priceText(m_in.bars[loBar].low);
+    QString lo = priceText(bars[loBar].low);
     const BarGeometry& gl = m_geometry[loBar];
     m_texts.draw(p, ExtremeText, place(lo, px(gl.left)), px(gl.yLow) + 5 + ascent, lo);
 }
 
 void DayChartRenderer::drawDecisionLine(QPainter& p)
 {
+    const std::span<DayBar> bars = this->bars();
     if (!m_in.info->switches.decision)
         return;
     RectFiller fill(paintedImage(p), QRect(0, 0, m_in.info->chartWidth, m_in.info->imageHeight), &p);
     bool havePrev = false;
     QPoint prev;
     for (int i = first(); i < count(); ++i) {
-        const DayBar& b = m_in.bars[i];
+        const DayBar& b = bars[i];
         const BarGeometry& g = m_geometry[i];
         if (g.shared)
             continue;
@@ -493,6 +512,7 @@ void DayChartRenderer::drawDecisionLine(QPainter& p)
 
 void DayChartRenderer::drawVolumePane(QPainter& p)
 {
+    const std::span<DayBar> bars = this->bars();
     const K_CHAR_FRAME_INFO& info = *m_in.info;
     const KChartSwitches& sw = info.switches;
     const int vh = info.volumePaneHeight;
@@ -502,7 +522,7 @@ void DayChartRenderer::drawVolumePane(QPainter& p)
     const int n = count();
     quint32 largest = 0;
     for (int i = first(); i < n; ++i)
-        largest = std::max(largest, quint32(m_in.bars[i].volume));
+        largest = std::max(largest, quint32(bars[i].volume));
 
     if (sw.showVolume && largest > 0) {
         RectFiller fill(paintedImage(p), QRect(0, bottom - vh + 1, info.chartWidth, vh), &p);
@@ -511,14 +531,14 @@ void DayChartRenderer::drawVolumePane(QPainter& p)
             const BarGeometry& g = m_geometry[i];
             // The bars sharing this column show the largest of their volumes.
             const int next = c + 1 < m_columns.size() ? m_columns[c + 1] : n;
-            quint32 volume = m_in.bars[i].volume;
+            quint32 volume = bars[i].volume;
             for (int j = i + 1; j < next; ++j)
-                volume = std::max(volume, quint32(m_in.bars[j].volume));
+                volume = std::max(volume, quint32(bars[j].volume));
             int height = int(double(volume) * (vh - 1) / largest);
             if (height <= 0)
                 continue;
             const int x = px(g.left);
-            fill.fill(x, bottom - height + 1, x + std::max(1, int(g.body)) - 1, bottom, candleColour(m_in.bars[i]));
+            fill.fill(x, bottom - height + 1, x + std::max(1, int(g.body)) - 1, bottom, candleColour(bars[i]));
         }
     }
     const bool darkBack = qGray(m_palette.back) < 64;
@@ -529,7 +549,7 @@ void DayChartRenderer::drawVolumePane(QPainter& p)
         QPoint prev;
         for (const int i : m_columns) {
             const BarGeometry& g = m_geometry[i];
-            double e = fin(m_in.bars[i].energyPercent);
+            double e = fin(bars[i].energyPercent);
             if (e == 0)
                 continue;
             QPoint pt(px(g.centre), px(bottom - (std::clamp(e, -1e6, 1e6) + 100) * (vh - 1) / 200.0));
@@ -583,6 +603,7 @@ void DayChartRenderer::drawVolumePane(QPainter& p)
 
 void DayChartRenderer::drawSubPanes(QPainter& p)
 {
+    const std::span<DayBar> bars = this->bars();
     const K_CHAR_FRAME_INFO& info = *m_in.info;
     const KChartSwitches& sw = info.switches;
     const int h = info.subPaneUnitHeight;
@@ -611,15 +632,16 @@ void DayChartRenderer::drawSubPanes(QPainter& p)
     size(storage[0], wantStorage);
     size(storage[1], wantStorage);
     for (int i = 0; i < n; ++i) {
-        const DayBar& b = m_in.bars[i];
+        const DayBar& b = bars[i];
         if (sw.barTrend) {
             double v;
             if (sw.barTrendMode == 0)
                 v = (b.close <= 0 || b.navigationPrice == 0) ? 0.0
-                                                              : (b.close - b.navigationPrice) * 100 / b.navigationPrice;
+                                                             : (b.close - b.navigationPrice) * 100 / b.navigationPrice;
             else
-                v = b.close <= 0 ? 0.0
-                                 : b.storageEnergy - b.storageAverage + b.storageMove + b.closeToDecision / b.close * 100;
+                v = b.close <= 0
+                    ? 0.0
+                    : b.storageEnergy - b.storageAverage + b.storageMove + b.closeToDecision / b.close * 100;
             trend.values[i] = fin(v);
         }
         if (sw.energyMarks) {
@@ -658,8 +680,8 @@ void DayChartRenderer::drawSubPanes(QPainter& p)
         }
     }
     if (sw.storageMarks) {
-        const bool lastMoveZero = n > 0 && m_in.bars[n - 1].storageMove == 0;
-        const bool lastAverageZero = n > 0 && m_in.bars[n - 1].storageAverage == 0;
+        const bool lastMoveZero = n > 0 && bars[n - 1].storageMove == 0;
+        const bool lastAverageZero = n > 0 && bars[n - 1].storageAverage == 0;
         unsigned overlay = 0;
         if (mode == 0 || mode == 2 || mode == 4) {
             move.up = qRgb(128, 0, 0);

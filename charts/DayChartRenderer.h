@@ -6,10 +6,13 @@
 // the window's mouse, wheel and key input into selection, scrolling and
 // zooming.
 //
-// The bars and the frame info belong to the engine; the renderer reads them
-// through DayChartInput on every call, writes the layout into the frame info
-// and the drawing scratch and mark flags into the bars.
+// The bars, the frame info and the view state belong to the engine. The
+// renderer reads them through DayChartInput on every call (a load may
+// reallocate the bars at any time), writes the layout into the frame info,
+// the drawing scratch and mark flags into the bars and the selection and the
+// magnifier into the view state.
 
+#include "charts/C_K_CHART.h"
 #include "charts/ChartHelpers.h"
 #include "charts/DayBar.h"
 #include "charts/DayChartLayout.h"
@@ -20,34 +23,19 @@
 #include <QImage>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <span>
 #include <vector>
 
 namespace vxap {
 
-// What the readout says about the stock; wire bytes of the edition.
-struct DayChartStock {
-    QByteArray displayCode;
-    QByteArray name;
-    QByteArray marketName; // shown first when the record has a display code
-    QByteArray marketPrefix; // Simplified edition: printed before the code
-    bool hasDisplayCode = false;
-    bool numericCode = false;
-    bool warrantLike = false;
-    bool futures = false;
-};
-
 struct DayChartInput {
-    std::span<DayBar> bars; // oldest first, the forecast bar last
+    std::vector<DayBar>* bars = nullptr; // oldest first, the forecast bar last
     K_CHAR_FRAME_INFO* info = nullptr; // switches in, layout out
-    int* firstVisible = nullptr; // moved by the keys
-    int decimals = 2;
-    DayChartStock stock;
-    qint32 profitAmount = 0;
-    qint32 profitRate = 0;
-    // Rewrites markCode of every bar at the start of a drawing pass.
-    std::function<void(std::span<DayBar>)> computeMarks;
+    DayChartViewState* view = nullptr; // first visible bar, selection, magnifier
+    // The stock as it is now; asked for by every pass and every readout.
+    std::function<DayChartStock()> stock;
 };
 
 class DayChartRenderer {
@@ -93,24 +81,64 @@ public:
     void ExportDecisionPerformance(QStringList& list) const;
 
     bool tracking() const { return m_tracking; }
-    int selectedBar() const { return m_selected; }
-    int barsFromEnd() const { return m_barsFromEnd; }
-    int magnifierLevel() const { return m_magnifier.level; }
+    int selectedBar() const { return m_in.view ? m_in.view->selectedBar : -1; }
+    int barsFromEnd() const { return m_in.view ? m_in.view->barsFromEnd : 0; }
+    int magnifierLevel() const { return m_in.view ? m_in.view->magnifier.level : 0; }
     int lastMouseY() const { return m_mouseY; }
     bool drawn() const { return m_drawn; }
     const QImage& cleanCopy() const { return m_clean; }
     std::span<const BarGeometry> geometry() const { return m_geometry; }
-    // The mark of bar i as this pass drew it (after the pass's conversions).
-    char drawnMark(int i) const { return (i >= 0 && i < int(m_marks.size())) ? m_marks[i] : ' '; }
+    // The mark of bar i as the last pass drew it (after the pass's conversions).
+    char drawnMark(int i) const;
+    // The lines of the readout column as last written, top to bottom (the
+    // sub-pane values last).
+    QStringList readoutText() const;
 
 private:
-    int count() const { return int(m_in.bars.size()); }
+    std::span<DayBar> bars() const { return m_in.bars ? std::span<DayBar>(*m_in.bars) : std::span<DayBar>(); }
+    int count() const { return m_in.bars ? int(m_in.bars->size()) : 0; }
+    DayChartViewState& view() const { return *m_in.view; }
     int first() const;
+    // The picture may be pointed at: a pass drew it and the bars changed in
+    // no way it cannot follow since.
+    bool pictureCurrent() const;
+    // Where the last pass drew bar i (by its index now); null when it drew
+    // no bar there.
+    const BarGeometry* drawnGeometry(int i) const;
+    // The readout column's width for the texts it holds in this pass.
+    int readoutWidthNeeded(const K_CHAR_FRAME_INFO& info);
+    // The texts of the readout column for bar b (with its drawn mark),
+    // whose previous close is prevClose, on readout page `page`.
+    struct ReadoutLines {
+        std::vector<std::pair<QString, QRgb>> lines; // down from the top
+        std::vector<std::pair<QString, int>> paneValues; // beside the sub-panes: text and top y
+    };
+    ReadoutLines composeReadout(const DayBar& b, double prevClose, bool firstBar, int page) const;
+    // What the readout's widest texts depend on: while it stays the same,
+    // so does the column's width.
+    struct ReadoutWidthKey {
+        QFont font;
+        DayChartStock stock;
+        KChartSwitches switches {};
+        bool simplified = false;
+        int paneUnitHeight = 0;
+        double top = 0, firstOpen = 0, lastClose = 0;
+        std::array<char, DayBar::kDateTextSize> date {};
+
+        bool operator==(const ReadoutWidthKey& o) const;
+    };
+    ReadoutWidthKey m_readoutKey;
+    int m_readoutWidth = -1;
     // The clock set, else the monotonic clock.
     qint64 now() const;
     QString priceText(double p) const;
     QRgb candleColour(const DayBar& b) const;
 
+    // The mark conversions of the pass for visible bar i, and its strong
+    // auxiliary mark: into the pass's marks and the bar's strong code. m5:
+    // the main force of bars i - 4 .. i; run: the run counter, from 0 at the
+    // first visible bar.
+    void convertMark(int i, qint64 m5, int& run);
     void drawTrendColumns(QPainter& p);
     void drawCandlesAndMarks(QPainter& p);
     void drawExtremes(QPainter& p);
@@ -118,11 +146,11 @@ private:
     void drawVolumePane(QPainter& p);
     void drawTitle(QPainter& p);
     void drawSubPanes(QPainter& p);
-    void decideStrong(int i);
     void drawGlyph(RectFiller& fill, int kind, double centre, double yHigh, double yLow, double barStep, int counter,
         double dy = 0) const;
     void fillBackground(const K_CHAR_FRAME_INFO& info);
-    void drawCursorInSubPanes(int bar);
+    // XORs the cursor over the sub-panes at column x (twice: removed).
+    void drawCursorInSubPanes(int x);
     // The selection of a bar found (cursor, readout, barsFromEnd).
     void showSelection(int bar, bool fromMouse);
     // SelectBarAt for bar `bar` itself, as the keys and redraws select.
@@ -132,6 +160,7 @@ private:
 
     QImage* m_target = nullptr;
     DayChartInput m_in;
+    DayChartStock m_stock; // as the last pass drew it
     ChartPalette m_palette;
     Clock m_clock;
     QString m_family;
@@ -186,17 +215,13 @@ private:
         PaneSeries trend, energy[4], move, moveLine, storage[2];
     };
     SubPaneSeries m_panes;
-    Magnifier m_magnifier;
 
     bool m_drawn = false;
     bool m_tracking = true;
-    int m_selected = -1;
-    int m_barsFromEnd = 2;
-    int m_cursorAt = -1; // bar whose XOR cursor is on the sub-panes
+    int m_cursorX = -1; // column of the XOR cursor on the sub-panes
     int m_mouseX = 0;
     int m_mouseY = -1;
     quint32 m_seed = 12345;
-    int m_ownFirstVisible = 0; // when the input names none
 
     qint64 m_lastOverlay = 0;
     bool m_overlayRan = false;

@@ -62,9 +62,9 @@ void C_K_CHART::LoadDayFull(const char* payload, int length, QByteArrayView wind
     m_stock = *record;
     setDecimals(toInt(*decimals));
     ClassifyStock(*code, m_stock.nameText());
-    resetForFullLoad(*n);
-
     constexpr int kFixedPart = 4 + 4 * 8 + 4;
+    resetForFullLoad(*n, in.remaining() / kFixedPart);
+
     for (int i = 0; i < *n && in.remaining() >= kFixedPart; ++i) {
         const auto time = in.number<qint32>();
         const auto open = in.number<double>();
@@ -72,7 +72,7 @@ void C_K_CHART::LoadDayFull(const char* payload, int length, QByteArrayView wind
         const auto low = in.number<double>();
         const auto close = in.number<double>();
         const auto volume = in.number<quint32>();
-        DayBar& bar = m_bars[std::size_t(i)];
+        DayBar bar = zeroDayBar();
         bar.barTime = *time;
         bar.open = *open;
         bar.high = *high;
@@ -92,11 +92,15 @@ void C_K_CHART::LoadDayFull(const char* payload, int length, QByteArrayView wind
             *price = toDouble(in.untilOrEnd(';'));
         }
         bar.closeToDecision = bar.close - bar.decisionPrice;
+        if (!ended && !in.atEnd()) {
+            const QByteArrayView sig = in.untilOrEnd(';');
+            setSignals(bar, sig.first(qMin<qsizetype>(sig.size(), 7)));
+        }
+        storeBar(bar, i, StoreMode::InPlace, false);
         if (ended || in.atEnd())
             break;
-        const QByteArrayView sig = in.untilOrEnd(';');
-        setSignals(bar, sig.first(qMin<qsizetype>(sig.size(), 7)));
     }
+    finishFullLoad();
     m_profitAmount = 0;
     m_profitRate = 0;
 }
@@ -145,35 +149,41 @@ void C_K_CHART::UpdateDayLive(const char* payload, int length, QByteArrayView wi
     }
     for (int b = n - 2; b < n; ++b)
         m_bars[std::size_t(b)].closeToDecision = m_bars[std::size_t(b)].close - m_bars[std::size_t(b)].decisionPrice;
-    m_dataChanged = true;
+    m_view.dataChanged = true;
     RedrawChart();
 }
 
-bool C_K_CHART::insertOlderBars(int n, qint32 firstNewTime)
+bool C_K_CHART::olderPageFits(int n, qint32 firstNewTime) const
 {
     if (n <= 0 || n > kMaxBars - count() || count() == 0)
         return false;
-    if (firstNewTime >= m_bars.front().barTime)
-        return false;
-    m_bars.insert(m_bars.begin(), std::size_t(n), zeroDayBar());
-    m_dataChanged = true;
-    return true;
+    return firstNewTime < m_bars.front().barTime;
+}
+
+void C_K_CHART::insertOlderBars(std::vector<DayBar>&& older)
+{
+    // The picture keeps showing the bars it drew: they only moved on.
+    m_bars.insert(m_bars.begin(), older.begin(), older.end());
+    m_view.insertedInFront += int(older.size());
 }
 
 void C_K_CHART::finishOlderPage(int n)
 {
-    // The selection keeps its distance from the end, the view its bars.
-    if (m_barsFromEnd <= 0)
-        m_barsFromEnd = 2;
-    if (m_barsFromEnd > count())
-        m_barsFromEnd = count();
-    m_selectedBar = count() - m_barsFromEnd;
+    // The selection keeps its distance from the end, the view its bars; the
+    // magnifier window moves with them.
+    DayChartViewState& v = m_view;
+    if (v.barsFromEnd <= 0)
+        v.barsFromEnd = 2;
+    if (v.barsFromEnd > count())
+        v.barsFromEnd = count();
+    v.selectedBar = count() - v.barsFromEnd;
+    v.firstVisible += n;
+    const bool wasAtFirstBar = v.firstVisible == n && n > 0;
+    if (wasAtFirstBar)
+        v.firstVisible = std::max(0, n - 5);
     rebuildMagnifierWindow();
-    m_firstVisible += n;
-    if (m_firstVisible == n && n > 0) {
-        m_firstVisible = std::max(0, n - 5);
+    if (wasAtFirstBar)
         RedrawChart();
-    }
 }
 
 void C_K_CHART::LoadDayCoded(const char* payload, int length, int lead, const STOCK_NAME& stock)
@@ -190,14 +200,19 @@ void C_K_CHART::LoadDayCoded(const char* payload, int length, int lead, const ST
     const int n = toInt(fields[3]);
     if (n > kMaxBars)
         return;
-    if (lead == 11 && !insertOlderBars(n, in.peek<qint32>().value_or(0x7FFFFFFF)))
+    if (lead == 11 && !olderPageFits(n, in.peek<qint32>().value_or(0x7FFFFFFF)))
         return;
     m_stock = stock;
     setDecimals(toInt(fields[2]));
+    // Each bar takes at least its 4-byte time.
+    const int room = in.remaining() / 4;
     if (lead == 10) {
-        resetForFullLoad(n);
+        resetForFullLoad(n, room);
         ClassifyStock(QByteArrayView(m_stock.codeText()), m_stock.nameText());
     }
+    std::vector<DayBar> older; // lead 11: put in front once read
+    if (lead == 11)
+        older.reserve(std::size_t(std::min(n, room)));
 
     for (int i = 0; i < n; ++i) {
         const auto time = in.number<qint32>();
@@ -290,17 +305,24 @@ void C_K_CHART::LoadDayCoded(const char* payload, int length, int lead, const ST
         }
         if (lead == 12)
             storeBar(bar, count() - 2 + i, StoreMode::BeforeForecast, true);
+        else if (lead == 11)
+            older.push_back(bar);
         else
             storeBar(bar, i, StoreMode::InPlace, false);
     }
 
     if (lead == 10) {
+        finishFullLoad();
         m_profitAmount = 0;
         m_profitRate = 0;
     } else if (lead == 11) {
-        finishOlderPage(n);
+        if (older.empty())
+            return;
+        const int inserted = int(older.size());
+        insertOlderBars(std::move(older));
+        finishOlderPage(inserted);
     } else {
-        m_dataChanged = true;
+        m_view.dataChanged = true;
         RedrawChart();
     }
 }
@@ -315,18 +337,23 @@ void C_K_CHART::LoadDayTextPage(const char* payload, int length, const STOCK_NAM
     if (fields.size() < 3 || fields[1] != QByteArrayView(stock.subCodeText()))
         return;
     const int n = toInt(fields[2]);
-    if (!insertOlderBars(n, in.peek<qint32>().value_or(0x7FFFFFFF)))
+    if (!olderPageFits(n, in.peek<qint32>().value_or(0x7FFFFFFF)))
         return;
     m_stock = stock;
 
+    // Each bar takes at least its time and its ';'.
+    std::vector<DayBar> older;
+    older.reserve(std::size_t(std::min(n, in.remaining() / 5)));
     for (int i = 0; i < n; ++i) {
         const auto time = in.number<qint32>();
         const auto text = time ? in.until(';') : std::nullopt;
         if (!text)
             break;
         const auto f = split(*text, ',');
-        if (f.size() < 17)
+        if (f.size() < 17) {
+            older.push_back(zeroDayBar()); // its place stays empty
             continue;
+        }
         DayBar bar = zeroDayBar();
         bar.barTime = *time;
         setDateText(bar, textDateLabel(bar.barTime));
@@ -348,9 +375,13 @@ void C_K_CHART::LoadDayTextPage(const char* payload, int length, const STOCK_NAM
         bar.storageAverage = toDouble(f[14]);
         bar.storageMove = toDouble(f[15]);
         bar.energyPercent = toDouble(f[16]);
-        storeBar(bar, i, StoreMode::InPlace, false);
+        older.push_back(bar);
     }
-    finishOlderPage(n);
+    if (older.empty())
+        return;
+    const int inserted = int(older.size());
+    insertOlderBars(std::move(older));
+    finishOlderPage(inserted);
 }
 
 void C_K_CHART::LoadDayCompact(const char* payload, int length, int lead, const STOCK_NAME& stock)
@@ -373,9 +404,8 @@ void C_K_CHART::LoadDayCompact(const char* payload, int length, int lead, const 
     setDecimals(toInt(fields[2]));
     const bool fullLoad = lead == 100 && total > 0;
     if (fullLoad) {
-        resetForFullLoad(total);
+        resetForFullLoad(total, in.remaining() / 4);
         ClassifyStock(QByteArrayView(m_stock.codeText()), m_stock.nameText());
-        m_firstVisible = total > kVisibleTail ? total - kVisibleTail : 0;
     }
 
     for (int k = start; k < start + n; ++k) {
@@ -434,10 +464,13 @@ void C_K_CHART::LoadDayCompact(const char* payload, int length, int lead, const 
     }
 
     if (fullLoad) {
+        // The bars arrived from the oldest on: the view shows the newest.
+        finishFullLoad();
+        m_view.firstVisible = count() > kVisibleTail ? count() - kVisibleTail : 0;
         m_selectLast = true;
         RedrawChart();
     } else if (lead == 101) {
-        m_dataChanged = true;
+        m_view.dataChanged = true;
         RedrawChart();
     }
 }
@@ -496,7 +529,7 @@ void C_K_CHART::LoadEnergyValues(const char* payload, int length)
                 *values[j - 4] = toDouble(f[j]);
         }
     }
-    m_dataChanged = true;
+    m_view.dataChanged = true;
 }
 
 } // namespace vxap

@@ -2,6 +2,8 @@
 
 #include "charts/DayPayloadReader.h"
 
+#include <algorithm>
+
 namespace vxap {
 
 namespace {
@@ -132,25 +134,25 @@ void ComputeMarks(DayBar* bars, int count, bool simplifiedEdition)
     }
 }
 
-char StrongAuxiliaryMark(DayBar* bars, int count, int i)
+char StrongAuxiliaryMark(std::span<DayBar> bars, std::span<const char> marks, int i)
 {
-    if (!bars || i < 2 || i >= count)
+    const int count = int(std::min(bars.size(), marks.size()));
+    if (i < 2 || i >= count || (marks[std::size_t(i)] != 's' && marks[std::size_t(i)] != 'b'))
         return 0;
-    DayBar& bar = bars[i];
-    const DayBar& b1 = bars[i - 1];
-    const DayBar& b2 = bars[i - 2];
+    DayBar& bar = bars[std::size_t(i)];
+    const DayBar& b1 = bars[std::size_t(i - 1)];
+    const char mark = marks[std::size_t(i)], m1 = marks[std::size_t(i - 1)], m2 = marks[std::size_t(i - 2)];
     const qint64 sum = qint64(bar.bigEnergy) + b1.bigEnergy + b1.mainForceEnergy / 2;
-    if (bar.markCode == 's') {
-        const bool strong = !(bar.bigEnergy >= 1 && bar.mainForceEnergy >= 1) && b1.markCode != 's'
-            && b1.markCode != 'P' && b2.markCode != 'P'
+    if (mark == 's') {
+        const bool strong = !(bar.bigEnergy >= 1 && bar.mainForceEnergy >= 1) && m1 != 's' && m1 != 'P' && m2 != 'P'
             && !(sum > 0 && b1.close >= b1.navigationPrice && bar.close >= bar.navigationPrice);
         if (strong) {
             bar.setStrongCode('p');
             return 'p';
         }
-    } else if (bar.markCode == 'b') {
-        const bool strong = !(bar.bigEnergy < 0 && bar.mainForceEnergy < 0) && b1.markCode != 'b' && b1.markCode != 'A'
-            && b2.markCode != 'A' && (sum >= 0 || b1.close > b1.navigationPrice || bar.close > bar.navigationPrice);
+    } else if (mark == 'b') {
+        const bool strong = !(bar.bigEnergy < 0 && bar.mainForceEnergy < 0) && m1 != 'b' && m1 != 'A' && m2 != 'A'
+            && (sum >= 0 || b1.close > b1.navigationPrice || bar.close > bar.navigationPrice);
         if (strong) {
             bar.setStrongCode('a');
             return 'a';

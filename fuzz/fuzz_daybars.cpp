@@ -108,6 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         }
+        // A bar takes at least four bytes of some payload: whatever count a
+        // payload announces, the bars never outgrow the bytes that came.
+        if (engine.count() > C_K_CHART::kInitialBars + int(start))
+            __builtin_trap();
     }
     return 0;
 }

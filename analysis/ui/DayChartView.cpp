@@ -1,10 +1,12 @@
 #include "analysis/ui/DayChartView.h"
 
 #include "charts/ChartHelpers.h"
-#include "charts/DayMarks.h"
+#include "foundation/EditionText.h"
 #include "platform/Fonts.h"
 
+#include <QActionGroup>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -55,52 +57,143 @@ DayChartView::DayChartView(bool simplifiedEdition, QWidget* parent)
     m_renderer->setPalette(readChartPalette());
     m_renderer->setSimplifiedEdition(simplifiedEdition);
     m_renderer->setFontFamily(mainFont().family());
+    // The renderer reads the engine's own bars, view state and stock on
+    // every call: whatever a load does to them, it never holds a stale copy.
+    DayChartInput input;
+    input.bars = &m_chart->barArray();
+    input.info = &m_chart->frameInfo();
+    input.view = &m_chart->viewState();
+    input.stock = [chart = m_chart.get()] { return chart->readoutStock(); };
+    m_renderer->setInput(input);
     m_chart->setDrawPass([this] {
-        // A load may have moved the view; the keys move it afterwards.
-        m_firstVisible = m_chart->firstVisible();
-        updateInput();
         m_renderer->DrawChart();
+        placeSwitchControls();
+        update();
     });
-    m_chart->setSelectBar([this](int) { m_renderer->selectLastBar(); });
-    updateInput();
+    m_chart->setSelectBar([this](int) {
+        m_renderer->selectLastBar();
+        update();
+    });
     // In the title band's free space at the left.
     m_size->move(2, 1);
     connect(m_size, &KChartSizeControl::stepped, this, [this](bool up) {
         chartKey(up ? Qt::Key_Up : Qt::Key_Down);
         m_size->setPosition(KChartSizeControl::kRest);
     });
+    buildSwitchControls();
 }
 
 DayChartView::~DayChartView() = default;
 
-void DayChartView::updateInput()
+void DayChartView::buildSwitchControls()
 {
-    DayChartInput input;
-    input.bars = m_chart->mutableBars();
-    input.info = &m_chart->frameInfo();
-    input.firstVisible = &m_firstVisible;
-    input.decimals = m_chart->decimals();
-    input.stock.displayCode = m_chart->displayCode();
-    input.stock.name = m_chart->displayName();
-    input.stock.hasDisplayCode = !input.stock.displayCode.isEmpty();
-    input.stock.numericCode = m_chart->isNumericCode();
-    input.stock.warrantLike = m_chart->isWarrantLike();
-    input.stock.futures = m_chart->isFutures();
-    input.profitAmount = m_chart->profitAmount();
-    input.profitRate = m_chart->profitRate();
-    m_renderer->setInput(input);
+    auto button = [this](QWidget* parent, const char* name, const QString& text, const QString& hint) {
+        auto* b = new QToolButton(parent);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setToolTip(hint);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRaise(false);
+        QFont f = font();
+        f.setPixelSize(11);
+        b->setFont(f);
+        return b;
+    };
+    m_volumePanel = new QWidget(this);
+    m_volumePanel->setObjectName(QStringLiteral("PanelShowVol"));
+    auto* row = new QHBoxLayout(m_volumePanel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_showVolume
+        = button(m_volumePanel, "SpeedButtonShowVol", editionText("量", "量"), editionText("成交量", "成交量"));
+    m_showEnergyPercent = button(
+        m_volumePanel, "SpeedButtonShowEnergyPercent", editionText("比", "比"), editionText("主力比例", "主力比例"));
+    for (QToolButton* b : { m_showVolume, m_showEnergyPercent }) {
+        b->setCheckable(true);
+        b->setFixedSize(18, 14);
+        row->addWidget(b);
+    }
+    connect(m_showVolume, &QToolButton::clicked, this,
+        [this](bool on) { changeSwitch([on](KChartSwitches& sw) { sw.showVolume = on; }); });
+    connect(m_showEnergyPercent, &QToolButton::clicked, this,
+        [this](bool on) { changeSwitch([on](KChartSwitches& sw) { sw.showEnergyPercent = on; }); });
+    m_volumePanel->adjustSize();
+    m_volumePanel->hide(); // placed by the first pass
+
+    // A mode menu on a button: its items set the mode, the current one checked.
+    auto modeMenu = [&](const char* buttonName, const char* menuName, const QString& text,
+                        const QList<QPair<const char*, QString>>& items, quint8 KChartSwitches::*mode) {
+        QToolButton* b = button(this, buttonName, text, QString());
+        b->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(b);
+        menu->setObjectName(QLatin1String(menuName));
+        auto* group = new QActionGroup(menu);
+        for (int i = 0; i < items.size(); ++i) {
+            QAction* a = menu->addAction(items[i].second);
+            a->setObjectName(QLatin1String(items[i].first));
+            a->setCheckable(true);
+            a->setData(i);
+            group->addAction(a);
+            connect(a, &QAction::triggered, this,
+                [this, i, mode] { changeSwitch([i, mode](KChartSwitches& sw) { sw.*mode = quint8(i); }); });
+        }
+        b->setMenu(menu);
+        b->adjustSize();
+        b->hide();
+        return b;
+    };
+    m_storageMode = modeMenu("SpeedButtonEnergyAvg", "PopupMenuEnergyAvgList", editionText("庫存", "库存"),
+        { { "MenuEnergyMoveBar", editionText("庫存動向(柱狀)", "库存动向(柱状)") },
+            { "MenuEnergyMoveLine", editionText("庫存動向(線)", "库存动向(线)") },
+            { "MenuEnergyMoveBarLine", editionText("庫存動向(柱狀+線)", "库存动向(柱状+线)") },
+            { "MenuEnergyTrend", editionText("庫存趨勢", "库存趋势") },
+            { "MenuEnergyMoveTrend", editionText("庫存動向+庫存趨勢", "库存动向+库存趋势") } },
+        &KChartSwitches::storageMode);
+    m_barTrendMode = modeMenu("SpeedButtonTrend", "PopupMenuTrendList", editionText("趨勢", "趋势"),
+        { { "MenuItemHeadFundusTrend", editionText("頭底動向", "头底动向") },
+            { "MenuItemBuySellTrend", editionText("多空趨勢", "多空趋势") } },
+        &KChartSwitches::barTrendMode);
+}
+
+void DayChartView::changeSwitch(const std::function<void(KChartSwitches&)>& change)
+{
+    change(m_chart->switches());
+    m_chart->RedrawChart();
+    Q_EMIT switchesChanged();
+}
+
+void DayChartView::placeSwitchControls()
+{
+    const K_CHAR_FRAME_INFO& info = m_chart->frameInfo();
+    const KChartSwitches& sw = info.switches;
+    m_showVolume->setChecked(sw.showVolume);
+    m_showEnergyPercent->setChecked(sw.showEnergyPercent);
+    // At the top right of the chart, in the title band.
+    m_volumePanel->move(std::max(0, info.chartWidth - m_volumePanel->width() - 2), 1);
+    m_volumePanel->show();
+    auto checkMode = [](QToolButton* b, int mode) {
+        for (QAction* a : b->menu()->actions())
+            a->setChecked(a->data().toInt() == mode);
+    };
+    checkMode(m_storageMode, sw.storageMode);
+    checkMode(m_barTrendMode, sw.barTrendMode);
+    // Each mode button at the top left of its pane, while the pane is shown.
+    const int unit = info.subPaneUnitHeight;
+    const bool panes = info.subPaneUnits > 0 && unit > 0;
+    m_barTrendMode->setVisible(panes && sw.barTrend);
+    m_barTrendMode->move(2, info.subPaneTop + 1);
+    m_storageMode->setVisible(panes && sw.storageMarks);
+    m_storageMode->move(2, info.subPaneTop + ((sw.barTrend ? 1 : 0) + (sw.energyMarks ? 4 : 0)) * unit + 1);
 }
 
 void DayChartView::redraw()
 {
     m_chart->RedrawChart();
-    update();
 }
 
 bool DayChartView::chartKey(int key)
 {
     const int result = m_renderer->HandleChartKey(key);
-    m_chart->setFirstVisible(m_firstVisible);
     if (result == 1)
         Q_EMIT olderBarsRequested();
     update();
@@ -138,8 +231,12 @@ void DayChartView::mouseMoveEvent(QMouseEvent* event)
 
 void DayChartView::mousePressEvent(QMouseEvent* event)
 {
-    if (m_renderer->SelectBarAt(true, int(event->position().x()), int(event->position().y())))
+    // A click turns the mouse's selection on or off; off, the magnifier
+    // window settles around the selected bar.
+    if (event->button() == Qt::LeftButton) {
+        m_renderer->ToggleTracking();
         update();
+    }
     QWidget::mousePressEvent(event);
 }
 
@@ -149,4 +246,4 @@ void DayChartView::wheelEvent(QWheelEvent* event)
     update();
 }
 
-}  // namespace vxap
+} // namespace vxap

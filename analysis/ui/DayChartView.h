@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QToolButton;
@@ -50,7 +51,8 @@ public:
     const QImage& image() const { return m_image; }
     KChartSizeControl* sizeControl() const { return m_size; }
 
-    // Draws again from the engine's bars (after every load).
+    // Draws again from the engine's bars (switch changes, an empty chart
+    // for a new stock). Loads draw themselves when they should.
     void redraw();
     // Routed keys; returns whether the chart took the key.
     bool chartKey(int key);
@@ -60,6 +62,9 @@ public:
 Q_SIGNALS:
     // The view moved past the oldest bar: ask for more history.
     void olderBarsRequested();
+    // The user changed a display switch on the chart's own controls (the
+    // volume panel, the storage and bar-trend mode menus).
+    void switchesChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -69,14 +74,24 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void updateInput();
+    void buildSwitchControls();
+    // The controls follow the switches and the layout of the last pass.
+    void placeSwitchControls();
+    void changeSwitch(const std::function<void(KChartSwitches&)>& change);
 
     QImage m_image;
     KChartSizeControl* m_size;
+    // PanelShowVol: SpeedButtonShowVol and SpeedButtonShowEnergyPercent.
+    QWidget* m_volumePanel = nullptr;
+    QToolButton* m_showVolume = nullptr;
+    QToolButton* m_showEnergyPercent = nullptr;
+    // PanelSwitchEnergyAvg and PanelSwitchTrend: the storage and bar-trend
+    // modes, shown while their panes are.
+    QToolButton* m_storageMode = nullptr;
+    QToolButton* m_barTrendMode = nullptr;
     std::unique_ptr<C_K_CHART> m_chart;
     std::unique_ptr<DayChartRenderer> m_renderer;
     bool m_simplified;
-    int m_firstVisible = 0;
 };
 
-}  // namespace vxap
+} // namespace vxap

@@ -155,7 +155,7 @@ void TFormClient::buildTabs()
     connect(m_nameList, &StringGridStockName::rowClicked, this, [this] { m_pageAreaFlag = false; });
     connect(m_nameList, &StringGridStockName::visibleRowsChanged, this, &TFormClient::requestListPrices);
     connect(m_nameList, &StringGridStockName::layoutRequested, this, [this] { postAppMessage(this, kArrange); });
-    connect(m_nameList, &StringGridStockName::spacePressed, this, &TFormClient::toggleChangeDisplay);
+    connect(m_nameList, &StringGridStockName::spacePressed, this, &TFormClient::spaceKey);
     // Until the source buttons exist: the list sources with data, by menu.
     m_nameList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_nameList, &QWidget::customContextMenuRequested, this,
@@ -185,6 +185,7 @@ void TFormClient::buildTabs()
             sheet->layout()->addWidget(m_dayChart);
             connect(m_dayChart, &DayChartView::olderBarsRequested, this,
                     [this] { send(codeRequest(11, "1", m_windowNumber)); });
+            connect(m_dayChart, &DayChartView::switchesChanged, this, &TFormClient::takeChartSwitches);
             // The chart's own commands sit on its context menu.
             auto* saveProfit = new QAction(editionText("決策日  績效表", "决策日  绩效表"), m_dayChart);
             saveProfit->setObjectName(QStringLiteral("SpeedButtonSaveProfit"));
@@ -320,6 +321,17 @@ void TFormClient::applyChartSwitches()
     sw.storageMarks = m_settings.showStorageMark;
     sw.barTrend = m_settings.showBarTrend;
     sw.showVolume = m_settings.showVol;
+    sw.storageMode = quint8(m_settings.stockEnergyCount);
+    sw.barTrendMode = m_settings.stockBarTrendCount == 1 ? 1 : 0; // a mode of 0..1 kept as a count of 0..4
+}
+
+void TFormClient::takeChartSwitches()
+{
+    // The day chart's own controls changed a switch: the window keeps it.
+    const KChartSwitches& sw = m_dayChart->chart().switches();
+    m_settings.showVol = sw.showVolume;
+    m_settings.stockEnergyCount = sw.storageMode;
+    m_settings.stockBarTrendCount = sw.barTrendMode;
 }
 
 void TFormClient::SaveProfit()
@@ -844,6 +856,7 @@ bool TFormClient::HandleKey(int key)
     case Qt::Key_Equal:
     case Qt::Key_Minus:
     case Qt::Key_Plus:
+    case Qt::Key_Space:
         if (activeTab() == FuncTab::DayK)
             return m_dayChart->chartKey(key);
         return false;
@@ -901,10 +914,17 @@ bool TFormClient::HandleKey(int key)
     return true;
 }
 
+void TFormClient::spaceKey()
+{
+    // The shared change display, then the active chart like any other key.
+    toggleChangeDisplay();
+    HandleKey(Qt::Key_Space);
+}
+
 void TFormClient::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space) {
-        toggleChangeDisplay();
+        spaceKey();
         event->accept();
         return;
     }
@@ -965,6 +985,8 @@ void TFormClient::routePayload(const char* payload, int length, int code)
 
 void TFormClient::routeDayPayload(Route route, const QByteArray& payload)
 {
+    // Each load draws the chart when it should (a full load when the profit
+    // values that follow it arrive): the window does not draw it again.
     C_K_CHART& chart = m_dayChart->chart();
     const QByteArray code = m_current.codeText();
     const char* data = payload.constData();
@@ -1000,7 +1022,6 @@ void TFormClient::routeDayPayload(Route route, const QByteArray& payload)
     default:
         return;
     }
-    m_dayChart->redraw();
 }
 
 void TFormClient::handleMessage(int number, std::intptr_t wParam, std::intptr_t lParam)
@@ -1023,7 +1044,6 @@ void TFormClient::handleMessage(int number, std::intptr_t wParam, std::intptr_t 
                 m_dayChart->chart().SetProfitValues(copy.constData(), int(copy.size()));
             else
                 m_dayChart->chart().LoadEnergyValues(copy.constData(), int(copy.size()));
-            m_dayChart->redraw();
         }
         break;
     case kRefreshActiveChart:

@@ -129,6 +129,7 @@ private:
     bool tabShown(FuncTab tab) const;
     void storeBounds();
     void applyChartSwitches();
+    void takeChartSwitches();
     void takeList(const std::vector<STOCK_NAME>& records, const QString& emptyMessage);
     void alert(const QString& text);
     void onListActivated(const STOCK_NAME& record);
@@ -137,6 +138,7 @@ private:
     void sendVisibleQuotes();
     bool currentStockKnown() const;
     void toggleChangeDisplay();
+    void spaceKey();
     void showSourceMenu(const QPoint& at);
     void selectCategoryTag(quint32 tag);
     void takeQuoteSelection();

@@ -31,28 +31,29 @@ DayBar makeBar(int day, double o, double h, double l, double c)
     return b;
 }
 
-// A chart with its image, bars, frame info and a hand-driven clock.
+// A chart with its image, bars, frame info, view state, stock and a
+// hand-driven clock, owned as the engine owns them.
 struct Chart {
     QImage image { 800, 500, QImage::Format_RGB32 };
     std::vector<DayBar> bars;
     K_CHAR_FRAME_INFO info = zeroFrameInfo();
-    int firstVisible = 0;
+    DayChartViewState view;
+    int& firstVisible = view.firstVisible;
+    DayChartStock stock;
     qint64 clock = 0;
     DayChartRenderer renderer { &image };
 
     Chart()
     {
         renderer.setClock([this] { return clock; });
-    }
-    bool draw()
-    {
         DayChartInput in;
-        in.bars = bars;
+        in.bars = &bars;
         in.info = &info;
-        in.firstVisible = &firstVisible;
+        in.view = &view;
+        in.stock = [this] { return stock; };
         renderer.setInput(in);
-        return renderer.DrawChart();
     }
+    bool draw() { return renderer.DrawChart(); }
     QColor at(double x, double y) const { return image.pixelColor(int(x), int(y)); }
     // A pixel no drawing pass leaves: still there means nothing was redrawn.
     QPoint plantMarker()
@@ -93,6 +94,11 @@ private Q_SLOTS:
     void textBlocksRedrawnOnlyWhenOverwritten();
     void redrawKeepsTheSelectionOnNarrowBars();
     void sharedColumnShowsItsExtremes();
+    void denseViewMarksAndLabelsComeFromEveryBar();
+    void strongAuxiliaryMarksAsDrawn_data();
+    void strongAuxiliaryMarksAsDrawn();
+    void readoutStockAndResult_data();
+    void readoutStockAndResult();
     void optionHintAlternates_data();
     void optionHintAlternates();
     void exportNeedsMoreThanTwoBars();
@@ -248,12 +254,13 @@ void TestDayChartDraw::theMonotonicClockByDefault()
     for (int i = 0; i < 60; ++i)
         bars.push_back(makeBar(i, 100, 104, 96, 100 + i % 5));
     K_CHAR_FRAME_INFO info = zeroFrameInfo();
-    int firstVisible = 0;
+    DayChartViewState view;
+    const int& firstVisible = view.firstVisible;
     DayChartRenderer renderer(&image);
     DayChartInput in;
-    in.bars = bars;
+    in.bars = &bars;
     in.info = &info;
-    in.firstVisible = &firstVisible;
+    in.view = &view;
     renderer.setInput(in);
     QVERIFY(renderer.DrawChart());
     QVERIFY(renderer.RefreshOverlay());
@@ -461,8 +468,8 @@ void TestDayChartDraw::markGlyphs()
     c.bars[12].markCode = mark;
     QVERIFY(c.draw());
     c.save(QTest::currentDataTag() == QByteArray("H: filled circle above the high") ? "daychart_glyph_circle.png"
-            : above                                                                   ? "daychart_glyph_sell.png"
-                                                                                      : "daychart_glyph_buy.png");
+            : above                                                                 ? "daychart_glyph_sell.png"
+                                                                                    : "daychart_glyph_buy.png");
     const BarGeometry g = c.renderer.geometry()[12];
     const QColor colour(above ? pal.sellArrow : pal.buyArrow);
     const double dir = above ? -1 : 1; // away from the bar
@@ -531,7 +538,9 @@ void TestDayChartDraw::trendColumns()
     c.bars[4].navigationPrice = 105;
     c.bars[4].directionPrice = 103;
     QVERIFY(c.draw());
-    c.save(trend && longTrend ? "daychart_trend_compare.png" : trend ? "daychart_trend.png" : "daychart_trend_long.png");
+    c.save(trend && longTrend ? "daychart_trend_compare.png"
+            : trend           ? "daychart_trend.png"
+                              : "daychart_trend_long.png");
     const auto g = c.renderer.geometry();
     const QColor up(255, 255, 0), down(0, 255, 255); // TrendUpColor, TrendDownColor
     const QColor upLight(255, 255, 96), downLight(160, 255, 255); // + 96 and + 160 a channel
@@ -698,6 +707,167 @@ void TestDayChartDraw::sharedColumnShowsItsExtremes()
     QCOMPARE(c.at(g[leader].centre, priceToY(c.info, 75)), up);
 }
 
+void TestDayChartDraw::denseViewMarksAndLabelsComeFromEveryBar()
+{
+    // 4,000 bars over some 700 pixels: most bars share a pixel column and
+    // draw nothing of their own, but they count for the marks and labels.
+    Chart c;
+    c.info.switches.buySellMarks = true;
+    for (int i = 0; i < 4000; ++i) {
+        c.bars.push_back(makeBar(i, 100, 101, 99, 100.5));
+        c.bars.back().navigationPrice = 100; // closes over the line: a run grows
+    }
+    QVERIFY(c.draw());
+    auto g = c.renderer.geometry();
+    int k = 2000; // a bar that starts a column, the next one sharing it
+    while (g[k].shared || !g[k + 1].shared)
+        ++k;
+    int shared = 3000;
+    while (!g[shared].shared)
+        ++shared;
+    // A plain B (the main force sold: no bold A), then two bars of the run:
+    // the second becomes the bold A, drawn or not.
+    c.bars[k].markCode = 'B';
+    c.bars[k].mainForceEnergy = -10;
+    c.bars[shared].high = 130;
+    c.bars[shared].low = 70;
+    QVERIFY(c.draw());
+    c.save("daychart_dense_marks.png");
+    QCOMPARE(c.renderer.drawnMark(k), 'B');
+    QCOMPARE(c.renderer.drawnMark(k + 1), ' ');
+    QCOMPARE(c.renderer.drawnMark(k + 2), 'A');
+    QCOMPARE(c.bars[k + 2].strongCode(), 'A');
+    QCOMPARE(c.renderer.drawnMark(k + 3), ' ');
+
+    // The highest high and the lowest low are a shared bar's: their labels
+    // stand over and under its column's wick.
+    g = c.renderer.geometry();
+    QVERIFY(g[shared].shared);
+    auto darkPixels = [&](int top, int bottom) {
+        int dark = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = px(g[shared].left) - 2; x < px(g[shared].left) + 40; ++x)
+                dark += qGray(c.image.pixel(x, y)) < 64 ? 1 : 0;
+        return dark;
+    };
+    const int high = px(priceToY(c.info, 130)), low = px(priceToY(c.info, 70));
+    QVERIFY2(darkPixels(high - 20, high - 5) > 10, "no label over the highest high");
+    QVERIFY2(darkPixels(low + 5, low + 20) > 10, "no label under the lowest low");
+}
+
+void TestDayChartDraw::strongAuxiliaryMarksAsDrawn_data()
+{
+    // Bars 9, 10 and 11 with the marks ComputeMarks gave them; bar 11 has an
+    // s or b mark, bar 10 the energies given. With the buy/sell switch alone
+    // only a strong s or b is drawn.
+    QTest::addColumn<QByteArray>("marks");
+    QTest::addColumn<int>("big"); // bar 11
+    QTest::addColumn<int>("mainForce"); // bar 11
+    QTest::addColumn<int>("bigBefore"); // bar 10
+    QTest::addColumn<bool>("overTheLine"); // bars 10 and 11 close over their navigation line
+    QTest::addColumn<bool>("strong");
+    QTest::newRow("s: strong") << QByteArray("  s") << 0 << 0 << 0 << false << true;
+    QTest::newRow("s: big and main force both buying") << QByteArray("  s") << 1 << 1 << 0 << false << false;
+    QTest::newRow("s after s") << QByteArray(" ss") << 0 << 0 << 0 << false << false;
+    QTest::newRow("s two bars after P") << QByteArray("P s") << 0 << 0 << 0 << false << false;
+    QTest::newRow("s: buying over the line") << QByteArray("  s") << 1 << 0 << 0 << true << false;
+    QTest::newRow("s: buying past 32 bits over the line")
+        << QByteArray("  s") << 2000000000 << 0 << 2000000000 << true << false;
+    QTest::newRow("b: strong") << QByteArray("  b") << 0 << 0 << 0 << true << true;
+    QTest::newRow("b: big and main force both selling") << QByteArray("  b") << -1 << -1 << 0 << true << false;
+    QTest::newRow("b after a B the pass made A") << QByteArray(" Bb") << 0 << 0 << 0 << true << false;
+    QTest::newRow("b: selling past 32 bits under the line")
+        << QByteArray("  b") << -2000000000 << 0 << -2000000000 << false << false;
+}
+
+void TestDayChartDraw::strongAuxiliaryMarksAsDrawn()
+{
+    QFETCH(QByteArray, marks);
+    QFETCH(int, big);
+    QFETCH(int, mainForce);
+    QFETCH(int, bigBefore);
+    QFETCH(bool, overTheLine);
+    QFETCH(bool, strong);
+    Chart c;
+    ChartPalette pal;
+    pal.sellArrow = qRgb(0, 0, 255);
+    pal.buyArrow = qRgb(255, 0, 255);
+    c.renderer.setPalette(pal);
+    c.info.switches.buySellMarks = true;
+    for (int i = 0; i < 30; ++i) {
+        c.bars.push_back(makeBar(i, 100, 104, 96, 101));
+        c.bars.back().navigationPrice = overTheLine ? 100 : 102;
+    }
+    for (int i = 0; i < 3; ++i)
+        c.bars[std::size_t(9 + i)].markCode = marks[i];
+    c.bars[11].bigEnergy = big;
+    c.bars[11].mainForceEnergy = mainForce;
+    c.bars[10].bigEnergy = bigBefore;
+    QVERIFY(c.draw());
+    const bool sell = marks[2] == 's';
+    QCOMPARE(c.bars[11].strongCode(), strong ? (sell ? 'p' : 'a') : char(0));
+    // The overlay draws the strong glyph: 10-pixel steps from the bar.
+    c.clock = 100;
+    QVERIFY(c.renderer.RefreshOverlay());
+    const BarGeometry g = c.renderer.geometry()[11];
+    const QRgb colour = sell ? pal.sellArrow : pal.buyArrow;
+    int glyph = 0;
+    for (int d = 8; d <= 42; ++d)
+        glyph += c.image.pixel(px(g.centre), px((sell ? g.yHigh - d : g.yLow + d))) == colour ? 1 : 0;
+    QCOMPARE(glyph > 0, strong);
+}
+
+void TestDayChartDraw::readoutStockAndResult_data()
+{
+    // 30 bars opening at 100, the last real one closing at 110: a stock
+    // held from the first bar made 10%.
+    QTest::addColumn<bool>("simplified");
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<QString>("market"); // the market name, or the prefix in the Simplified edition
+    QTest::addColumn<bool>("futures");
+    QTest::addColumn<QString>("stockLine");
+    QTest::addColumn<int>("heldResult");
+    QTest::newRow("market, code and name")
+        << false << QByteArray("1101") << u"市"_qs << false << u"市 1101 台泥"_qs << 10;
+    QTest::newRow("Simplified: prefix, the code after its letter")
+        << true << QByteArray("0600000") << u"沪"_qs << false << u"沪600000 台泥"_qs << 10;
+    QTest::newRow("index future: point value and margin")
+        << false << QByteArray("A001") << u"期"_qs << true << u"期 A001 台泥"_qs << 133;
+    QTest::newRow("B001 trades at its point value, no futures letter")
+        << false << QByteArray("B001") << u"期"_qs << false << u"期 B001 台泥"_qs << 160;
+    QTest::newRow("another future: no result")
+        << false << QByteArray("A999") << u"期"_qs << true << u"期 A999 台泥"_qs << 0;
+}
+
+void TestDayChartDraw::readoutStockAndResult()
+{
+    QFETCH(bool, simplified);
+    QFETCH(QByteArray, code);
+    QFETCH(QString, market);
+    QFETCH(bool, futures);
+    QFETCH(QString, stockLine);
+    QFETCH(int, heldResult);
+    Chart c;
+    c.renderer.setSimplifiedEdition(simplified);
+    for (int i = 0; i < 30; ++i)
+        c.bars.push_back(makeBar(i, 100, 112, 98, 100));
+    c.bars[28].close = 110;
+    c.stock.displayCode = code;
+    c.stock.hasDisplayCode = true;
+    c.stock.name = toWire(u"台泥"_qs);
+    (simplified ? c.stock.marketPrefix : c.stock.marketName) = toWire(market);
+    c.stock.futures = futures;
+    c.stock.profitAmount = 900;
+    c.stock.profitRate = 9;
+    QVERIFY(c.draw());
+    const QStringList lines = c.renderer.readoutText();
+    QCOMPARE(lines.value(0), stockLine);
+    QVERIFY2(lines.contains(editionText("獲利率:", "获利率:") + QStringLiteral("9%")
+                 + editionText(" 原獲率:", " 原获率:") + QStringLiteral("%1%").arg(heldResult)),
+        qPrintable(lines.join(u'|')));
+    QVERIFY(lines.contains(editionText("獲利額:", "获利额:") + QStringLiteral("900")));
+}
+
 void TestDayChartDraw::optionHintAlternates_data()
 {
     QTest::addColumn<QByteArray>("code");
@@ -719,16 +889,11 @@ void TestDayChartDraw::optionHintAlternates()
     for (int i = 0; i < 30; ++i)
         c.bars.push_back(makeBar(i, 16000, 16100, 15900, 16050));
     c.bars[28].markCode = 'B';
-    DayChartInput in;
-    in.bars = c.bars;
-    in.info = &c.info;
-    in.firstVisible = &c.firstVisible;
-    in.stock.displayCode = code;
-    in.stock.futures = true;
-    in.profitAmount = 500;
-    in.profitRate = 7;
-    c.renderer.setInput(in);
-    QVERIFY(c.renderer.DrawChart());
+    c.stock.displayCode = code;
+    c.stock.futures = true;
+    c.stock.profitAmount = 500;
+    c.stock.profitRate = 7;
+    QVERIFY(c.draw());
     QCOMPARE(c.renderer.selectedBar(), 28);
     const QImage result = c.readout();
     c.clock = DayChartRenderer::kReadoutPageMs;

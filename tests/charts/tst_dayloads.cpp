@@ -155,8 +155,8 @@ private Q_SLOTS:
         QTest::newRow("code not in the table") << fullPayload("9999", 2, 1, {}) << QByteArray() << -1;
         QTest::newRow("no count") << QByteArray("2330;2;") << QByteArray() << -1;
         QTest::newRow("no decimals terminator") << QByteArray("2330;2") << QByteArray() << -1;
-        QTest::newRow("ends inside the first bar")
-            << fullPayload("2330", 2, 4, {}) + QByteArray(10, '\1') << QByteArray() << 4;
+        QTest::newRow("ends inside the first bar: one zero bar")
+            << fullPayload("2330", 2, 4, {}) + QByteArray(10, '\1') << QByteArray() << 1;
     }
     void fullLoadDropsAndShortCounts()
     {
@@ -261,7 +261,7 @@ private Q_SLOTS:
         const QByteArray full
             = "3,2330,2,3;" + timed(kTue + 10 * kDay, "N100") + timed(kTue + 11 * kDay, "N100") + timed(0, "N100");
         e->LoadDayCoded(full.constData(), int(full.size()), 10, stock);
-        e->setBarsFromEnd(2);
+        e->viewState().barsFromEnd = 2;
 
         const QByteArray newer = "3,2330,2,1;" + timed(kTue + 10 * kDay, "N100");
         e->LoadDayCoded(newer.constData(), int(newer.size()), 11, stock);
@@ -313,8 +313,10 @@ private Q_SLOTS:
         QFETCH(int, total);
         QFETCH(int, firstVisible);
         auto e = engine();
-        const QByteArray p = "3,2330,2," + QByteArray::number(total) + ",0,2;"
+        QByteArray p = "3,2330,2," + QByteArray::number(total) + ",0," + QByteArray::number(total) + ';'
             + timed(kTue, "O10,N1000,O-10,Q5,SB,UA,V7") + timed(kTue + kDay, "N500,H-5");
+        for (int i = 2; i < total; ++i)
+            p += timed(kTue + i * kDay, "N500");
         e->LoadDayCompact(p.constData(), int(p.size()), 100, stock);
         QCOMPARE(e->count(), total);
         QCOMPARE(e->firstVisible(), firstVisible);
@@ -325,6 +327,63 @@ private Q_SLOTS:
         QCOMPARE(e->bars()[0].signals[1], 'A');
         QCOMPARE(e->bars()[1].high, 5.05);
         QCOMPARE(e->selectedBar(), total - 2);
+    }
+
+    // A count only caps the bars a load takes: the array grows as they
+    // arrive, so a short payload cannot make it large.
+    void announcedCountsOnlyCap_data()
+    {
+        QTest::addColumn<int>("form"); // 0 full, 10 and 11 coded, 1 text page, 100 compact
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<int>("count"); // after a coded load of 3 bars
+        const QByteArray bar = timed(kTue - 9 * kDay, "N100");
+        const QByteArray textBar = timed(kTue - 9 * kDay, "1,2,0.5,1.5,10,1.4,1.2,1.1,b,1,2,3,4,5,6,7,8");
+        QTest::newRow("full load of 32767 with one bar")
+            << 0 << fullPayload("2330", 2, 32767, { { kTue, 1, 2, 0.5, 1, 5, "1;1;1;B;" } }) << 1;
+        QTest::newRow("coded load of 100000 with one bar") << 10 << "3,2330,2,100000;" + bar << 1;
+        QTest::newRow("coded load of 100000 with no bar") << 10 << QByteArray("3,2330,2,100000;") << 1;
+        QTest::newRow("compact load of 100000 with one bar") << 100 << "3,2330,2,100000,0,100000;" + bar << 1;
+        QTest::newRow("older coded page of 99000 with two bars")
+            << 11 << "3,2330,2,99000;" + bar + timed(kTue - 8 * kDay, "N100") << 5;
+        QTest::newRow("older text page of 99000 with one bar") << 1 << "3,2330,99000;" + textBar << 4;
+        QTest::newRow("coded load of 2 carrying 3 bars") << 10 << "3,2330,2,2;" + bar + bar + bar << 2;
+    }
+    void announcedCountsOnlyCap()
+    {
+        QFETCH(int, form);
+        QFETCH(QByteArray, payload);
+        QFETCH(int, count);
+        auto e = engine();
+        const QByteArray three = "3,2330,2,3;" + timed(kTue, "N100") + timed(kTue + kDay, "N100") + timed(0, "N100");
+        e->LoadDayCoded(three.constData(), int(three.size()), 10, stock);
+        QCOMPARE(e->count(), 3);
+        if (form == 0)
+            e->LoadDayFull(payload.constData(), int(payload.size()), "2330");
+        else if (form == 1)
+            e->LoadDayTextPage(payload.constData(), int(payload.size()), stock);
+        else if (form == 100)
+            e->LoadDayCompact(payload.constData(), int(payload.size()), 100, stock);
+        else
+            e->LoadDayCoded(payload.constData(), int(payload.size()), form, stock);
+        QCOMPARE(e->count(), count);
+    }
+
+    // A compact load may come in parts: the parts after the first carry no
+    // total and continue the array up to the total of the first.
+    void compactLoadInParts()
+    {
+        auto e = engine();
+        const QByteArray first = "3,2330,2,4,0,2;" + timed(kTue, "N100") + timed(kTue + kDay, "N200");
+        e->LoadDayCompact(first.constData(), int(first.size()), 100, stock);
+        QCOMPARE(e->count(), 2);
+        const QByteArray rest
+            = "3,2330,2,0,2,3;" + timed(kTue + 2 * kDay, "N300") + timed(0, "N400") + timed(kTue + 4 * kDay, "N500");
+        e->LoadDayCompact(rest.constData(), int(rest.size()), 100, stock);
+        QCOMPARE(e->count(), 4); // the fifth bar is past the total
+        QCOMPARE(e->bars()[3].close, 4.0);
+        const QByteArray gap = "3,2330,2,0,6,1;" + timed(kTue + 6 * kDay, "N600");
+        e->LoadDayCompact(gap.constData(), int(gap.size()), 100, stock);
+        QCOMPARE(e->count(), 4);
     }
 
     // The forecast bar is any bar of the first day after 1970, not only
@@ -345,7 +404,8 @@ private Q_SLOTS:
         QFETCH(QString, textLabel);
         // Through a full load, as the service sends it.
         auto e = engine();
-        const QByteArray p = fullPayload("2330", 2, 2, { { kTue, 1, 1, 1, 1, 0, ";;;;" }, { time, 1, 1, 1, 1, 0, ";;;;" } });
+        const QByteArray p
+            = fullPayload("2330", 2, 2, { { kTue, 1, 1, 1, 1, 0, ";;;;" }, { time, 1, 1, 1, 1, 0, ";;;;" } });
         e->LoadDayFull(p.constData(), int(p.size()), "2330");
         QCOMPARE(e->count(), 2);
         QCOMPARE(QByteArray(e->bars()[1].dateText), toCodePage(label, true));

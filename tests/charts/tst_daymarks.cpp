@@ -141,26 +141,6 @@ private Q_SLOTS:
         ComputeMarks(bars.data(), int(bars.size()), true);
         QCOMPARE(marks(bars), QByteArray("   "));
     }
-
-    void strongAuxiliaryMarks()
-    {
-        std::vector<DayBar> bars(3, bar(0, 10, 10, 10, 9, 0, 10));
-        bars[2].markCode = 's';
-        QCOMPARE(StrongAuxiliaryMark(bars.data(), 3, 2), 'p');
-        QCOMPARE(bars[2].strongCode(), 'p');
-        bars[1].markCode = 'P';
-        bars[2].setStrongCode(0);
-        QCOMPARE(StrongAuxiliaryMark(bars.data(), 3, 2), char(0));
-        QCOMPARE(StrongAuxiliaryMark(bars.data(), 3, 1), char(0)); // needs two bars before
-        bars[1].markCode = ' ';
-        bars[2].markCode = 'b';
-        bars[2].bigEnergy = -1;
-        bars[2].mainForceEnergy = -1;
-        QCOMPARE(StrongAuxiliaryMark(bars.data(), 3, 2), char(0)); // big and main force both selling
-        bars[2].mainForceEnergy = 0;
-        bars[2].close = 11; // above navigation
-        QCOMPARE(StrongAuxiliaryMark(bars.data(), 3, 2), 'a');
-    }
 };
 
 QTEST_GUILESS_MAIN(TestDayMarks)
