@@ -17,6 +17,7 @@
 #include "platform/AppMessage.h"
 #include "platform/Fonts.h"
 #include "sim/SimServer.h"
+#include "platform/CredentialStore.h"
 #include "support/FakePrompter.h"
 
 #include <QAction>
@@ -150,6 +151,7 @@ class tst_DayTab : public QObject {
     std::unique_ptr<SimServer> m_server;
     std::unique_ptr<TFormMainAP> m_main;
     test::FakePrompter m_prompter;
+    MemoryCredentialStore m_credentials;
 
     TFormClient* client() const
     {
@@ -163,7 +165,8 @@ class tst_DayTab : public QObject {
         MainWindowOptions options;
         options.prompter = &m_prompter;
         options.fixedTarget = ServerTarget { "127.0.0.1", m_server->port() };
-        LoginInputs demo;
+        options.credentials = &m_credentials;  // never the desktop's keychain
+        AutoLogin demo;
         demo.account = "demo";
         demo.password = "demo1234";
         options.autoLogin = demo;
