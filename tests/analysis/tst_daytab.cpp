@@ -238,6 +238,8 @@ private Q_SLOTS:
     // once, when the profit values arrive.
     void aStockLoadIsDrawnOnce()
     {
+        // No live steps: a live update of the last bar is a drawing of its own.
+        m_server->setLiveRate(0);
         TFormClient* c = start();
         QVERIFY(c);
         MessageWatch watch;
