@@ -619,21 +619,10 @@ void TFormClient::handOver(const STOCK_NAME& stock)
 
 void TFormClient::selectForeignCategory(int tag)
 {
-    if (!m_main || !m_main->stockMaster())
-        return;
-    StockMaster* master = m_main->stockMaster();
     // The Simplified edition tells them by the code's prefix byte, the
     // Traditional one by kind 176 and the market byte.
-    const CategorySelector selector = editions().simplifiedEdition ? CategorySelector::foreignChina(tag)
-                                                                   : CategorySelector::kindMarket(176, tag);
-    const std::vector<STOCK_NAME> records = selectCategory(master->table(), selector, [master] { return master->ready(); });
-    if (records.empty()) {
-        const QByteArray text = emptyCategoryAlert(editions().simplifiedEdition);
-        sendAppMessage(m_main, msg::kAlertText, std::intptr_t(text.constData()));
-        return;
-    }
-    FillNameList(records, false);
-    postAppMessage(this, kArrange);
+    showCategory(editions().simplifiedEdition ? CategorySelector::foreignChina(tag)
+                                              : CategorySelector::kindMarket(176, tag));
 }
 
 void TFormClient::alert(const QString& text)
@@ -813,13 +802,15 @@ void TFormClient::showSourceMenu(const QPoint& at)
     menu.exec(at);
 }
 
-void TFormClient::selectCategoryTag(quint32 tag)
+void TFormClient::selectCategoryTag(quint32 tag) { showCategory(CategorySelector::groupTag(tag)); }
+
+void TFormClient::showCategory(const CategorySelector& selector)
 {
     if (!m_main || !m_main->stockMaster())
         return;
     StockMaster* master = m_main->stockMaster();
     const std::vector<STOCK_NAME> records
-        = selectCategory(master->table(), CategorySelector::groupTag(tag), [master] { return master->ready(); });
+        = selectCategory(master->table(), selector, [master] { return master->ready(); });
     if (records.empty()) {
         const QByteArray text = emptyCategoryAlert(editions().simplifiedEdition);
         sendAppMessage(m_main, msg::kAlertText, std::intptr_t(text.constData()));

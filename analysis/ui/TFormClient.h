@@ -28,6 +28,7 @@ class QSplitter;
 namespace vxap {
 
 class C_CIRCLE_SHOW;
+struct CategorySelector;
 class C_QUOTE;
 class DayChartView;
 class QuoteGridView;
@@ -116,6 +117,8 @@ private:
     void RefreshActiveChart();
     void ArrangeWindow();
     void selectForeignCategory(int tag);
+    // SelectCategory: the list of a category, or the empty alert.
+    void showCategory(const CategorySelector& selector);
     // Message 1035: the name list takes the shared price switch.
     void takeSharedPriceSwitch();
     // Message 5: single click and the side of the name list.

@@ -2,10 +2,12 @@
 // response headers from a tunnelled stream.
 
 #include "feed/core/ProxyHandshake.h"
+#include "support/WireBytes.h"
 
 #include <QTest>
 
 using namespace vxap;
+using vxap::test::bytes;
 
 namespace {
 ProxySettings proxy(ProxySettings::Kind kind, const QString& user = {}, const QString& password = {})
@@ -16,13 +18,6 @@ ProxySettings proxy(ProxySettings::Kind kind, const QString& user = {}, const QS
     p.user = user;
     p.password = password;
     return p;
-}
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(char(v));
-    return b;
 }
 }  // namespace
 

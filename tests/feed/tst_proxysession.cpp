@@ -8,6 +8,7 @@
 #include "feed/core/FeedSession.h"
 #include "feed/core/MessageDispatcher.h"
 #include "feed/core/ProxyHandshake.h"
+#include "support/WireBytes.h"
 #include "foundation/Edition.h"
 #include "foundation/ServiceConstants.h"
 #include "sim/SimEncoder.h"
@@ -29,6 +30,7 @@
 #include <memory>
 
 using namespace vxap;
+using vxap::test::bytes;
 using namespace vxap::sim;
 using vxap::test::ProxyKind;
 using vxap::test::ProxyProcess;
@@ -72,13 +74,6 @@ struct RecordingFrames : FeedConnection::FrameHandler {
     void dispatchFrame(quint8, char* payload, int length) override { payloads << QByteArray(payload, length); }
 };
 
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(char(v));
-    return b;
-}
 }  // namespace
 
 class tst_ProxySession : public QObject {

@@ -7,10 +7,20 @@
 #include <QByteArray>
 
 #include <cstring>
+#include <initializer_list>
 
 #include <zlib.h>
 
 namespace vxap::test {
+
+// Bytes written out as numbers.
+inline QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray b;
+    for (int v : values)
+        b.append(char(v));
+    return b;
+}
 
 inline QByteArray serverScramble(QByteArray plain)
 {
