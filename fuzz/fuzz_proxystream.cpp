@@ -17,11 +17,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int n = static_cast<int>(size - 2);
     (void)vxap::readProxyReply(kind, QByteArray(bytes, n));
 
+    // The high bit of the first byte: a CONNECT tunnel, where only the rest
+    // of the proxy's reply header is removed.
+    const bool connectTunnel = (data[0] & 0x80) != 0;
     vxap::HttpHeaderSkipper whole;
+    whole.setLeadingHeaderOnly(connectTunnel);
     QByteArray once;
+    if (connectTunnel)
+        whole.continueHeader();
     whole.process(bytes, n, once);
 
     vxap::HttpHeaderSkipper pieces;
+    pieces.setLeadingHeaderOnly(connectTunnel);
+    if (connectTunnel)
+        pieces.continueHeader();
     QByteArray cut;
     for (int at = 0; at < n; at += int(piece))
         pieces.process(bytes + at, std::min(int(piece), n - at), cut);

@@ -558,10 +558,10 @@ void TFormClient::ArrangeWindow()
 
 bool TFormClient::eventFilter(QObject* watched, QEvent* event)
 {
-    // A click on a chart (or anywhere in the pages) puts the window's
+    // Only the chart images are watched: a click on one puts the window's
     // attention on the page area.
-    if (event->type() == QEvent::MouseButtonPress && watched != m_nameList->viewport())
-        m_pageAreaFlag = true;  // only the chart images are watched
+    if (event->type() == QEvent::MouseButtonPress)
+        m_pageAreaFlag = true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -547,10 +547,8 @@ void FeedSession::onDisconnected()
 
 void FeedSession::onConnectTimer()
 {
-    if (!m_connectAllowed) {
-        m_connectTimer.setInterval(m_connectRetryMs);  // never a busy wait
-        return;
-    }
+    if (!m_connectAllowed)
+        return;  // the interval is never 0: this is no busy wait
     m_connectTimer.stop();
     postAppMessage(this, msg::kConnect);
     m_connectTimer.setInterval(m_connectRetryMs);
