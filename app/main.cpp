@@ -156,7 +156,7 @@ int main(int argc, char* argv[])
     if (quitRequested)
         return 0; // ended while the credential store was asked
 
-    SingleInstance instance{QLatin1String(kSingleInstanceName)};
+    SingleInstance instance { QLatin1String(kSingleInstanceName) };
     if (!instance.claim()) {
         if (instance.runningAnswered())
             std::fprintf(stderr, "vxap: %s is already running; it was asked to come to the front\n", kProductName);
@@ -203,9 +203,8 @@ int main(int argc, char* argv[])
         options.autoLogin = values;
         options.fixedTarget.reset();
     }
-    options.analysisWindowFactory = [](TFormMainAP* main, int number) -> QWidget* {
-        return new TFormClient(main, number);
-    };
+    options.analysisWindowFactory
+        = [](TFormMainAP* main, int number) -> QWidget* { return new TFormClient(main, number); };
     TFormMainAP mainWindow(options);
     window = &mainWindow;
 

@@ -53,4 +53,4 @@ std::string lzoPacked(vxap::W_LZO1X_Compressor& lzo, std::string plain)
     return packed;
 }
 
-}  // namespace
+} // namespace

@@ -43,7 +43,7 @@ std::string recordedStream(std::size_t* payloadBytes)
     std::string stream;
     *payloadBytes = 0;
     for (int i = 0; i < 300; ++i) {
-        const std::size_t size = 2000 + std::size_t(i % 7) * 9000;  // 2 KB .. 56 KB of records
+        const std::size_t size = 2000 + std::size_t(i % 7) * 9000; // 2 KB .. 56 KB of records
         const std::string plain = records(size);
         std::string packed = i % 3 == 0 ? zlibPacked(plain) : lzoPacked(lzo, plain);
         if (packed.size() > 32767 || packed.empty() || (i % 3 != 0 && packed[0] == 'x'))
@@ -57,7 +57,10 @@ std::string recordedStream(std::size_t* payloadBytes)
 
 class DecompressingSink : public vxap::FrameReader::Sink {
 public:
-    DecompressingSink() : dispatcher(&windows) {}
+    DecompressingSink()
+        : dispatcher(&windows)
+    {
+    }
     void frameReceived(quint8 type, char* payload, int length) override
     {
         if (type == 5)
@@ -68,8 +71,8 @@ public:
         else
             ++failures;
     }
-    void frameProgress(int, int) override {}
-    void frameStalled() override {}
+    void frameProgress(int, int) override { }
+    void frameStalled() override { }
 
     vxap::AnalysisWindows windows;
     vxap::MessageDispatcher dispatcher;
@@ -77,7 +80,7 @@ public:
     int failures = 0;
 };
 
-constexpr std::size_t kReceiveChunk = 8192;  // what one polling step typically takes
+constexpr std::size_t kReceiveChunk = 8192; // what one polling step typically takes
 
 void BM_ReceivePipeline(benchmark::State& state)
 {
@@ -108,8 +111,8 @@ void BM_FrameCutOnly(benchmark::State& state)
     struct CountingSink : vxap::FrameReader::Sink {
         int frames = 0;
         void frameReceived(quint8, char*, int) override { ++frames; }
-        void frameProgress(int, int) override {}
-        void frameStalled() override {}
+        void frameProgress(int, int) override { }
+        void frameStalled() override { }
     } sink;
     for (auto _ : state) {
         for (std::size_t at = 0; at < wire.size(); at += kReceiveChunk) {
@@ -138,7 +141,7 @@ void BM_MemcpyWire(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(wire.size()));
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_ReceivePipeline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameCutOnly)->Unit(benchmark::kMillisecond);

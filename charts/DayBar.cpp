@@ -23,11 +23,12 @@ template <typename T> void writeField(char* out, std::size_t offset, const T& fi
 // they are.
 #define VXAP_DAYBAR_NUMBERS(X)                                                                                         \
     X(barTime)                                                                                                         \
-    X(open) X(high) X(low) X(close) X(decisionPrice) X(navigationPrice) X(directionPrice) X(storageEnergy)             \
-        X(storageAverage) X(storageMove) X(closeToDecision) X(breakLevel) X(energyPercent) X(referencePrice) X(volume) \
-            X(retailEnergy) X(midEnergy) X(bigEnergy) X(mainForceEnergy) X(scratchLeftX) X(scratchRightX)              \
-                X(scratchLeftX2) X(scratchBodyWidth) X(scratchCentreX) X(scratchHighY) X(scratchLowY) X(scratchOpenY)  \
-                    X(scratchCloseY) X(scratchBarStep) X(markFlags)
+    X(open)                                                                                                            \
+    X(high) X(low) X(close) X(decisionPrice) X(navigationPrice) X(directionPrice) X(storageEnergy) X(storageAverage)   \
+        X(storageMove) X(closeToDecision) X(breakLevel) X(energyPercent) X(referencePrice) X(volume) X(retailEnergy)   \
+            X(midEnergy) X(bigEnergy) X(mainForceEnergy) X(scratchLeftX) X(scratchRightX) X(scratchLeftX2)             \
+                X(scratchBodyWidth) X(scratchCentreX) X(scratchHighY) X(scratchLowY) X(scratchOpenY) X(scratchCloseY)  \
+                    X(scratchBarStep) X(markFlags)
 
 #define VXAP_DAYBAR_BYTES(X) X(pad4) X(pad56) X(dateText) X(signals) X(pad268) X(markCode) X(pad275)
 

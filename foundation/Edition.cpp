@@ -38,9 +38,15 @@ EditionSwitches& current()
     static EditionSwitches switches;
     return switches;
 }
-}  // namespace
+} // namespace
 
-const EditionSwitches& editions() { return current(); }
-void setEditions(const EditionSwitches& switches) { current() = switches; }
+const EditionSwitches& editions()
+{
+    return current();
+}
+void setEditions(const EditionSwitches& switches)
+{
+    current() = switches;
+}
 
-}  // namespace vxap
+} // namespace vxap

@@ -8,9 +8,9 @@
 namespace vxap {
 
 struct EditionSwitches {
-    bool simplifiedEdition = true;    // GBK texts, "C_" data files; "TAIWAN" turns it off
-    bool traditionalLocale = false;   // system language zh_TW / zh_HK / zh_MO
-    QString commandLineHost;          // from "IP:" + host
+    bool simplifiedEdition = true; // GBK texts, "C_" data files; "TAIWAN" turns it off
+    bool traditionalLocale = false; // system language zh_TW / zh_HK / zh_MO
+    QString commandLineHost; // from "IP:" + host
     bool hasCommandLineHost = false;
 
     bool traditionalEdition() const { return !simplifiedEdition; }
@@ -28,4 +28,4 @@ bool isTraditionalLocale(const QString& localeName);
 const EditionSwitches& editions();
 void setEditions(const EditionSwitches& switches);
 
-}  // namespace vxap
+} // namespace vxap

@@ -19,8 +19,14 @@ QString fromCodePage(const QByteArray& bytes, bool simplifiedEdition)
     return decoder.decode(bytes);
 }
 
-QByteArray toWire(const QString& text) { return toCodePage(text, editions().simplifiedEdition); }
-QString fromWire(const QByteArray& bytes) { return fromCodePage(bytes, editions().simplifiedEdition); }
+QByteArray toWire(const QString& text)
+{
+    return toCodePage(text, editions().simplifiedEdition);
+}
+QString fromWire(const QByteArray& bytes)
+{
+    return fromCodePage(bytes, editions().simplifiedEdition);
+}
 
 QByteArray editionBytes(const char* traditional, const char* simplified)
 {
@@ -32,4 +38,4 @@ QString editionText(const char* traditional, const char* simplified)
     return QString::fromUtf8(editions().simplifiedEdition ? simplified : traditional);
 }
 
-}  // namespace vxap
+} // namespace vxap

@@ -22,4 +22,4 @@ QString fromWire(const QByteArray& bytes);
 QByteArray editionBytes(const char* traditional, const char* simplified);
 QString editionText(const char* traditional, const char* simplified);
 
-}  // namespace vxap
+} // namespace vxap

@@ -11,12 +11,12 @@ namespace vxap {
 // The client's protocol version, compared as a decimal number with the
 // thresholds below.
 inline constexpr char kClientVersion[] = "2.2196";
-inline constexpr double kVersionPlainPayloads = 1.04;  // at or below: payloads are not compressed
-inline constexpr double kVersionLzoPayloads = 1.21;    // at or above: non-zlib payloads are LZO1X
+inline constexpr double kVersionPlainPayloads = 1.04; // at or below: payloads are not compressed
+inline constexpr double kVersionLzoPayloads = 1.21; // at or above: non-zlib payloads are LZO1X
 
 // Buffer sizes of the receive side and the request side.
-inline constexpr int kPayloadCapacity = 140000;  // RecvRing, FramePayload, decompressed output
-inline constexpr int kRequestCapacity = 60000;   // RequestBuffer, PackScratch
+inline constexpr int kPayloadCapacity = 140000; // RecvRing, FramePayload, decompressed output
+inline constexpr int kRequestCapacity = 60000; // RequestBuffer, PackScratch
 
 // Identity of the installation.
 inline constexpr char kProductName[] = "VxAP";
@@ -24,8 +24,8 @@ inline constexpr char kSettingsOrganization[] = "QVR";
 inline constexpr char kSettingsApplication[] = "vxap";
 inline constexpr char kRegistryRoot[] = "Software\\QVR\\VxAP_RB";
 inline constexpr char kSingleInstanceName[] = "QvrVxApRB";
-inline constexpr char kWorkDirSimplified[] = "QVRVX_CN";   // under the home folder
-inline constexpr char kWorkDirTraditional[] = "QVRVX_TW";  // under the home folder
+inline constexpr char kWorkDirSimplified[] = "QVRVX_CN"; // under the home folder
+inline constexpr char kWorkDirTraditional[] = "QVRVX_TW"; // under the home folder
 
 // Main connection scrambling. Received bytes: ((b ^ kRxXorKey) - kRxSubtrahend);
 // sent bytes: ((b + kTxAddend) ^ kTxXorKey); all modulo 256.
@@ -64,6 +64,6 @@ inline constexpr quint16 kPortService = 18543;
 // Built-in service domains and the prefixes a stored domain must start with.
 inline constexpr char kDefaultDomain1[] = "vxap-quote.example.net";
 inline constexpr char kDefaultDomain2[] = "vxap-data.example.net";
-inline constexpr const char* kServiceDomainPrefixes[] = {"vxap-"};
+inline constexpr const char* kServiceDomainPrefixes[] = { "vxap-" };
 
-}  // namespace vxap
+} // namespace vxap

@@ -62,25 +62,31 @@ QString joinKey(const QString& group, const QString& name)
     return group.isEmpty() ? name : group + QLatin1Char('/') + name;
 }
 
-}  // namespace
+} // namespace
 
 SettingsLocation defaultSettingsLocation()
 {
     const QSettings machine(QSettings::IniFormat, QSettings::SystemScope, QLatin1String(kSettingsOrganization),
-                            QLatin1String(kSettingsApplication));
+        QLatin1String(kSettingsApplication));
     const QSettings user(QSettings::IniFormat, QSettings::UserScope, QLatin1String(kSettingsOrganization),
-                         QLatin1String(kSettingsApplication));
-    return {machine.fileName(), user.fileName()};
+        QLatin1String(kSettingsApplication));
+    return { machine.fileName(), user.fileName() };
 }
 
 SettingsLocation settingsLocationInDir(const QString& dir)
 {
     const QDir d(dir);
-    return {d.absoluteFilePath(QStringLiteral("vxap.ini")), d.absoluteFilePath(QStringLiteral("user/vxap.ini"))};
+    return { d.absoluteFilePath(QStringLiteral("vxap.ini")), d.absoluteFilePath(QStringLiteral("user/vxap.ini")) };
 }
 
-void setSettingsLocation(const SettingsLocation& location) { currentLocation() = location; }
-SettingsLocation settingsLocation() { return currentLocation(); }
+void setSettingsLocation(const SettingsLocation& location)
+{
+    currentLocation() = location;
+}
+SettingsLocation settingsLocation()
+{
+    return currentLocation();
+}
 
 void setRegisterErrorHandler(RegisterErrorHandler handler)
 {
@@ -135,7 +141,8 @@ QString normalizeKeyPath(const QString& keyPath)
 }
 
 C_REGISTER::C_REGISTER(const QString& subKey, RegistryRoot root, bool readOnly)
-    : m_group(normalizeKeyPath(subKey)), m_readOnly(readOnly)
+    : m_group(normalizeKeyPath(subKey))
+    , m_readOnly(readOnly)
 {
     const SettingsLocation location = currentLocation();
     const QString& first = root == RegistryRoot::LocalMachine ? location.machineFile : location.userFile;
@@ -349,4 +356,4 @@ bool WriteSetting(const QString& keyPath, const QString& name, const QString& te
     return reg.writeString(name, text);
 }
 
-}  // namespace vxap
+} // namespace vxap

@@ -21,8 +21,8 @@ namespace vxap {
 enum class RegistryRoot { LocalMachine, CurrentUser };
 
 struct SettingsLocation {
-    QString machineFile;  // tried first
-    QString userFile;     // fallback
+    QString machineFile; // tried first
+    QString userFile; // fallback
 };
 
 // The platform's usual places (system and user configuration folders).
@@ -60,8 +60,8 @@ public:
     // a full path starting with the root key path is accepted too. A
     // read-only accessor opens only the given root's file and stays closed,
     // quietly, when the key is absent there.
-    explicit C_REGISTER(const QString& subKey = QString(), RegistryRoot root = RegistryRoot::LocalMachine,
-                        bool readOnly = false);
+    explicit C_REGISTER(
+        const QString& subKey = QString(), RegistryRoot root = RegistryRoot::LocalMachine, bool readOnly = false);
     ~C_REGISTER();
     C_REGISTER(const C_REGISTER&) = delete;
     C_REGISTER& operator=(const C_REGISTER&) = delete;
@@ -114,4 +114,4 @@ bool WriteSetting(const QString& keyPath, const QString& name, const QString& te
 // surrounding slashes removed.
 QString normalizeKeyPath(const QString& keyPath);
 
-}  // namespace vxap
+} // namespace vxap

@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    QStringList arguments{QStringLiteral("vxap")};
+    QStringList arguments { QStringLiteral("vxap") };
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     for (const QByteArray& part : bytes.split('\0'))
         arguments << QString::fromUtf8(part);

@@ -16,20 +16,21 @@ namespace {
 
 class FuzzSink : public vxap::FrameReader::Sink {
 public:
-    FuzzSink() : m_dispatcher(&m_windows)
+    FuzzSink()
+        : m_dispatcher(&m_windows)
     {
         using D = vxap::MessageDispatcher::Decompression;
-        m_dispatcher.setRoute(0, {D::KeepOnFailure, {}, [this](char* p, int n) {
+        m_dispatcher.setRoute(0, { D::KeepOnFailure, {}, [this](char* p, int n) {
                                       const vxap::LoginReply reply = vxap::parseLoginReply(p, n, 2.2196);
                                       if (reply.hasUserSection)
                                           vxap::applyUserSection(reply.userSection, 2.2196, m_table);
-                                  }});
-        m_dispatcher.setRoute(253, {D::Required, {}, [this](char* p, int n) {
+                                  } });
+        m_dispatcher.setRoute(253, { D::Required, {}, [this](char* p, int n) {
                                         vxap::parseAccountConfig(p, n);
                                         vxap::applyServiceKeys(vxap::accountConfigRest(p, n), "demo", m_addresses);
-                                    }});
-        m_dispatcher.setRoute(239, {D::Required, {}, [](char* p, int n) { vxap::parseServerList(p, n); }});
-        m_dispatcher.setRoute(255, {D::None, {}, [](char* p, int n) { vxap::parseServerList(p, n); }});
+                                    } });
+        m_dispatcher.setRoute(239, { D::Required, {}, [](char* p, int n) { vxap::parseServerList(p, n); } });
+        m_dispatcher.setRoute(255, { D::None, {}, [](char* p, int n) { vxap::parseServerList(p, n); } });
     }
     void frameReceived(quint8 type, char* payload, int length) override
     {
@@ -37,8 +38,8 @@ public:
             __builtin_trap();
         m_dispatcher.dispatchFrame(type, payload, length);
     }
-    void frameProgress(int, int) override {}
-    void frameStalled() override {}
+    void frameProgress(int, int) override { }
+    void frameStalled() override { }
 
 private:
     vxap::AnalysisWindows m_windows;
@@ -47,7 +48,7 @@ private:
     vxap::ServiceAddresses m_addresses;
 };
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -26,4 +26,4 @@ bool sendAppMessage(QObject* target, int number, std::intptr_t wParam, std::intp
     return message.isAccepted();
 }
 
-}  // namespace vxap
+} // namespace vxap

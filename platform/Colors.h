@@ -13,11 +13,14 @@ constexpr QRgb rgbFromTColor(std::uint32_t bbggrr)
     return qRgb(int(bbggrr & 0xFF), int((bbggrr >> 8) & 0xFF), int((bbggrr >> 16) & 0xFF));
 }
 
-inline QColor colorFromTColor(std::uint32_t bbggrr) { return QColor(rgbFromTColor(bbggrr)); }
+inline QColor colorFromTColor(std::uint32_t bbggrr)
+{
+    return QColor(rgbFromTColor(bbggrr));
+}
 
 constexpr std::uint32_t tcolorFromRgb(QRgb rgb)
 {
     return std::uint32_t(qRed(rgb)) | (std::uint32_t(qGreen(rgb)) << 8) | (std::uint32_t(qBlue(rgb)) << 16);
 }
 
-}  // namespace vxap
+} // namespace vxap

@@ -6,11 +6,13 @@ namespace vxap {
 
 void installFontSubstitutions()
 {
-    QFont::insertSubstitutions(QStringLiteral("宋体"), QStringList{QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN")});
+    QFont::insertSubstitutions(
+        QStringLiteral("宋体"), QStringList { QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN") });
     QFont::insertSubstitutions(QStringLiteral("新宋体"),
-                               QStringList{QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("Noto Sans CJK SC")});
-    QFont::insertSubstitutions(QStringLiteral("細明體"), QStringList{QStringLiteral("AR PL UMing TW"), QStringLiteral("Noto Sans Mono CJK TC")});
-    QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"), QStringList{QStringLiteral("DejaVu Sans")});
+        QStringList { QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("Noto Sans CJK SC") });
+    QFont::insertSubstitutions(QStringLiteral("細明體"),
+        QStringList { QStringLiteral("AR PL UMing TW"), QStringLiteral("Noto Sans Mono CJK TC") });
+    QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"), QStringList { QStringLiteral("DejaVu Sans") });
 }
 
 QFont editionMainFont(bool simplifiedEdition)
@@ -28,9 +30,15 @@ QFont& storedFont()
     static QFont font;
     return font;
 }
-}  // namespace
+} // namespace
 
-const QFont& mainFont() { return storedFont(); }
-void setMainFont(const QFont& font) { storedFont() = font; }
+const QFont& mainFont()
+{
+    return storedFont();
+}
+void setMainFont(const QFont& font)
+{
+    storedFont() = font;
+}
 
-}  // namespace vxap
+} // namespace vxap

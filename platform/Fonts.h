@@ -16,4 +16,4 @@ QFont editionMainFont(bool simplifiedEdition);
 const QFont& mainFont();
 void setMainFont(const QFont& font);
 
-}  // namespace vxap
+} // namespace vxap

@@ -8,4 +8,4 @@ namespace vxap {
 Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 Q_DECLARE_LOGGING_CATEGORY(lcFeed)
 Q_DECLARE_LOGGING_CATEGORY(lcCharts)
-}  // namespace vxap
+} // namespace vxap

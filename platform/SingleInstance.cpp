@@ -11,7 +11,8 @@ namespace {
 constexpr char kActivate[] = "activate\n";
 }
 
-SingleInstance::SingleInstance(const QString& name, const QString& folder, QObject* parent) : QObject(parent)
+SingleInstance::SingleInstance(const QString& name, const QString& folder, QObject* parent)
+    : QObject(parent)
 {
     QString dir = folder;
     if (dir.isEmpty())
@@ -33,7 +34,7 @@ SingleInstance::~SingleInstance()
 bool SingleInstance::claim(int timeoutMs)
 {
     m_lock = std::make_unique<QLockFile>(lockPath());
-    m_lock->setStaleLockTime(0);  // a lock is stale only when its process is gone
+    m_lock->setStaleLockTime(0); // a lock is stale only when its process is gone
     if (!m_lock->tryLock(0)) {
         if (m_lock->error() == QLockFile::LockFailedError) {
             m_answered = notifyRunning(timeoutMs);
@@ -74,4 +75,4 @@ bool SingleInstance::notifyRunning(int timeoutMs)
     return true;
 }
 
-}  // namespace vxap
+} // namespace vxap

@@ -44,4 +44,4 @@ private:
     bool m_answered = false;
 };
 
-}  // namespace vxap
+} // namespace vxap

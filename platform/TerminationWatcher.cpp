@@ -9,16 +9,17 @@
 namespace vxap {
 
 namespace {
-int g_pipe[2] = {-1, -1};
+int g_pipe[2] = { -1, -1 };
 
 void onSignal(int number)
 {
     const unsigned char byte = static_cast<unsigned char>(number);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[0], &byte, 1);
 }
-}  // namespace
+} // namespace
 
-TerminationWatcher::TerminationWatcher(QObject* parent) : QObject(parent)
+TerminationWatcher::TerminationWatcher(QObject* parent)
+    : QObject(parent)
 {
     if (g_pipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_pipe) != 0)
         return;
@@ -32,7 +33,7 @@ TerminationWatcher::TerminationWatcher(QObject* parent) : QObject(parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int number : {SIGTERM, SIGINT, SIGHUP})
+    for (int number : { SIGTERM, SIGINT, SIGHUP })
         ::sigaction(number, &action, nullptr);
 }
 
@@ -40,8 +41,8 @@ TerminationWatcher::~TerminationWatcher()
 {
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
-    for (int number : {SIGTERM, SIGINT, SIGHUP})
+    for (int number : { SIGTERM, SIGINT, SIGHUP })
         ::sigaction(number, &action, nullptr);
 }
 
-}  // namespace vxap
+} // namespace vxap

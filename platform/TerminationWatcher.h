@@ -21,4 +21,4 @@ private:
     QSocketNotifier* m_notifier = nullptr;
 };
 
-}  // namespace vxap
+} // namespace vxap

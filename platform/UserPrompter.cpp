@@ -6,19 +6,19 @@ namespace vxap {
 
 namespace {
 int runBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& caption,
-           QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, caption, text, buttons, parent);
     box.setDefaultButton(defaultButton);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     return box.exec();
 }
-}  // namespace
+} // namespace
 
 bool MessageBoxPrompter::askYesNo(QWidget* parent, const QString& text, const QString& caption, bool defaultNo)
 {
     return runBox(parent, QMessageBox::Question, text, caption, QMessageBox::Yes | QMessageBox::No,
-                  defaultNo ? QMessageBox::No : QMessageBox::Yes)
+               defaultNo ? QMessageBox::No : QMessageBox::Yes)
         == QMessageBox::Yes;
 }
 
@@ -32,4 +32,4 @@ void MessageBoxPrompter::error(QWidget* parent, const QString& text, const QStri
     runBox(parent, QMessageBox::Critical, text, caption, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-}  // namespace vxap
+} // namespace vxap

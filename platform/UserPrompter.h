@@ -25,4 +25,4 @@ public:
     void error(QWidget* parent, const QString& text, const QString& caption) override;
 };
 
-}  // namespace vxap
+} // namespace vxap

@@ -39,11 +39,11 @@ QList<SimMessage> SimAnnouncements::alerts(const QList<QByteArray>& codes) const
     QByteArray plain = text(u"注意：系統將於今晚維護", u"注意：系统将于今晚维护");
     if (!codes.isEmpty())
         plain += ';' + spokenAlert(codes.first(), true);
-    out.append({kTypeAlerts, plain});
-    out.append({kTypeDecisionAlert, QByteArray(kBrandTag) + "Decision" + text(u"決策訊號更新", u"决策讯号更新")});
-    out.append({kTypePlainAlert, text(u"今日盤後資料已更新", u"今日盘后资料已更新")});
+    out.append({ kTypeAlerts, plain });
+    out.append({ kTypeDecisionAlert, QByteArray(kBrandTag) + "Decision" + text(u"決策訊號更新", u"决策讯号更新") });
+    out.append({ kTypePlainAlert, text(u"今日盤後資料已更新", u"今日盘后资料已更新") });
     if (codes.size() > 1)
-        out.append({kTypeAlerts, spokenAlert(codes.at(1), false)});
+        out.append({ kTypeAlerts, spokenAlert(codes.at(1), false) });
     return out;
 }
 
@@ -52,4 +52,4 @@ QByteArray SimAnnouncements::noticeConfiguration(const QByteArray& address) cons
     return "3;" + QByteArray(kBrandTag) + "_BROWSERPOPUP " + address + ';';
 }
 
-}  // namespace vxap::sim
+} // namespace vxap::sim

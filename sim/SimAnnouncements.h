@@ -24,7 +24,10 @@ public:
     static constexpr quint8 kTypeDecisionAlert = 240;
     static constexpr quint8 kTypePlainAlert = 241;
 
-    explicit SimAnnouncements(SimEdition edition) : m_edition(edition) {}
+    explicit SimAnnouncements(SimEdition edition)
+        : m_edition(edition)
+    {
+    }
 
     // "<number>;<text>;" for the weight line (0) and the message line (1).
     QByteArray scrollingPayload(int number) const;
@@ -41,4 +44,4 @@ private:
     SimEdition m_edition;
 };
 
-}  // namespace vxap::sim
+} // namespace vxap::sim

@@ -5,11 +5,14 @@
 namespace vxap {
 
 namespace {
-QByteArray number(int n) { return QByteArray::number(n); }
+QByteArray number(int n)
+{
+    return QByteArray::number(n);
+}
 
 AnalysisRequest shortOne(quint8 code, const QByteArray& body)
 {
-    return {shortRequest(kAnalysisRequestClass, code, body), false};
+    return { shortRequest(kAnalysisRequestClass, code, body), false };
 }
 
 // As many whole ';'-closed codes after the prefix as the short form holds.
@@ -24,7 +27,7 @@ QByteArray fittedCodes(const QByteArray& prefix, const QByteArray& codes)
     }
     return body;
 }
-}  // namespace
+} // namespace
 
 AnalysisRequest stockRequest(int kind, const STOCK_NAME& stock, int window, int extra)
 {
@@ -68,7 +71,7 @@ AnalysisRequest codeRequest(int kind, const QByteArray& text, int window, int ex
         const QByteArray packed = packRequest(longRequest(kPackedRequestClass, 2, number(window) + ';' + text), true);
         if (packed.isEmpty())
             return {};
-        return {packed, true};
+        return { packed, true };
     }
     case 15:
         return shortOne(41, number(window) + ';' + text + ';');
@@ -82,4 +85,4 @@ AnalysisRequest clearContentRequest(int window)
     return shortOne(255, "ClearContent;" + number(window) + ';');
 }
 
-}  // namespace vxap
+} // namespace vxap

@@ -15,8 +15,8 @@ inline constexpr quint8 kAnalysisRequestClass = 7;
 inline constexpr quint8 kPackedRequestClass = 6;
 
 struct AnalysisRequest {
-    QByteArray bytes;       // empty: nothing to send
-    bool longForm = false;  // packed long form (kind 13)
+    QByteArray bytes; // empty: nothing to send
+    bool longForm = false; // packed long form (kind 13)
 };
 
 // SendStockRequest: kinds 0, 3, 4, 9, 16 (extra: the minute period of 16).
@@ -28,4 +28,4 @@ AnalysisRequest codeRequest(int kind, const QByteArray& text, int window, int ex
 // SendClearContent.
 AnalysisRequest clearContentRequest(int window);
 
-}  // namespace vxap
+} // namespace vxap

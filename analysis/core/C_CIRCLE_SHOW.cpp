@@ -6,7 +6,8 @@
 
 namespace vxap {
 
-C_CIRCLE_SHOW::C_CIRCLE_SHOW(QObject* parent) : QObject(parent)
+C_CIRCLE_SHOW::C_CIRCLE_SHOW(QObject* parent)
+    : QObject(parent)
 {
     m_elapsed.start();
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -14,7 +15,10 @@ C_CIRCLE_SHOW::C_CIRCLE_SHOW(QObject* parent) : QObject(parent)
     connect(&m_timer, &QTimer::timeout, this, [this] { m_timer.start(runStep()); });
 }
 
-qint64 C_CIRCLE_SHOW::now() const { return m_clock ? m_clock() : m_elapsed.elapsed(); }
+qint64 C_CIRCLE_SHOW::now() const
+{
+    return m_clock ? m_clock() : m_elapsed.elapsed();
+}
 
 void C_CIRCLE_SHOW::resume()
 {
@@ -36,4 +40,4 @@ int C_CIRCLE_SHOW::runStep()
     return int(std::clamp<qint64>(end - start, kMinSleepMs, kMaxSleepMs));
 }
 
-}  // namespace vxap
+} // namespace vxap

@@ -21,7 +21,7 @@ public:
     static constexpr int kBlinkPeriodMs = 500;
     static constexpr int kBlinkMessage = 1527;
 
-    using Clock = std::function<qint64()>;  // milliseconds
+    using Clock = std::function<qint64()>; // milliseconds
 
     explicit C_CIRCLE_SHOW(QObject* parent = nullptr);
 
@@ -50,4 +50,4 @@ private:
     qint64 m_lastBlink = -kBlinkPeriodMs;
 };
 
-}  // namespace vxap
+} // namespace vxap

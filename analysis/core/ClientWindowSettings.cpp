@@ -6,7 +6,10 @@
 namespace vxap {
 
 namespace {
-QString name(const char* n) { return QString::fromLatin1(n); }
+QString name(const char* n)
+{
+    return QString::fromLatin1(n);
+}
 
 // "1" (or, where the default is on, an absent value) switches on.
 bool flag(const C_REGISTER& reg, const char* value, bool whenAbsent)
@@ -25,8 +28,11 @@ std::optional<int> number(const C_REGISTER& reg, const char* value)
     return ok ? std::optional<int>(n) : std::nullopt;
 }
 
-QString onOff(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
-}  // namespace
+QString onOff(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+} // namespace
 
 ClientWindowSettings ClientWindowSettings::load(int windowNumber, bool anyMaximized)
 {
@@ -102,7 +108,7 @@ void ClientWindowSettings::save(int windowNumber) const
     reg.writeString(name("Top"), QString::number(top));
     reg.writeString(name("WindowState"), maximized ? QStringLiteral("wsMaximized") : QStringLiteral("wsNormal"));
     reg.writeString(name(editions().simplifiedEdition ? "ChinaActiveStockID" : "ActiveStockID"),
-                    QString::fromLatin1(activeStockId));
+        QString::fromLatin1(activeStockId));
     reg.writeString(name("TransactionHeightPercent"), QString::number(transactionHeightPercent));
     if (transactionGraphDensityWidth)
         reg.writeString(name("TransactionGraphDensityWidth"), *transactionGraphDensityWidth);
@@ -112,4 +118,4 @@ void ClientWindowSettings::save(int windowNumber) const
         reg.writeString(name("ActiveFuncKey"), QString::number(*activeFuncKey));
 }
 
-}  // namespace vxap
+} // namespace vxap

@@ -11,7 +11,7 @@
 namespace vxap {
 
 struct ClientWindowSettings {
-    static constexpr int kMinimumSize = 200;  // a stored size below 201 becomes this
+    static constexpr int kMinimumSize = 200; // a stored size below 201 becomes this
     static constexpr int kDefaultFirstMinute = 10;
     static constexpr int kDefaultSecondMinute = 20;
     static constexpr int kQuoteTabIndex = 5;
@@ -23,22 +23,22 @@ struct ClientWindowSettings {
     bool showAuxBSInfo = true;
     bool showHeadFundus = false;
     bool showDecision = true;
-    int showTrend = 1;  // 0 off, 1 lines, 2 long lines, 3 comparison
+    int showTrend = 1; // 0 off, 1 lines, 2 long lines, 3 comparison
     bool showStorageMark = false;
     bool showEnergy = true;
     bool showBarTrend = false;
-    int stockBarTrendCount = 0;  // 0..4
-    int stockEnergyCount = 0;    // 0..4
+    int stockBarTrendCount = 0; // 0..4
+    int stockEnergyCount = 0; // 0..4
     int firstMinute = kDefaultFirstMinute;
     int secondMinute = kDefaultSecondMinute;
     std::optional<int> width, height;
     int left = 0;
     int top = 0;
     bool maximized = true;
-    QByteArray activeStockId;  // "ActiveStockID" or "ChinaActiveStockID" by edition
+    QByteArray activeStockId; // "ActiveStockID" or "ChinaActiveStockID" by edition
     int transactionHeightPercent = 0;
     std::optional<QString> transactionGraphDensityWidth, transactionShowMode;
-    std::optional<int> activeFuncKey;  // absent: the quote tab, opened on the first list
+    std::optional<int> activeFuncKey; // absent: the quote tab, opened on the first list
 
     static QString keyPath(int windowNumber) { return QStringLiteral("W%1").arg(windowNumber); }
     // Reads the window's values; anyMaximized: another window of the main
@@ -47,4 +47,4 @@ struct ClientWindowSettings {
     void save(int windowNumber) const;
 };
 
-}  // namespace vxap
+} // namespace vxap

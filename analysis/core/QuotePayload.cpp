@@ -322,7 +322,10 @@ struct UpdateRecord {
 
 } // namespace
 
-double quoteDecimalNumber(QByteArrayView text) { return decimalNumber(text); }
+double quoteDecimalNumber(QByteArrayView text)
+{
+    return decimalNumber(text);
+}
 
 void recomputeQuoteChange(QuoteRow& row)
 {

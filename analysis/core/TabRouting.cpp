@@ -24,8 +24,8 @@ int funcTabIndex(FuncTab tab)
 
 bool funcTabFromIndex(int index, FuncTab& tab)
 {
-    static constexpr FuncTab byIndex[] = {FuncTab::DayK, FuncTab::FirstMinK, FuncTab::SecondMinK,
-                                          FuncTab::Msg,  FuncTab::Tick,      FuncTab::Quote};
+    static constexpr FuncTab byIndex[]
+        = { FuncTab::DayK, FuncTab::FirstMinK, FuncTab::SecondMinK, FuncTab::Msg, FuncTab::Tick, FuncTab::Quote };
     if (index < 0 || index > 5)
         return false;
     tab = byIndex[index];
@@ -86,4 +86,4 @@ bool weightPayloadForWindow(const char* payload, int length, int windowNumber)
     return i > 0 && n == windowNumber;
 }
 
-}  // namespace vxap
+} // namespace vxap

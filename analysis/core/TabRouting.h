@@ -17,23 +17,23 @@ bool funcTabFromIndex(int index, FuncTab& tab);
 
 enum class Route {
     Drop,
-    ProfitMinLoad,        // code 16
-    TradingDayLoad,       // code 0, performance tab
-    DayKLoad,             // code 0, day K tab
-    DayKDecision,         // code 10, day K tab (first byte selects)
-    TradingDecision,      // code 10, performance tab
-    QuoteUpdate,          // code 12, first byte 1, quote tab
-    NamePriceUpdate,      // code 12, first byte 2
-    TransactionLoad,      // code 14
-    FirstMinKLoad,        // code 1
-    SecondMinKLoad,       // code 2
-    MessageLoad,          // code 3
-    TickLoad,             // code 4
-    QuotePage,            // code 5
-    TradingExtra,         // code 6, performance tab
-    DayKExtra,            // code 6, day K tab
-    FirstMinKExtra,       // code 7
-    SecondMinKExtra,      // code 8
+    ProfitMinLoad, // code 16
+    TradingDayLoad, // code 0, performance tab
+    DayKLoad, // code 0, day K tab
+    DayKDecision, // code 10, day K tab (first byte selects)
+    TradingDecision, // code 10, performance tab
+    QuoteUpdate, // code 12, first byte 1, quote tab
+    NamePriceUpdate, // code 12, first byte 2
+    TransactionLoad, // code 14
+    FirstMinKLoad, // code 1
+    SecondMinKLoad, // code 2
+    MessageLoad, // code 3
+    TickLoad, // code 4
+    QuotePage, // code 5
+    TradingExtra, // code 6, performance tab
+    DayKExtra, // code 6, day K tab
+    FirstMinKExtra, // code 7
+    SecondMinKExtra, // code 8
 };
 
 struct EngineSet {
@@ -48,4 +48,4 @@ Route routeTabPayload(int code, char firstByte, FuncTab active, const EngineSet&
 // starts the payload.
 bool weightPayloadForWindow(const char* payload, int length, int windowNumber);
 
-}  // namespace vxap
+} // namespace vxap

@@ -8,7 +8,7 @@ void ViewHistory::add(const STOCK_NAME& stock, int kind)
 {
     if (m_entries.size() >= kCapacity)
         m_entries.removeFirst();
-    m_entries.append({stock, kind});
+    m_entries.append({ stock, kind });
 }
 
 std::optional<ViewHistory::Entry> ViewHistory::back(const STOCK_NAME& current, int currentKind)
@@ -25,4 +25,4 @@ std::optional<ViewHistory::Entry> ViewHistory::back(const STOCK_NAME& current, i
     return std::nullopt;
 }
 
-}  // namespace vxap
+} // namespace vxap

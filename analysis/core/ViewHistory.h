@@ -16,7 +16,7 @@ public:
 
     struct Entry {
         STOCK_NAME stock;
-        int kind;  // 0 day K, 1 first minute, 2 second minute, 4 tick, 5 quote
+        int kind; // 0 day K, 1 first minute, 2 second minute, 4 tick, 5 quote
     };
 
     void add(const STOCK_NAME& stock, int kind);
@@ -33,4 +33,4 @@ private:
     QList<Entry> m_entries;
 };
 
-}  // namespace vxap
+} // namespace vxap

@@ -2,9 +2,9 @@
 
 #include "analysis/core/C_CIRCLE_SHOW.h"
 #include "analysis/core/C_QUOTE.h"
+#include "analysis/core/ListSources.h"
 #include "analysis/ui/DayChartView.h"
 #include "analysis/ui/QuoteGridView.h"
-#include "analysis/core/ListSources.h"
 #include "analysis/ui/StockNameListView.h"
 #include "feed/core/CommonStockLists.h"
 #include "feed/core/FeedConnection.h"
@@ -21,22 +21,22 @@
 #include "platform/Fonts.h"
 
 #include "platform/Colors.h"
-#include <span>
-#include <QFontMetrics>
-#include <QApplication>
-#include <QVBoxLayout>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
-#include <QMenu>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <span>
 
 #include <cstring>
 
@@ -62,20 +62,20 @@ constexpr int kTransactionCount = 500;
 
 struct TabText {
     FuncTab tab;
-    const char* caption;  // Traditional; %1 is the minute period
+    const char* caption; // Traditional; %1 is the minute period
     const char* objectName;
 };
 constexpr TabText kTabTexts[] = {
-    {FuncTab::Quote, "報價-F2", "TabSheetQuote"},
-    {FuncTab::FirstMinK, "決策%1分-F3", "TabSheet1MinK"},
-    {FuncTab::SecondMinK, "決策%1分-F4", "TabSheet2MinK"},
-    {FuncTab::DayK, "決策日-F5", "TabSheetDayK"},
-    {FuncTab::Msg, "信息-F6", "TabSheetMsg"},
-    {FuncTab::Tick, "走勢-F7", "TabSheetTick"},
-    {FuncTab::Trading, "績效-F8", "TabSheetTrading"},
-    {FuncTab::Announcement, "通告-F9", "TabSheetAnnouncement"},
-    {FuncTab::Basic, "基本面-F10", "TabSheetBasic"},
-    {FuncTab::Virtual, "虛擬股城-F11", "TabSheetVirtual"},
+    { FuncTab::Quote, "報價-F2", "TabSheetQuote" },
+    { FuncTab::FirstMinK, "決策%1分-F3", "TabSheet1MinK" },
+    { FuncTab::SecondMinK, "決策%1分-F4", "TabSheet2MinK" },
+    { FuncTab::DayK, "決策日-F5", "TabSheetDayK" },
+    { FuncTab::Msg, "信息-F6", "TabSheetMsg" },
+    { FuncTab::Tick, "走勢-F7", "TabSheetTick" },
+    { FuncTab::Trading, "績效-F8", "TabSheetTrading" },
+    { FuncTab::Announcement, "通告-F9", "TabSheetAnnouncement" },
+    { FuncTab::Basic, "基本面-F10", "TabSheetBasic" },
+    { FuncTab::Virtual, "虛擬股城-F11", "TabSheetVirtual" },
 };
 
 QString interfaceText(const char* traditional)
@@ -88,10 +88,13 @@ bool isChartTab(FuncTab t)
 {
     return t == FuncTab::DayK || t == FuncTab::FirstMinK || t == FuncTab::SecondMinK || t == FuncTab::Tick;
 }
-}  // namespace
+} // namespace
 
 TFormClient::TFormClient(TFormMainAP* mainWindow, int windowNumber, QWidget* parent)
-    : QWidget(parent), m_main(mainWindow), m_windowNumber(windowNumber), m_circle(std::make_unique<C_CIRCLE_SHOW>())
+    : QWidget(parent)
+    , m_main(mainWindow)
+    , m_windowNumber(windowNumber)
+    , m_circle(std::make_unique<C_CIRCLE_SHOW>())
 {
     setObjectName(QStringLiteral("FormClient"));
     setFocusPolicy(Qt::StrongFocus);
@@ -159,7 +162,7 @@ void TFormClient::buildTabs()
     // Until the source buttons exist: the list sources with data, by menu.
     m_nameList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_nameList, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { showSourceMenu(m_nameList->mapToGlobal(at)); });
+        [this](const QPoint& at) { showSourceMenu(m_nameList->mapToGlobal(at)); });
     m_tabs = new QTabWidget(m_split);
     m_tabs->setObjectName(QStringLiteral("PageControlFunc"));
     m_tabs->setTabPosition(QTabWidget::South);
@@ -184,7 +187,7 @@ void TFormClient::buildTabs()
             m_dayChart = new DayChartView(editions().simplifiedEdition, sheet);
             sheet->layout()->addWidget(m_dayChart);
             connect(m_dayChart, &DayChartView::olderBarsRequested, this,
-                    [this] { send(codeRequest(11, "1", m_windowNumber)); });
+                [this] { send(codeRequest(11, "1", m_windowNumber)); });
             connect(m_dayChart, &DayChartView::switchesChanged, this, &TFormClient::takeChartSwitches);
             // The chart's own commands sit on its context menu.
             auto* saveProfit = new QAction(editionText("決策日  績效表", "决策日  绩效表"), m_dayChart);
@@ -208,7 +211,7 @@ void TFormClient::buildTabs()
     }
     m_enabled.fill(true);
     // Tabs whose engines or pages are not available stay hidden.
-    for (FuncTab hidden : {FuncTab::Trading, FuncTab::Announcement, FuncTab::Basic, FuncTab::Virtual}) {
+    for (FuncTab hidden : { FuncTab::Trading, FuncTab::Announcement, FuncTab::Basic, FuncTab::Virtual }) {
         m_enabled.at(std::size_t(hidden)) = false;
         m_tabs->setTabVisible(m_tabs->indexOf(page(hidden)), false);
     }
@@ -236,9 +239,15 @@ void TFormClient::setCaptions()
     }
 }
 
-QWidget* TFormClient::page(FuncTab tab) const { return m_pages.at(std::size_t(tab)); }
+QWidget* TFormClient::page(FuncTab tab) const
+{
+    return m_pages.at(std::size_t(tab));
+}
 
-bool TFormClient::tabShown(FuncTab tab) const { return m_enabled.at(std::size_t(tab)); }
+bool TFormClient::tabShown(FuncTab tab) const
+{
+    return m_enabled.at(std::size_t(tab));
+}
 
 FuncTab TFormClient::activeTab() const
 {
@@ -410,7 +419,7 @@ void TFormClient::RequestTabData(const QByteArray& code, bool force)
     if (tab != FuncTab::Quote && !currentStockKnown())
         return;
     if (tab != FuncTab::Quote)
-        m_quotePageCodes.clear();  // the service sends this window another tab's data now
+        m_quotePageCodes.clear(); // the service sends this window another tab's data now
     // Transactions under every chart tab, when the stock changed.
     const bool newTransactionStock = std::memcmp(&m_transactionStock, &m_current, sizeof(STOCK_NAME)) != 0;
     if ((force || isChartTab(tab)) && (force || newTransactionStock) && tab != FuncTab::Quote) {
@@ -500,7 +509,7 @@ void TFormClient::activateTab(FuncTab tab)
         onTabChanged();
         return;
     }
-    m_tabs->setCurrentWidget(page(tab));  // runs the tab change
+    m_tabs->setCurrentWidget(page(tab)); // runs the tab change
 }
 
 void TFormClient::onTabChanging(FuncTab from)
@@ -524,8 +533,7 @@ void TFormClient::onTabChanged()
         m_quote->setRequestFlag();
         RefreshActiveChart();
         m_quoteGrid->setFocus();
-    }
-    else if (m_current.code[0])
+    } else if (m_current.code[0])
         ShowStock(m_current.codeText());
     m_previousTab = tab;
     m_circle->resume();
@@ -596,8 +604,7 @@ void TFormClient::handOver(const STOCK_NAME& stock)
             m_keepCurrent = true;
             activateTab(FuncTab::Tick);
             m_keepCurrent = false;
-        }
-        else
+        } else
             ShowStock(m_current.codeText());
         return;
     }
@@ -610,7 +617,7 @@ void TFormClient::handOver(const STOCK_NAME& stock)
     if (n >= 20 && n <= 41)
         postAppMessage(this, 1053, 0x50000 + (n - 19) * 0x100);
     else if (n >= 60 && n <= 62)
-        selectForeignCategory(n == 60 ? 1 : n == 61 ? 0 : 2);  // cash rates, foreign indexes, precious metals
+        selectForeignCategory(n == 60 ? 1 : n == 61 ? 0 : 2); // cash rates, foreign indexes, precious metals
     else if (n == 50)
         selectUserList(9);
     else if (n >= 51 && n <= 59)
@@ -621,8 +628,8 @@ void TFormClient::selectForeignCategory(int tag)
 {
     // The Simplified edition tells them by the code's prefix byte, the
     // Traditional one by kind 176 and the market byte.
-    showCategory(editions().simplifiedEdition ? CategorySelector::foreignChina(tag)
-                                              : CategorySelector::kindMarket(176, tag));
+    showCategory(
+        editions().simplifiedEdition ? CategorySelector::foreignChina(tag) : CategorySelector::kindMarket(176, tag));
 }
 
 void TFormClient::alert(const QString& text)
@@ -653,7 +660,7 @@ void TFormClient::selectUserList(int page)
     }
     m_userListPage = std::clamp(page, 0, UserStockTable::kPages - 1);
     const ListSourceResult result = userListSource(m_main->feedSession()->userStocks().page(m_userListPage),
-                                                   m_main->stockMaster()->table(), editions().simplifiedEdition);
+        m_main->stockMaster()->table(), editions().simplifiedEdition);
     if (result.fallBackToAllStocks) {
         selectAllStocks();
         return;
@@ -666,8 +673,8 @@ void TFormClient::selectAllStocks()
     if (!m_main || !m_main->stockMaster())
         return;
     StockMaster* master = m_main->stockMaster();
-    const ListSourceResult result = allStocksSource(master->table(), editions().simplifiedEdition,
-                                                    [master] { return master->ready(); });
+    const ListSourceResult result
+        = allStocksSource(master->table(), editions().simplifiedEdition, [master] { return master->ready(); });
     takeList(result.records, result.emptyMessage);
 }
 
@@ -802,7 +809,10 @@ void TFormClient::showSourceMenu(const QPoint& at)
     menu.exec(at);
 }
 
-void TFormClient::selectCategoryTag(quint32 tag) { showCategory(CategorySelector::groupTag(tag)); }
+void TFormClient::selectCategoryTag(quint32 tag)
+{
+    showCategory(CategorySelector::groupTag(tag));
+}
 
 void TFormClient::showCategory(const CategorySelector& selector)
 {
@@ -941,7 +951,7 @@ void TFormClient::routePayload(const char* payload, int length, int code)
     const QByteArray copy(payload, length);
     if (code == 9) {
         if (weightPayloadForWindow(copy.constData(), int(copy.size()), m_windowNumber))
-            Q_EMIT payloadRouted(Route::Drop, copy);  // the small weight trend arrives with its engine
+            Q_EMIT payloadRouted(Route::Drop, copy); // the small weight trend arrives with its engine
         return;
     }
     EngineSet engines;
@@ -1175,4 +1185,4 @@ void TFormClient::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-}  // namespace vxap
+} // namespace vxap

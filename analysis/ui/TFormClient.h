@@ -18,8 +18,8 @@
 
 #include <array>
 #include <functional>
-#include <vector>
 #include <memory>
+#include <vector>
 
 class QTabWidget;
 class QLabel;
@@ -152,8 +152,8 @@ private:
     QTabWidget* m_tabs = nullptr;
     QSplitter* m_split = nullptr;
     QWidget* m_listArea = nullptr;
-    std::array<QWidget*, 10> m_pages{};
-    std::array<bool, 10> m_enabled{};
+    std::array<QWidget*, 10> m_pages {};
+    std::array<bool, 10> m_enabled {};
     std::unique_ptr<C_CIRCLE_SHOW> m_circle;
     StringGridStockName* m_nameList = nullptr;
     std::unique_ptr<C_QUOTE> m_quote;
@@ -163,16 +163,18 @@ private:
     int m_userListPage = 0;
 
     ClientWindowSettings m_settings;
-    STOCK_NAME m_current{};
-    STOCK_NAME m_handedOver{};
+    STOCK_NAME m_current {};
+    STOCK_NAME m_handedOver {};
     ViewHistory m_history;
     QList<AnalysisRequest> m_sent;
     QByteArray m_lastRequestCode;
     FuncTab m_lastRequestTab = FuncTab::Quote;
     FuncTab m_previousTab = FuncTab::Quote;
     bool m_pageAreaFlag = false;
+
 public:
     bool pageAreaFlag() const { return m_pageAreaFlag; }
+
 private:
     bool m_profitMinute = false;
     int m_profitMinutePeriod = 0;
@@ -182,9 +184,9 @@ private:
     bool m_shown = false;
     bool m_keepCurrent = false;
     bool m_quoteRequestQueued = false;
-    QLabel* m_stockInfo = nullptr;  // StaticTextStockInfo
-    QByteArray m_quotePageCodes;  // the quote rows the service was last asked for
-    STOCK_NAME m_transactionStock = emptyStockName();  // whose transactions were last asked for
+    QLabel* m_stockInfo = nullptr; // StaticTextStockInfo
+    QByteArray m_quotePageCodes; // the quote rows the service was last asked for
+    STOCK_NAME m_transactionStock = emptyStockName(); // whose transactions were last asked for
 };
 
-}  // namespace vxap
+} // namespace vxap

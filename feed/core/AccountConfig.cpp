@@ -35,11 +35,11 @@ QList<GroupEntry> parseGroups(const QByteArray& list)
         if (words.isEmpty() || words.first().isEmpty())
             continue;
         // Fixed 80-byte entries: the code fits 15 bytes, the name the rest.
-        entries.append({words.first().left(15), words.size() > 1 ? words.at(1).left(63) : QByteArray()});
+        entries.append({ words.first().left(15), words.size() > 1 ? words.at(1).left(63) : QByteArray() });
     }
     return entries;
 }
-}  // namespace
+} // namespace
 
 QByteArray accountConfigRest(const char* payload, int length)
 {
@@ -64,7 +64,7 @@ std::optional<AccountConfigUpdate> parseAccountConfig(const char* payload, int l
             const qsizetype eq = entry.indexOf('=');
             if (eq <= 0)
                 continue;
-            update.helpPages.append({entry.left(eq), entry.mid(eq + 1)});
+            update.helpPages.append({ entry.left(eq), entry.mid(eq + 1) });
             if (update.helpPages.size() == 20)
                 break;
         }
@@ -81,7 +81,7 @@ std::optional<AccountConfigUpdate> parseAccountConfig(const char* payload, int l
     case 4: {
         const qsizetype colon = rest.indexOf(':');
         update.groups1 = parseGroups(colon >= 0 ? rest.left(colon) : rest);
-        update.groups2 = colon >= 0 ? parseGroups(rest.mid(colon + 1)) : QList<GroupEntry>{};
+        update.groups2 = colon >= 0 ? parseGroups(rest.mid(colon + 1)) : QList<GroupEntry> {};
         break;
     }
     default:
@@ -99,26 +99,26 @@ void applyServiceKeys(const QByteArray& rest, const QByteArray& account, Service
     };
     // Tried in this order; a received key matches when it starts with one.
     const Key keys[] = {
-        {brand + "_ABOUT", &ServiceAddresses::about},
-        {brand + "_OPERATION_MANUAL", &ServiceAddresses::operationManual},
-        {brand + "_UPDATE", &ServiceAddresses::update},
-        {brand + "_ANNOUNCEMENT", &ServiceAddresses::announcement},
-        {brand + "_FreeANNOUNCEMENT", &ServiceAddresses::freeAnnouncement},
-        {"CONNECTURL_1", &ServiceAddresses::connect1},
-        {"CONNECTURL_2", &ServiceAddresses::connect2},
-        {brand + "_ROLLNEWS", &ServiceAddresses::rollNews},
-        {brand + "_COMPSERVICE", &ServiceAddresses::compService},
-        {brand + "_HELPCOMMON", &ServiceAddresses::helpCommon},
-        {brand + "_HELPSIMPLE", &ServiceAddresses::helpSimple},
-        {brand + "_MEMBER", &ServiceAddresses::member},
-        {brand + "_ROLLMSGMEMBER", &ServiceAddresses::rollMsgMember},
-        {brand + "_SERVICE", &ServiceAddresses::service},
-        {brand + "_NOTICE_1_URL", &ServiceAddresses::noticeUrl},
-        {brand + "_BROWSERPOPUP", &ServiceAddresses::browserPopup},
-        {brand + "_CHAT_URL", &ServiceAddresses::chatUrl},
-        {"SOUNDDATA", &ServiceAddresses::soundData},
-        {"TTSSOUNDDATA", &ServiceAddresses::ttsSoundData},
-        {"Background_Job_Host", &ServiceAddresses::backgroundJobHost},
+        { brand + "_ABOUT", &ServiceAddresses::about },
+        { brand + "_OPERATION_MANUAL", &ServiceAddresses::operationManual },
+        { brand + "_UPDATE", &ServiceAddresses::update },
+        { brand + "_ANNOUNCEMENT", &ServiceAddresses::announcement },
+        { brand + "_FreeANNOUNCEMENT", &ServiceAddresses::freeAnnouncement },
+        { "CONNECTURL_1", &ServiceAddresses::connect1 },
+        { "CONNECTURL_2", &ServiceAddresses::connect2 },
+        { brand + "_ROLLNEWS", &ServiceAddresses::rollNews },
+        { brand + "_COMPSERVICE", &ServiceAddresses::compService },
+        { brand + "_HELPCOMMON", &ServiceAddresses::helpCommon },
+        { brand + "_HELPSIMPLE", &ServiceAddresses::helpSimple },
+        { brand + "_MEMBER", &ServiceAddresses::member },
+        { brand + "_ROLLMSGMEMBER", &ServiceAddresses::rollMsgMember },
+        { brand + "_SERVICE", &ServiceAddresses::service },
+        { brand + "_NOTICE_1_URL", &ServiceAddresses::noticeUrl },
+        { brand + "_BROWSERPOPUP", &ServiceAddresses::browserPopup },
+        { brand + "_CHAT_URL", &ServiceAddresses::chatUrl },
+        { "SOUNDDATA", &ServiceAddresses::soundData },
+        { "TTSSOUNDDATA", &ServiceAddresses::ttsSoundData },
+        { "Background_Job_Host", &ServiceAddresses::backgroundJobHost },
     };
     for (const QByteArray& pair : rest.split(';')) {
         const qsizetype blank = pair.indexOf(' ');
@@ -167,4 +167,4 @@ QList<QByteArray> parseServerList(const char* payload, int length)
     return entries;
 }
 
-}  // namespace vxap
+} // namespace vxap

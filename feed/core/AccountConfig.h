@@ -17,20 +17,20 @@ struct ServiceAddresses {
     QByteArray noticeUrl, browserPopup, chatUrl, soundData, ttsSoundData, backgroundJobHost;
     int noticeIntervalMs = 0;
     std::optional<int> noticeDisplay;
-    QByteArray connect1, connect2;  // replacement service domains
+    QByteArray connect1, connect2; // replacement service domains
 };
 
 struct GroupEntry {
-    QByteArray code;  // the item's first blank-separated word
-    QByteArray name;  // the next word
+    QByteArray code; // the item's first blank-separated word
+    QByteArray name; // the next word
 };
 
 struct AccountConfigUpdate {
     int subCode = -1;
-    QByteArray memo;                               // 0
+    QByteArray memo; // 0
     QList<QPair<QByteArray, QByteArray>> helpPages; // 1: name, address (at most 20)
-    QByteArray editionName, editionVersion;        // 2
-    QList<GroupEntry> groups1, groups2;            // 4
+    QByteArray editionName, editionVersion; // 2
+    QList<GroupEntry> groups1, groups2; // 4
 };
 
 // Splits "<sub-code>;<rest>"; nullopt when there is no number and ';'.
@@ -47,4 +47,4 @@ QByteArray accountConfigRest(const char* payload, int length);
 // short to carry a list (5 bytes or fewer).
 QList<QByteArray> parseServerList(const char* payload, int length);
 
-}  // namespace vxap
+} // namespace vxap

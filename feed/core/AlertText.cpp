@@ -28,10 +28,10 @@ std::optional<QByteArray> soundQuery(const QByteArray& text)
         const char* type;
     };
     static constexpr Kind kinds[] = {
-        {"買進", "买进", "Buy"},
-        {"賣出", "卖出", "Sell"},
-        {"頭部", "头部", "Head"},
-        {"底部", "底部", "Fundus"},
+        { "買進", "买进", "Buy" },
+        { "賣出", "卖出", "Sell" },
+        { "頭部", "头部", "Head" },
+        { "底部", "底部", "Fundus" },
     };
     for (const Kind& kind : kinds) {
         if (text.contains(editionBytes(kind.traditional, kind.simplified)))
@@ -46,22 +46,21 @@ QString soundPlayerPage(const QString& source)
     // element is what current browser engines play.
     // The attributes are single-quoted: escape that quote as well.
     const QString src = source.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
-    return QStringLiteral(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-               "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
-               "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
-               "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/></head>"
-               "<body onunload='Player.stop()'>"
-               "<bgsound src='%1' loop='1' autostart='true'/>"
-               "<audio id='Player' src='%1' autoplay='autoplay'></audio>"
-               "<script>var p=document.getElementById('Player');p.stop=function(){p.pause();};</script>"
-               "</body></html>")
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                          "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
+                          "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
+                          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/></head>"
+                          "<body onunload='Player.stop()'>"
+                          "<bgsound src='%1' loop='1' autostart='true'/>"
+                          "<audio id='Player' src='%1' autoplay='autoplay'></audio>"
+                          "<script>var p=document.getElementById('Player');p.stop=function(){p.pause();};</script>"
+                          "</body></html>")
         .arg(src);
 }
 
-std::optional<QString> speechPage(const QByteArray& ttsAddress, const QByteArray& soundAddress,
-                                  const SpokenAlert& alert)
+std::optional<QString> speechPage(
+    const QByteArray& ttsAddress, const QByteArray& soundAddress, const SpokenAlert& alert)
 {
     if (!ttsAddress.isEmpty()) {
         const std::optional<QByteArray> encoded = UrlEncode(fromWire(alert.message).toUtf8());
@@ -78,4 +77,4 @@ std::optional<QString> speechPage(const QByteArray& ttsAddress, const QByteArray
     return std::nullopt;
 }
 
-}  // namespace vxap
+} // namespace vxap

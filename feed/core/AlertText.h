@@ -14,9 +14,9 @@ namespace vxap {
 inline constexpr char kSpokenAlertMark = 27;
 
 struct SpokenAlert {
-    QByteArray text;     // after the leading control characters: code, blank, message
-    QByteArray code;     // the first blank-separated token
-    QByteArray message;  // the rest after the code; shown instead of the queued text
+    QByteArray text; // after the leading control characters: code, blank, message
+    QByteArray code; // the first blank-separated token
+    QByteArray message; // the rest after the code; shown instead of the queued text
 };
 
 // nullopt unless the text starts with ESC.
@@ -30,10 +30,10 @@ std::optional<QByteArray> soundQuery(const QByteArray& text);
 // The page loaded into the hidden sound player: the text-to-speech address
 // with the message (UTF-8, URL-encoded), or else the sound address with
 // soundQuery(); nullopt when there is nothing to play.
-std::optional<QString> speechPage(const QByteArray& ttsAddress, const QByteArray& soundAddress,
-                                  const SpokenAlert& alert);
+std::optional<QString> speechPage(
+    const QByteArray& ttsAddress, const QByteArray& soundAddress, const SpokenAlert& alert);
 
 // The player page around one sound address.
 QString soundPlayerPage(const QString& source);
 
-}  // namespace vxap
+} // namespace vxap

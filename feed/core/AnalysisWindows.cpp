@@ -55,8 +55,8 @@ void AnalysisWindows::BroadcastSend(int message, std::intptr_t wParam, std::intp
     }
 }
 
-void AnalysisWindows::PostToWindows(int message, std::intptr_t wParam, std::intptr_t lParam, bool activeOnly,
-                                    bool firstOnly) const
+void AnalysisWindows::PostToWindows(
+    int message, std::intptr_t wParam, std::intptr_t lParam, bool activeOnly, bool firstOnly) const
 {
     const QList<QObject*> kids = children();
     for (QObject* o : kids) {
@@ -75,4 +75,4 @@ void AnalysisWindows::PostToWindows(int message, std::intptr_t wParam, std::intp
     }
 }
 
-}  // namespace vxap
+} // namespace vxap

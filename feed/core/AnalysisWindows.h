@@ -23,7 +23,7 @@ public:
     void setChildSource(ChildSource source) { m_children = std::move(source); }
     void setActiveTest(ActiveTest test) { m_isActive = std::move(test); }
 
-    QList<QObject*> children() const { return m_children ? m_children() : QList<QObject*>{}; }
+    QList<QObject*> children() const { return m_children ? m_children() : QList<QObject*> {}; }
     QObject* extraWindow(int slot) const;
     int ExtraWindowCount() const;
     bool setExtraWindow(int slot, QObject* window);
@@ -36,8 +36,8 @@ public:
     // Queued delivery to the same windows; activeOnly skips inactive ones,
     // firstOnly stops after the first child (or, without children, after the
     // first occupied extra slot).
-    void PostToWindows(int message, std::intptr_t wParam, std::intptr_t lParam, bool activeOnly = false,
-                       bool firstOnly = false) const;
+    void PostToWindows(
+        int message, std::intptr_t wParam, std::intptr_t lParam, bool activeOnly = false, bool firstOnly = false) const;
 
 private:
     QList<QObject*> targets() const;
@@ -47,4 +47,4 @@ private:
     std::array<QPointer<QObject>, kSlots> m_extra;
 };
 
-}  // namespace vxap
+} // namespace vxap

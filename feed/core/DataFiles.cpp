@@ -11,7 +11,10 @@
 
 namespace vxap {
 
-DataFiles::DataFiles(QString folder) : m_folder(std::move(folder)) {}
+DataFiles::DataFiles(QString folder)
+    : m_folder(std::move(folder))
+{
+}
 
 QString DataFiles::editionName(const QString& base)
 {
@@ -121,4 +124,4 @@ std::optional<QByteArray> DataFiles::readWhole(const QString& name) const
     return bytes;
 }
 
-}  // namespace vxap
+} // namespace vxap

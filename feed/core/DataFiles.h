@@ -64,4 +64,4 @@ private:
     QString m_folder;
 };
 
-}  // namespace vxap
+} // namespace vxap

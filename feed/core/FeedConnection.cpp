@@ -16,9 +16,12 @@ quint32 monotonicTick()
         timer.start();
     return static_cast<quint32>(timer.elapsed());
 }
-}  // namespace
+} // namespace
 
-FeedConnection::FeedConnection(QObject* parent) : QObject(parent), m_socket(new QTcpSocket(this)), m_clock(monotonicTick)
+FeedConnection::FeedConnection(QObject* parent)
+    : QObject(parent)
+    , m_socket(new QTcpSocket(this))
+    , m_clock(monotonicTick)
 {
     m_pollTimer.setTimerType(Qt::PreciseTimer);
     m_pollTimer.setInterval(kPollPeriodMs);
@@ -34,7 +37,10 @@ void FeedConnection::setClock(Clock clock)
     m_lastReadTick = m_lastKeepAliveTick = m_lastBeepTick = now();
 }
 
-bool FeedConnection::isConnected() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
+bool FeedConnection::isConnected() const
+{
+    return m_socket->state() == QAbstractSocket::ConnectedState;
+}
 
 void FeedConnection::startPolling()
 {
@@ -42,7 +48,10 @@ void FeedConnection::startPolling()
         m_pollTimer.start();
 }
 
-void FeedConnection::suspendPolling() { m_pollTimer.stop(); }
+void FeedConnection::suspendPolling()
+{
+    m_pollTimer.stop();
+}
 
 void FeedConnection::resumePolling()
 {
@@ -94,7 +103,7 @@ void FeedConnection::PollStep()
             m_handshakeBytes.clear();
             return;
         }
-        proxyHandshakeStep(QByteArray(m_handshakeBytes));  // a copy: the step clears the buffer
+        proxyHandshakeStep(QByteArray(m_handshakeBytes)); // a copy: the step clears the buffer
         return;
     }
     if (m_proxy.inUse && m_proxy.kind == ProxySettings::Http) {
@@ -123,7 +132,7 @@ bool FeedConnection::event(QEvent* e)
 void FeedConnection::ReadFrames()
 {
     if (m_readingFrames)
-        return;  // the outer call is still draining the ring
+        return; // the outer call is still draining the ring
     const bool wasPolling = m_pollTimer.isActive();
     m_pollTimer.stop();
     m_readingFrames = true;
@@ -231,4 +240,4 @@ void FeedConnection::SendRequest(const QByteArray& request, bool longForm)
         Q_EMIT bytesSent(int(wire.size()));
 }
 
-}  // namespace vxap
+} // namespace vxap

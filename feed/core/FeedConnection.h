@@ -40,7 +40,7 @@ public:
         bool established = false;
         ProxySettings::Kind kind = ProxySettings::Http;
         ProxyRequests requests;
-        quint16 modeToggle = 0;  // HTTP: odd = POST tunnel, even = CONNECT
+        quint16 modeToggle = 0; // HTTP: odd = POST tunnel, even = CONNECT
         bool postTunnel() const { return inUse && kind == ProxySettings::Http && modeToggle % 2 == 1; }
     };
 
@@ -100,8 +100,8 @@ public:
     void touchKeepAliveTick() { m_lastKeepAliveTick = now(); }
 
 Q_SIGNALS:
-    void perTick();                                   // start of every polling step
-    void keepAliveDue();                              // about once a second
+    void perTick(); // start of every polling step
+    void keepAliveDue(); // about once a second
     void progressChanged(int payloadCount, int frameLength);
     void beepRequested();
     void bytesSent(int count);
@@ -125,7 +125,7 @@ private:
     FrameHandler* m_handler = nullptr;
     ProxyLink m_proxy;
     HttpHeaderSkipper m_headerSkipper;
-    QByteArray m_handshakeBytes;  // a proxy reply still incomplete
+    QByteArray m_handshakeBytes; // a proxy reply still incomplete
     Clock m_clock;
     quint32 m_lastReadTick = 0;
     quint32 m_lastKeepAliveTick = 0;
@@ -137,4 +137,4 @@ private:
     bool m_stallReported = false;
 };
 
-}  // namespace vxap
+} // namespace vxap

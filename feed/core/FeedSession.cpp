@@ -24,7 +24,10 @@ namespace vxap {
 
 namespace {
 // Status texts follow the edition.
-QString statusText(const char* traditional, const char* simplified) { return editionText(traditional, simplified); }
+QString statusText(const char* traditional, const char* simplified)
+{
+    return editionText(traditional, simplified);
+}
 // Error boxes follow the locale.
 QString localeText(const char* traditional, const char* simplified)
 {
@@ -104,8 +107,8 @@ ConnectFailure failureOf(QAbstractSocket::SocketError error)
 
 QString hostPortText(const ServerTarget& target)
 {
-    const QString host = target.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + target.host + QLatin1Char(']')
-                                                                : target.host;
+    const QString host
+        = target.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + target.host + QLatin1Char(']') : target.host;
     return host + QLatin1Char(':') + QString::number(target.port);
 }
 
@@ -123,11 +126,15 @@ QByteArray terminated(const char* payload, int length)
         return {};
     return QByteArray(payload, qsizetype(strnlen(payload, std::size_t(length))));
 }
-}  // namespace
+} // namespace
 
-FeedSession::FeedSession(FeedConnection* connection, MessageDispatcher* dispatcher, AnalysisWindows* windows,
-                         SessionUi* ui, QObject* parent)
-    : QObject(parent), m_connection(connection), m_dispatcher(dispatcher), m_windows(windows), m_ui(ui)
+FeedSession::FeedSession(
+    FeedConnection* connection, MessageDispatcher* dispatcher, AnalysisWindows* windows, SessionUi* ui, QObject* parent)
+    : QObject(parent)
+    , m_connection(connection)
+    , m_dispatcher(dispatcher)
+    , m_windows(windows)
+    , m_ui(ui)
 {
     m_connect1 = loadServiceDomain(1);
     m_connect2 = loadServiceDomain(2);
@@ -159,7 +166,10 @@ FeedSession::~FeedSession()
         QHostInfo::abortHostLookup(m_lookupId);
 }
 
-bool FeedSession::offlineMode() const { return m_connection->offlineMode(); }
+bool FeedSession::offlineMode() const
+{
+    return m_connection->offlineMode();
+}
 
 bool FeedSession::socketActive() const
 {
@@ -169,32 +179,33 @@ bool FeedSession::socketActive() const
 void FeedSession::registerRoutes()
 {
     using D = MessageDispatcher::Decompression;
-    m_dispatcher->setRoute(kTypeLoginReply,
-                           {D::KeepOnFailure, {}, [this](char* p, int n) { handleLoginReply(p, n); }});
-    m_dispatcher->setRoute(kTypeHeartbeat, {D::None, {}, [this](char*, int) { m_heartbeatCountdown = kHeartbeatStart; }});
-    m_dispatcher->setRoute(kTypeRedirect, {D::None, {}, [this](char* p, int n) { handleRedirect(p, n); }});
-    m_dispatcher->setRoute(kTypeServerList, {D::Required, {}, [this](char* p, int n) { handleServerList(p, n); }});
+    m_dispatcher->setRoute(
+        kTypeLoginReply, { D::KeepOnFailure, {}, [this](char* p, int n) { handleLoginReply(p, n); } });
+    m_dispatcher->setRoute(
+        kTypeHeartbeat, { D::None, {}, [this](char*, int) { m_heartbeatCountdown = kHeartbeatStart; } });
+    m_dispatcher->setRoute(kTypeRedirect, { D::None, {}, [this](char* p, int n) { handleRedirect(p, n); } });
+    m_dispatcher->setRoute(kTypeServerList, { D::Required, {}, [this](char* p, int n) { handleServerList(p, n); } });
     m_dispatcher->setRoute(kTypeAccountConfig,
-                           {D::Required,
-                            [](const char* p, int n) -> QString {
-                                const auto update = parseAccountConfig(p, n);
-                                return update ? DataFiles::editionName(QStringLiteral("LoginMsgURL%1.dat").arg(update->subCode))
-                                              : QString();
-                            },
-                            [this](char* p, int n) { handleAccountConfig(p, n); }});
-    m_dispatcher->setRoute(kTypeAlerts, {D::Required, {}, [this](char* p, int n) { handleAlerts(p, n); }});
-    m_dispatcher->setRoute(kTypeDecisionAlert, {D::Required, {}, [this](char* p, int n) {
+        { D::Required,
+            [](const char* p, int n) -> QString {
+                const auto update = parseAccountConfig(p, n);
+                return update ? DataFiles::editionName(QStringLiteral("LoginMsgURL%1.dat").arg(update->subCode))
+                              : QString();
+            },
+            [this](char* p, int n) { handleAccountConfig(p, n); } });
+    m_dispatcher->setRoute(kTypeAlerts, { D::Required, {}, [this](char* p, int n) { handleAlerts(p, n); } });
+    m_dispatcher->setRoute(kTypeDecisionAlert, { D::Required, {}, [this](char* p, int n) {
                                                     const QByteArray text = terminated(p, n);
                                                     const QByteArray prefix = QByteArray(kBrandTag) + "Decision";
                                                     if (!text.startsWith(prefix))
                                                         return;
                                                     m_ui->addAlert(text.mid(prefix.size()), true);
                                                     m_ui->showAlerts();
-                                                }});
-    m_dispatcher->setRoute(kTypePlainAlert, {D::Required, {}, [this](char* p, int n) {
+                                                } });
+    m_dispatcher->setRoute(kTypePlainAlert, { D::Required, {}, [this](char* p, int n) {
                                                  m_ui->addAlert(terminated(p, n), false);
                                                  m_ui->showAlerts();
-                                             }});
+                                             } });
 }
 
 bool FeedSession::event(QEvent* e)
@@ -223,7 +234,10 @@ void FeedSession::setStatus(const QString& text, bool keepAsBase)
     Q_EMIT statusChanged(text);
 }
 
-void FeedSession::startLoginSequence() { postAppMessage(this, msg::kLoginSequence); }
+void FeedSession::startLoginSequence()
+{
+    postAppMessage(this, msg::kLoginSequence);
+}
 
 void FeedSession::runLoginSequence()
 {
@@ -273,16 +287,17 @@ bool FeedSession::validateAccount()
 {
     const QString caption = localeText("錯誤", "错误");
     if (m_inputs.account.size() > kMaxAccountLength || m_inputs.password.size() > kMaxAccountLength) {
-        m_ui->showError(localeText("*** 帳號名稱或密碼必須少於20個字 ***", "*** 账号名称或密码必须少於20个字 ***"), caption);
+        m_ui->showError(
+            localeText("*** 帳號名稱或密碼必須少於20個字 ***", "*** 账号名称或密码必须少於20个字 ***"), caption);
         return false;
     }
     for (const QChar c : m_inputs.account) {
         const char16_t u = c.unicode();
-        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+        const bool ok
+            = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
         if (!ok) {
-            m_ui->showError(
-                localeText("*** 帳號名稱必須是介於 a~z , A~Z , 0~9 ,或 '_' '-' 等字符,請重新輸入 ***",
-                           "*** 账号名称必须是介於 a~z , A~Z , 0~9 ,或 '_' '-' 等字符,请重新输入 ***"),
+            m_ui->showError(localeText("*** 帳號名稱必須是介於 a~z , A~Z , 0~9 ,或 '_' '-' 等字符,請重新輸入 ***",
+                                "*** 账号名称必须是介於 a~z , A~Z , 0~9 ,或 '_' '-' 等字符,请重新输入 ***"),
                 caption);
             return false;
         }
@@ -299,7 +314,7 @@ void FeedSession::connectToServer()
         if (m_redirectPending) {
             direct = splitHostPort(m_redirectTarget);
             if (!direct) {
-                m_redirectPending = false;  // unusable: choose again
+                m_redirectPending = false; // unusable: choose again
                 continue;
             }
         } else if (m_fixedTarget) {
@@ -315,12 +330,11 @@ void FeedSession::connectToServer()
         openTarget(direct->host, direct->port);
         return;
     }
-    const ServerTarget target =
-        chooseServerTarget(m_serverIndex, editions().simplifiedEdition, m_connect1, m_connect2);
+    const ServerTarget target = chooseServerTarget(m_serverIndex, editions().simplifiedEdition, m_connect1, m_connect2);
     m_lastTarget = target;
     const ProxySettings& proxy = m_inputs.proxy;
     if (proxy.inUse && proxy.kind != ProxySettings::Socks4) {
-        openTarget(target.host, target.port);  // the proxy resolves the name
+        openTarget(target.host, target.port); // the proxy resolves the name
         return;
     }
     qCInfo(lcFeed) << "resolving" << target.host << target.port;
@@ -359,7 +373,8 @@ void FeedSession::resolutionFailed(const QString& host, ConnectFailure reason)
 {
     ++m_serverIndex;
     m_failure = reason;
-    const QString text = statusText("解析有誤,請檢查線路.", "解析有误,请检查线路.") + QStringLiteral(" (%1: %2)").arg(host, failureText(reason));
+    const QString text = statusText("解析有誤,請檢查線路.", "解析有误,请检查线路.")
+        + QStringLiteral(" (%1: %2)").arg(host, failureText(reason));
     setStatus(text, false);
     if (m_problem != text)
         qCWarning(lcFeed).noquote() << "cannot reach the server" << host << "-" << failureWords(reason);
@@ -437,8 +452,8 @@ void FeedSession::openTarget(const QString& host, quint16 port)
     link.requests = *requests;
     link.modeToggle = m_proxyModeToggle;
     m_connection->setProxyLink(link);
-    m_lastTarget = ServerTarget{host, port};
-    m_tunnelTarget = ServerTarget{bareHost(host), port};
+    m_lastTarget = ServerTarget { host, port };
+    m_tunnelTarget = ServerTarget { bareHost(host), port };
     qCInfo(lcFeed) << "through proxy" << proxy.kind << proxy.address << proxy.port << "to" << host << port
                    << (link.postTunnel() ? "(POST tunnel)" : "");
     openSocket(proxy.address, proxy.port);
@@ -448,8 +463,8 @@ void FeedSession::openSocket(const QString& host, quint16 port)
 {
     m_attemptViaProxy = m_connection->proxyLink().inUse;
     if (!m_attemptViaProxy)
-        m_lastTarget = ServerTarget{host, port};
-    m_attempt = ServerTarget{bareHost(host), port};
+        m_lastTarget = ServerTarget { host, port };
+    m_attempt = ServerTarget { bareHost(host), port };
     m_failure = ConnectFailure::None;
     qCInfo(lcFeed) << "connecting to" << m_attempt.host << port;
     m_attemptActive = true;
@@ -463,7 +478,7 @@ void FeedSession::onSocketStateChanged(QAbstractSocket::SocketState state)
         setStatus(statusText("連網中...", "连网中..."), true);
         if (m_connection->proxyLink().inUse)
             m_replyText = editionBytes("目前使用代理伺服器連結中(Use proxy connecting)...",
-                                       "目前使用代理服务器连结中(Use proxy connecting)...");
+                "目前使用代理服务器连结中(Use proxy connecting)...");
     } else if (state == QAbstractSocket::UnconnectedState && m_attemptActive) {
         m_attemptActive = false;
         // Queued, so an error reported in the same breath is seen first.
@@ -478,11 +493,11 @@ void FeedSession::onSocketConnected()
     socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 32768);
     const FeedConnection::ProxyLink& link = m_connection->proxyLink();
     if (link.inUse && !link.established) {
-        m_replyText = editionBytes("代理伺服器連結檢查中(check proxy respond)...",
-                                   "代理服务器连结检查中(check proxy respond)...");
+        m_replyText = editionBytes(
+            "代理伺服器連結檢查中(check proxy respond)...", "代理服务器连结检查中(check proxy respond)...");
         qCInfo(lcFeed) << "proxy connected, handshaking";
         m_connection->sendHandshake(link.kind == ProxySettings::Socks5 ? socks5Greeting() : link.requests.request);
-        return;  // the polling step finishes the handshake and calls back
+        return; // the polling step finishes the handshake and calls back
     }
     qCInfo(lcFeed) << "connected";
     setProblem(QString());
@@ -519,14 +534,15 @@ void FeedSession::onDisconnected()
         QString reason = failureText(m_failure);
         if (m_failure == ConnectFailure::ProxyRefused)
             reason += QLatin1Char(' ') + hostPortText(m_tunnelTarget);
-        const QString problem = QStringLiteral("%1 (%2: %3)").arg(statusText("連結有誤,重試中...", "连结有误,重试中..."),
-                                                                  attemptLabel(), reason);
+        const QString problem
+            = QStringLiteral("%1 (%2: %3)")
+                  .arg(statusText("連結有誤,重試中...", "连结有误,重试中..."), attemptLabel(), reason);
         if (m_problem != problem)
             qCWarning(lcFeed).noquote() << "cannot reach the server:" << attemptLabel(true) << "-"
                                         << failureWords(m_failure)
                                         << (m_failure == ConnectFailure::ProxyRefused
-                                                ? hostPortText(m_tunnelTarget) + " (" + m_refusalDetail + ")"
-                                                : QString());
+                                                   ? hostPortText(m_tunnelTarget) + " (" + m_refusalDetail + ")"
+                                                   : QString());
         setStatus(problem, true);
         setProblem(problem);
     } else if (m_noAutoReconnect)
@@ -548,7 +564,7 @@ void FeedSession::onDisconnected()
 void FeedSession::onConnectTimer()
 {
     if (!m_connectAllowed)
-        return;  // the interval is never 0: this is no busy wait
+        return; // the interval is never 0: this is no busy wait
     m_connectTimer.stop();
     postAppMessage(this, msg::kConnect);
     m_connectTimer.setInterval(m_connectRetryMs);
@@ -598,7 +614,7 @@ void FeedSession::handleLoginReply(char* payload, int length)
         if (const std::optional<QByteArray> newer = applyUserSection(reply.userSection, version, m_userStocks)) {
             m_newVersion = *newer;
             const QString text = editionText("目前網頁上已有更新版(%1),請至'主功能'選單內選擇'程式更新換版'",
-                                             "目前网页上已有更新版(%1),请至'主功能'菜单内选择'软件更新换版'")
+                "目前网页上已有更新版(%1),请至'主功能'菜单内选择'软件更新换版'")
                                      .arg(fromWire(m_newVersion));
             m_ui->addAlert(toWire(text), false);
             m_ui->showAlerts();
@@ -636,12 +652,12 @@ void FeedSession::afterLogin()
         quint8 code;
         const char* text;
     } requests[] = {
-        {32, "Request BS"},
-        {32, "Request Synthesis"},
-        {33, "Request futures index"},
-        {34, "Request gain money list"},
-        {35, "Request gain percent list"},
-        {31, "Request realtime energy"},
+        { 32, "Request BS" },
+        { 32, "Request Synthesis" },
+        { 33, "Request futures index" },
+        { 34, "Request gain money list" },
+        { 35, "Request gain percent list" },
+        { 31, "Request realtime energy" },
     };
     for (const auto& r : requests)
         sendTextRequest(r.code, r.text);
@@ -681,9 +697,8 @@ void FeedSession::handleAccountConfig(const char* payload, int length)
         return;
     if (update->subCode == 0) {
         WriteSetting(QStringLiteral("Common"),
-                     editions().simplifiedEdition ? QStringLiteral("ChinaLoginMemoContent")
-                                                  : QStringLiteral("LoginMemoContent"),
-                     fromWire(update->memo));
+            editions().simplifiedEdition ? QStringLiteral("ChinaLoginMemoContent") : QStringLiteral("LoginMemoContent"),
+            fromWire(update->memo));
     } else if (update->subCode == 3) {
         applyServiceKeys(accountConfigRest(payload, length), toWire(m_inputs.account), m_addresses);
         if (!m_addresses.connect1.isEmpty())
@@ -716,12 +731,13 @@ void FeedSession::handleAlerts(const char* payload, int length)
 
 void FeedSession::replayOffline(const DataFiles& files)
 {
-    for (int subCode : {0, 1, 2}) {
+    for (int subCode : { 0, 1, 2 }) {
         const QString name = DataFiles::editionName(QStringLiteral("LoginMsgURL%1.dat").arg(subCode));
         if (const std::optional<QByteArray> bytes = files.readWhole(name))
             handleAccountConfig(bytes->constData(), int(bytes->size()));
     }
-    if (const std::optional<QByteArray> section = files.readWhole(DataFiles::editionName(QStringLiteral("UserStock.dat"))))
+    if (const std::optional<QByteArray> section
+        = files.readWhole(DataFiles::editionName(QStringLiteral("UserStock.dat"))))
         applyUserSection(*section, clientVersionNumber(), m_userStocks);
 }
 
@@ -741,4 +757,4 @@ void FeedSession::saveOnClose()
     saveServiceDomain(2, m_connect2);
 }
 
-}  // namespace vxap
+} // namespace vxap

@@ -48,12 +48,12 @@ public:
     virtual void clearAlerts() = 0;
     virtual void showAlerts() = 0;
     // Optional pieces.
-    virtual void askMultiMonitor() {}
-    virtual void showStartupPanel() {}
-    virtual void replayOffline() {}
-    virtual void loggedIn() {}
-    virtual void accountConfigChanged(const AccountConfigUpdate&) {}
-    virtual void serviceAddressesChanged(const ServiceAddresses&) {}
+    virtual void askMultiMonitor() { }
+    virtual void showStartupPanel() { }
+    virtual void replayOffline() { }
+    virtual void loggedIn() { }
+    virtual void accountConfigChanged(const AccountConfigUpdate&) { }
+    virtual void serviceAddressesChanged(const ServiceAddresses&) { }
 };
 
 // Why the last attempt to reach the server failed.
@@ -64,8 +64,8 @@ class FeedSession : public QObject {
 public:
     // Resolves a host name and calls done with the result (in the context's
     // thread, later). The default asks the system's resolver.
-    using HostLookup =
-        std::function<void(const QString& host, QObject* context, std::function<void(const QHostInfo&)> done)>;
+    using HostLookup
+        = std::function<void(const QString& host, QObject* context, std::function<void(const QHostInfo&)> done)>;
 
     static constexpr int kHeartbeatStart = 20;
     static constexpr int kHeartbeatAfterConnect = 15;
@@ -75,7 +75,7 @@ public:
     static constexpr int kMaxAccountLength = 20;
 
     FeedSession(FeedConnection* connection, MessageDispatcher* dispatcher, AnalysisWindows* windows, SessionUi* ui,
-                QObject* parent = nullptr);
+        QObject* parent = nullptr);
     ~FeedSession() override;
 
     // A fixed target (--server, the demo service) instead of the address list.
@@ -109,7 +109,7 @@ public:
     QString account() const { return m_inputs.account; }
     const LoginInputs& inputs() const { return m_inputs; }
     const UserStockTable& userStocks() const { return m_userStocks; }
-    UserStockTable& userStocks() { return m_userStocks; }  // the stock master fills in the records
+    UserStockTable& userStocks() { return m_userStocks; } // the stock master fills in the records
     const ServiceAddresses& serviceAddresses() const { return m_addresses; }
     // The two group tables of the account configuration (codes and names).
     const QList<GroupEntry>& groupTable1() const { return m_groups1; }
@@ -190,8 +190,8 @@ private:
     std::optional<ServerTarget> m_lastTarget;
     QString m_redirectTarget;
     HostLookup m_hostLookup;
-    ServerTarget m_attempt;        // what the socket dials: the server or the proxy
-    ServerTarget m_tunnelTarget;   // behind a proxy: the server
+    ServerTarget m_attempt; // what the socket dials: the server or the proxy
+    ServerTarget m_tunnelTarget; // behind a proxy: the server
     bool m_attemptViaProxy = false;
     ConnectFailure m_failure = ConnectFailure::None;
     QString m_refusalDetail;
@@ -215,4 +215,4 @@ private:
     bool m_multiMonitorAsked = false;
 };
 
-}  // namespace vxap
+} // namespace vxap

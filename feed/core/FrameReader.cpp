@@ -8,7 +8,8 @@
 namespace vxap {
 
 FrameReader::FrameReader()
-    : m_ring(std::make_unique<unsigned char[]>(kRingSize)), m_payload(std::make_unique<char[]>(kPayloadCapacity + 1))
+    : m_ring(std::make_unique<unsigned char[]>(kRingSize))
+    , m_payload(std::make_unique<char[]>(kPayloadCapacity + 1))
 {
 }
 
@@ -93,7 +94,7 @@ void FrameReader::readFrames(Sink& sink, quint32 now)
         }
         case Payload: {
             if (quint32(now - m_frameStartTick) > kStallMs)
-                sink.frameStalled();  // the bytes still count; the disconnect follows
+                sink.frameStalled(); // the bytes still count; the disconnect follows
             // Take the payload in one piece as far as the ring holds it
             // contiguously; progress is reported at the same counts as if
             // the bytes came one by one.
@@ -120,4 +121,4 @@ void FrameReader::readFrames(Sink& sink, quint32 now)
     }
 }
 
-}  // namespace vxap
+} // namespace vxap

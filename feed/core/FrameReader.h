@@ -63,7 +63,7 @@ private:
     void reportProgress(Sink& sink, int before);
 
     std::unique_ptr<unsigned char[]> m_ring;
-    std::unique_ptr<char[]> m_payload;  // kPayloadCapacity + 1: room for the terminating zero
+    std::unique_ptr<char[]> m_payload; // kPayloadCapacity + 1: room for the terminating zero
     int m_readPos = 0;
     int m_writePos = 0;
     State m_state = HuntMarker;
@@ -74,4 +74,4 @@ private:
     quint32 m_frameStartTick = 0;
 };
 
-}  // namespace vxap
+} // namespace vxap

@@ -23,9 +23,9 @@ struct LoginInputs {
     QString account;
     QString password;
     ProxySettings proxy;
-    bool rememberInputs = false;  // "SaveInfo" under "Common"
-    bool saveReceived = false;    // the root "SaveInfo": save received data for offline viewing
-    bool offline = false;         // the offline button was used
+    bool rememberInputs = false; // "SaveInfo" under "Common"
+    bool saveReceived = false; // the root "SaveInfo": save received data for offline viewing
+    bool offline = false; // the offline button was used
 };
 
 // The login dialog confirmed without a click (--auto-login, --offline, the
@@ -39,4 +39,4 @@ struct AutoLogin {
     bool offline = false; // the offline button instead of OK
 };
 
-}  // namespace vxap
+} // namespace vxap

@@ -22,7 +22,8 @@ void UserStockTable::setPage(int page, UserStockPage content)
         m_pages[std::size_t(page)] = std::move(content);
 }
 
-UserStockPage::UserStockPage(QByteArray pageName, const QList<QByteArray>& entryCodes) : name(std::move(pageName))
+UserStockPage::UserStockPage(QByteArray pageName, const QList<QByteArray>& entryCodes)
+    : name(std::move(pageName))
 {
     for (qsizetype i = 0; i < entryCodes.size() && i < kEntries; ++i)
         STOCK_NAME::setText(entries[std::size_t(i)].code, STOCK_NAME::kCodeSize, entryCodes.at(i));
@@ -66,7 +67,7 @@ double leadingReal(const QByteArray& text)
     const double v = t.left(i).toDouble(&ok);
     return ok ? v : 0.0;
 }
-}  // namespace
+} // namespace
 
 std::optional<QByteArray> applyUserSection(const QByteArray& section, double clientVersion, UserStockTable& table)
 {
@@ -113,4 +114,4 @@ bool replyMeansLoggedIn(const QByteArray& replyText, const QByteArray& inUseText
     return prefix.size() == 6 && replyText.startsWith(prefix);
 }
 
-}  // namespace vxap
+} // namespace vxap

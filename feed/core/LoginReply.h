@@ -25,7 +25,7 @@ struct UserStockPage {
     UserStockPage(QByteArray pageName, const QList<QByteArray>& entryCodes);
 
     QByteArray name;
-    std::array<STOCK_NAME, kEntries> entries{};  // a zero record is an empty entry
+    std::array<STOCK_NAME, kEntries> entries {}; // a zero record is an empty entry
 
     // The codes of the non-empty entries, in entry order.
     QList<QByteArray> codes() const;
@@ -49,7 +49,7 @@ private:
 struct LoginReply {
     QByteArray replyText = kNoReplyText;
     bool hasUserSection = false;
-    QByteArray userSection;               // the bytes after the first field: "UserStock.dat"
+    QByteArray userSection; // the bytes after the first field: "UserStock.dat"
     std::optional<QByteArray> newVersion; // newer than this client
 };
 
@@ -65,4 +65,4 @@ std::optional<QByteArray> applyUserSection(const QByteArray& section, double cli
 // "in use" in the edition's code page.
 bool replyMeansLoggedIn(const QByteArray& replyText, const QByteArray& inUseText);
 
-}  // namespace vxap
+} // namespace vxap

@@ -56,7 +56,8 @@ MainWindowSettings MainWindowSettings::load()
 void saveMainWindowState(const MainWindowCloseState& state)
 {
     C_REGISTER reg;
-    reg.writeString(QStringLiteral("WindowState"), state.maximized ? QStringLiteral("wsMaximized") : QStringLiteral("wsNormal"));
+    reg.writeString(
+        QStringLiteral("WindowState"), state.maximized ? QStringLiteral("wsMaximized") : QStringLiteral("wsNormal"));
     if (!state.maximized) {
         reg.writeString(QStringLiteral("Width"), QString::number(state.width));
         reg.writeString(QStringLiteral("Height"), QString::number(state.height));
@@ -80,9 +81,9 @@ QString enterWorkFolder(bool simplifiedEdition)
     }
     if (!QDir::setCurrent(folder)) {
         QDir().mkpath(folder);
-        QDir::setCurrent(folder);  // when this fails too, files go to the current folder
+        QDir::setCurrent(folder); // when this fails too, files go to the current folder
     }
     return QDir::currentPath();
 }
 
-}  // namespace vxap
+} // namespace vxap

@@ -12,16 +12,16 @@ inline constexpr int kMinimumMainWidth = 600;
 inline constexpr int kMinimumMainHeight = 390;
 
 struct MainWindowSettings {
-    int serverIndex = 1;                 // "ServerCount" modulo 4
-    bool weightClosed = true;            // "WeightIndexClose" absent or not "0"
-    std::optional<int> width;            // "Width", at least 600
-    std::optional<int> height;           // "Height", at least 390
-    bool maximized = true;               // "WindowState" absent or "wsMaximized"
-    int activeWindows = 1;               // "ActiveWindows", at least 1
-    bool showQuoteInList = true;         // "CommonStockListShowQuote" absent or "1"
-    bool stockNameRight = false;         // "StockNameRight" "1"
-    bool singleClick = false;            // "SingleClick" "1"
-    bool saveInfo = false;               // "SaveInfo" "1"
+    int serverIndex = 1; // "ServerCount" modulo 4
+    bool weightClosed = true; // "WeightIndexClose" absent or not "0"
+    std::optional<int> width; // "Width", at least 600
+    std::optional<int> height; // "Height", at least 390
+    bool maximized = true; // "WindowState" absent or "wsMaximized"
+    int activeWindows = 1; // "ActiveWindows", at least 1
+    bool showQuoteInList = true; // "CommonStockListShowQuote" absent or "1"
+    bool stockNameRight = false; // "StockNameRight" "1"
+    bool singleClick = false; // "SingleClick" "1"
+    bool saveInfo = false; // "SaveInfo" "1"
 
     // Reads the root key; also writes "Version" when it is absent.
     static MainWindowSettings load();
@@ -47,4 +47,4 @@ void saveMainWindowState(const MainWindowCloseState& state);
 QString enterWorkFolder(bool simplifiedEdition);
 QString defaultWorkFolder(bool simplifiedEdition);
 
-}  // namespace vxap
+} // namespace vxap

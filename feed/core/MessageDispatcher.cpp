@@ -13,12 +13,22 @@ namespace {
 struct CodeBroadcast {
     quint8 type;
     int firstCode;
-    int secondCode;  // -1: one broadcast only
+    int secondCode; // -1: one broadcast only
 };
 constexpr CodeBroadcast kCodeBroadcasts[] = {
-    {1, 3, -1},   {2, 0, -1},   {16, 1, 2},    {17, 2, -1},   {20, 4, -1},  {21, 5, -1},
-    {105, 6, -1}, {106, 7, 8},  {107, 8, -1},  {108, 9, -1},  {109, 10, -1}, {110, 12, -1},
-    {111, 14, -1},
+    { 1, 3, -1 },
+    { 2, 0, -1 },
+    { 16, 1, 2 },
+    { 17, 2, -1 },
+    { 20, 4, -1 },
+    { 21, 5, -1 },
+    { 105, 6, -1 },
+    { 106, 7, 8 },
+    { 107, 8, -1 },
+    { 108, 9, -1 },
+    { 109, 10, -1 },
+    { 110, 12, -1 },
+    { 111, 14, -1 },
 };
 struct ViewBroadcast {
     quint8 type;
@@ -26,44 +36,54 @@ struct ViewBroadcast {
     int secondMessage;
 };
 constexpr ViewBroadcast kViewBroadcasts[] = {
-    {9, msg::kMarketData1028, -1},
-    {14, msg::kMarketData1029, -1},
-    {18, msg::kMarketData1030, msg::kMarketData1031},
-    {19, msg::kMarketData1031, -1},
+    { 9, msg::kMarketData1028, -1 },
+    { 14, msg::kMarketData1029, -1 },
+    { 18, msg::kMarketData1030, msg::kMarketData1031 },
+    { 19, msg::kMarketData1031, -1 },
 };
 constexpr quint8 kSubDispatchType = 200;
 constexpr int kSubRouteBroadcast = 10;
 constexpr int kSubRouteBroadcastCode = 16;
-}  // namespace
+} // namespace
 
 MessageDispatcher::MessageDispatcher(AnalysisWindows* windows)
-    : m_windows(windows), m_lzo(std::make_unique<W_LZO1X_Compressor>()), m_clientVersion(clientVersionNumber())
+    : m_windows(windows)
+    , m_lzo(std::make_unique<W_LZO1X_Compressor>())
+    , m_clientVersion(clientVersionNumber())
 {
     m_lzo->initialise(W_LZO1X_Compressor::kDefaultMethod);
     for (const CodeBroadcast& b : kCodeBroadcasts) {
-        setRoute(b.type, {Decompression::Required, {}, [this, b](char* payload, int length) {
+        setRoute(b.type, { Decompression::Required, {}, [this, b](char* payload, int length) {
                               broadcast1027(payload, length, b.firstCode);
                               if (b.secondCode >= 0)
                                   broadcast1027(payload, length, b.secondCode);
-                          }});
+                          } });
     }
     for (const ViewBroadcast& b : kViewBroadcasts) {
-        setRoute(b.type, {Decompression::Required, {}, [this, b](char* payload, int length) {
+        setRoute(b.type, { Decompression::Required, {}, [this, b](char* payload, int length) {
                               broadcastView(b.firstMessage, payload, length);
                               if (b.secondMessage >= 0)
                                   broadcastView(b.secondMessage, payload, length);
-                          }});
+                          } });
     }
-    setRoute(kSubDispatchType, {Decompression::Required, {}, [this](char* p, int n) { subDispatch(p, n); }});
-    setSubRoute(kSubRouteBroadcast,
-                [this](char* p, int n) { broadcast1027(p, n, kSubRouteBroadcastCode); });
+    setRoute(kSubDispatchType, { Decompression::Required, {}, [this](char* p, int n) { subDispatch(p, n); } });
+    setSubRoute(kSubRouteBroadcast, [this](char* p, int n) { broadcast1027(p, n, kSubRouteBroadcastCode); });
 }
 
 MessageDispatcher::~MessageDispatcher() = default;
 
-void MessageDispatcher::setRoute(quint8 type, Route route) { m_routes.insert(type, std::move(route)); }
-void MessageDispatcher::removeRoute(quint8 type) { m_routes.remove(type); }
-void MessageDispatcher::setSubRoute(int number, Handler handler) { m_subRoutes.insert(number, std::move(handler)); }
+void MessageDispatcher::setRoute(quint8 type, Route route)
+{
+    m_routes.insert(type, std::move(route));
+}
+void MessageDispatcher::removeRoute(quint8 type)
+{
+    m_routes.remove(type);
+}
+void MessageDispatcher::setSubRoute(int number, Handler handler)
+{
+    m_subRoutes.insert(number, std::move(handler));
+}
 
 int MessageDispatcher::decompress(char* payload, int length)
 {
@@ -95,16 +115,16 @@ void MessageDispatcher::broadcast1027(const char* payload, int length, int code)
 {
     if (!m_windows)
         return;
-    BroadcastPayload view{payload, length};
-    m_windows->BroadcastSend(msg::kMarketData, reinterpret_cast<std::intptr_t>(&view),
-                             (std::intptr_t(code) << 16) | (length & 0xFFFF));
+    BroadcastPayload view { payload, length };
+    m_windows->BroadcastSend(
+        msg::kMarketData, reinterpret_cast<std::intptr_t>(&view), (std::intptr_t(code) << 16) | (length & 0xFFFF));
 }
 
 void MessageDispatcher::broadcastView(int message, const char* payload, int length)
 {
     if (!m_windows)
         return;
-    BroadcastPayload view{payload, length};
+    BroadcastPayload view { payload, length };
     m_windows->BroadcastSend(message, reinterpret_cast<std::intptr_t>(&view), length);
 }
 
@@ -127,4 +147,4 @@ void MessageDispatcher::subDispatch(char* payload, int length)
         (*it)(payload + i, length - i);
 }
 
-}  // namespace vxap
+} // namespace vxap

@@ -27,18 +27,18 @@ struct BroadcastPayload {
 };
 
 namespace msg {
-inline constexpr int kMarketData = 1027;  // lParam: code << 16 | length & 0xFFFF
+inline constexpr int kMarketData = 1027; // lParam: code << 16 | length & 0xFFFF
 inline constexpr int kMarketData1028 = 1028;
 inline constexpr int kMarketData1029 = 1029;
 inline constexpr int kMarketData1030 = 1030;
 inline constexpr int kMarketData1031 = 1031;
-}  // namespace msg
+} // namespace msg
 
 class MessageDispatcher : public FeedConnection::FrameHandler {
 public:
     enum class Decompression {
-        None,         // the payload is used as received
-        Required,     // a payload that fails to decompress is dropped
+        None, // the payload is used as received
+        Required, // a payload that fails to decompress is dropped
         KeepOnFailure // the handler is called with length -1 when it fails
     };
     using Handler = std::function<void(char* payload, int length)>;
@@ -47,7 +47,7 @@ public:
 
     struct Route {
         Decompression decompression = Decompression::Required;
-        SaveName saveName;  // when set and saving is on, the payload is saved first
+        SaveName saveName; // when set and saving is on, the payload is saved first
         Handler handler;
     };
 
@@ -89,4 +89,4 @@ private:
     double m_clientVersion;
 };
 
-}  // namespace vxap
+} // namespace vxap

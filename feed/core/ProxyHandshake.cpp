@@ -47,12 +47,15 @@ QByteArray portBytes(quint16 port)
     b.append(char(port >> 8)).append(char(port & 0xFF));
     return b;
 }
-}  // namespace
+} // namespace
 
-QByteArray socks5Greeting() { return QByteArray("\x05\x02\x00\x02", 4); }
+QByteArray socks5Greeting()
+{
+    return QByteArray("\x05\x02\x00\x02", 4);
+}
 
-std::optional<ProxyRequests> buildProxyRequests(const ProxySettings& proxy, const QString& host, quint16 port,
-                                                quint16 modeToggle)
+std::optional<ProxyRequests> buildProxyRequests(
+    const ProxySettings& proxy, const QString& host, quint16 port, quint16 modeToggle)
 {
     ProxyRequests r;
     const QHostAddress literal(host);
@@ -64,7 +67,7 @@ std::optional<ProxyRequests> buildProxyRequests(const ProxySettings& proxy, cons
     switch (proxy.kind) {
     case ProxySettings::Socks4:
         if (!address)
-            return std::nullopt;  // SOCKS4 reaches addresses only
+            return std::nullopt; // SOCKS4 reaches addresses only
         r.request = QByteArray("\x04\x01", 2) + portBytes(port) + *address + QByteArray(1, '\0');
         break;
     case ProxySettings::Socks5: {
@@ -72,8 +75,8 @@ std::optional<ProxyRequests> buildProxyRequests(const ProxySettings& proxy, cons
             r.request = QByteArray("\x05\x01\x00\x01", 4) + *address + portBytes(port);
         } else if (ipv6) {
             const Q_IPV6ADDR v6 = literal.toIPv6Address();
-            r.request = QByteArray("\x05\x01\x00\x04", 4)
-                + QByteArray(reinterpret_cast<const char*>(v6.c), sizeof v6.c) + portBytes(port);
+            r.request = QByteArray("\x05\x01\x00\x04", 4) + QByteArray(reinterpret_cast<const char*>(v6.c), sizeof v6.c)
+                + portBytes(port);
         } else {
             const QByteArray name = host.toLatin1();
             if (name.isEmpty() || name.size() > 255)
@@ -128,23 +131,23 @@ ProxyStep readProxyReply(ProxySettings::Kind kind, const QByteArray& reply)
         return byte(1) == 0x5A ? ProxyStep::Established : ProxyStep::Refused;
     case ProxySettings::Socks5:
         if (reply.size() == 2) {
-            if (byte(0) == 0x01)  // the user/password check
+            if (byte(0) == 0x01) // the user/password check
                 return byte(1) == 0x00 ? ProxyStep::SendRequest : ProxyStep::Refused;
             if (byte(1) == 0x00)
-                return ProxyStep::SendRequest;  // no authentication
+                return ProxyStep::SendRequest; // no authentication
             if (byte(1) == 0x02)
                 return ProxyStep::SendAuth;
-            return ProxyStep::Refused;  // 0xFF: none of the offered methods
+            return ProxyStep::Refused; // 0xFF: none of the offered methods
         }
         if (reply.size() >= 3 && byte(1) == 0x00 && byte(2) == 0x00)
             return ProxyStep::Established;
         if (reply.size() >= 3 && byte(0) == 0x05 && byte(1) != 0x00)
-            return ProxyStep::Refused;  // the CONNECT failed with this reply code
+            return ProxyStep::Refused; // the CONNECT failed with this reply code
         return ProxyStep::Wait;
     case ProxySettings::Http: {
         const qsizetype end = reply.indexOf("\r\n");
         if (end < 0)
-            return ProxyStep::Wait;  // the status line is not complete yet
+            return ProxyStep::Wait; // the status line is not complete yet
         return reply.left(end).contains("200") ? ProxyStep::Established : ProxyStep::Refused;
     }
     }
@@ -197,7 +200,7 @@ void HttpHeaderSkipper::process(const char* bytes, int count, QByteArray& out)
             if (memcmp(p + i, kStatusLine, size_t(avail)) != 0) {
                 out.append(p[i++]);
             } else if (avail < kStatusLength) {
-                m_pending = data.mid(i);  // decided by the next piece
+                m_pending = data.mid(i); // decided by the next piece
                 return;
             } else {
                 m_inHeader = true;
@@ -223,4 +226,4 @@ void HttpHeaderSkipper::process(const char* bytes, int count, QByteArray& out)
     }
 }
 
-}  // namespace vxap
+} // namespace vxap

@@ -14,8 +14,8 @@
 namespace vxap {
 
 struct ProxyRequests {
-    QByteArray request;      // SOCKS4 request, SOCKS5 CONNECT, or the HTTP request / POST header
-    QByteArray authRequest;  // SOCKS5 user/password sub-negotiation
+    QByteArray request; // SOCKS4 request, SOCKS5 CONNECT, or the HTTP request / POST header
+    QByteArray authRequest; // SOCKS5 user/password sub-negotiation
 };
 
 // The greeting a SOCKS5 proxy receives first: two methods, none and
@@ -25,8 +25,8 @@ QByteArray socks5Greeting();
 // Builds the requests for a target. modeToggle chooses, for HTTP proxies,
 // CONNECT (even) or the POST tunnel (odd). Fails for SOCKS4 without an IPv4
 // target and for a dotted target that is no valid address.
-std::optional<ProxyRequests> buildProxyRequests(const ProxySettings& proxy, const QString& targetHost,
-                                                quint16 targetPort, quint16 modeToggle);
+std::optional<ProxyRequests> buildProxyRequests(
+    const ProxySettings& proxy, const QString& targetHost, quint16 targetPort, quint16 modeToggle);
 
 // The tunnel header that precedes every request in POST mode: the POST
 // header with its closing "\r\n " replaced by the Content-Length line.
@@ -67,4 +67,4 @@ private:
     bool m_leadingOnly = false;
 };
 
-}  // namespace vxap
+} // namespace vxap

@@ -17,7 +17,7 @@ void storeLe16(char* at, int value)
     at[0] = static_cast<char>(value & 0xFF);
     at[1] = static_cast<char>((value >> 8) & 0xFF);
 }
-}  // namespace
+} // namespace
 
 QByteArray shortRequest(quint8 requestClass, quint8 code, QByteArrayView body)
 {
@@ -57,7 +57,7 @@ int PackRequest(char* buffer, int length, bool compress)
         auto scratch = std::make_unique<Bytef[]>(std::size_t(kLongHeader + cap));
         uLongf packed = uLongf(cap);
         if (::compress(scratch.get() + kLongHeader, &packed, reinterpret_cast<const Bytef*>(buffer + kLongHeader),
-                       uLong(length - kLongHeader))
+                uLong(length - kLongHeader))
             != Z_OK)
             return -1;
         std::memcpy(scratch.get(), buffer, 2);
@@ -98,11 +98,11 @@ QByteArray encodeForWire(QByteArray request, bool longForm)
         storeLe16(request.data() + 2, length - kLongHeader);
     else if (!longForm && length >= kShortHeader) {
         if (length - kShortHeader > kMaxShortBody)
-            return {};  // the length byte cannot say it
+            return {}; // the length byte cannot say it
         request[2] = static_cast<char>(length - kShortHeader);
     }
     scrambleInPlace(request.data(), std::size_t(request.size()));
     return request;
 }
 
-}  // namespace vxap
+} // namespace vxap

@@ -35,4 +35,4 @@ QByteArray packRequest(const QByteArray& request, bool compress);
 // request for the wire.
 QByteArray encodeForWire(QByteArray request, bool longForm);
 
-}  // namespace vxap
+} // namespace vxap

@@ -19,28 +19,32 @@ std::optional<ScrollingMessage> parseScrollingMessage(const char* payload, int l
         return std::nullopt;
     const QByteArrayView rest = bytes.sliced(semicolon + 1);
     const qsizetype end = rest.indexOf(';');
-    return ScrollingMessage{number, (end < 0 ? rest : rest.first(end)).toByteArray()};
+    return ScrollingMessage { number, (end < 0 ? rest : rest.first(end)).toByteArray() };
 }
 
-ScrollingMessages::ScrollingMessages(DataFiles* files, QObject* parent) : QObject(parent), m_files(files) {}
+ScrollingMessages::ScrollingMessages(DataFiles* files, QObject* parent)
+    : QObject(parent)
+    , m_files(files)
+{
+}
 
 QString ScrollingMessages::fileName(int number)
 {
-    return DataFiles::editionName(number == 0 ? QStringLiteral("RollWeightMessage.dat")
-                                              : QStringLiteral("RollMessage.dat"));
+    return DataFiles::editionName(
+        number == 0 ? QStringLiteral("RollWeightMessage.dat") : QStringLiteral("RollMessage.dat"));
 }
 
 void ScrollingMessages::attach(MessageDispatcher* dispatcher)
 {
     m_dispatcher = dispatcher;
-    dispatcher->setRoute(kType, {MessageDispatcher::Decompression::Required,
-                                 [](const char* p, int n) -> QString {
-                                     const auto message = parseScrollingMessage(p, n);
-                                     return message && (message->number == 0 || message->number == 1)
-                                         ? fileName(message->number)
-                                         : QString();
-                                 },
-                                 [this](char* p, int n) { handle(p, n); }});
+    dispatcher->setRoute(kType,
+        { MessageDispatcher::Decompression::Required,
+            [](const char* p, int n) -> QString {
+                const auto message = parseScrollingMessage(p, n);
+                return message && (message->number == 0 || message->number == 1) ? fileName(message->number)
+                                                                                 : QString();
+            },
+            [this](char* p, int n) { handle(p, n); } });
 }
 
 bool ScrollingMessages::handle(const char* payload, int length)
@@ -55,10 +59,10 @@ bool ScrollingMessages::handle(const char* payload, int length)
 
 void ScrollingMessages::replayOffline()
 {
-    for (int number : {0, 1}) {
+    for (int number : { 0, 1 }) {
         if (const std::optional<QByteArray> bytes = m_files->readWhole(fileName(number)))
             handle(bytes->constData(), int(bytes->size()));
     }
 }
 
-}  // namespace vxap
+} // namespace vxap

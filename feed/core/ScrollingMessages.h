@@ -49,4 +49,4 @@ private:
     std::array<QByteArray, 2> m_texts;
 };
 
-}  // namespace vxap
+} // namespace vxap

@@ -12,27 +12,27 @@ QString label(const char* base, int k)
 {
     return k == 0 ? QLatin1String(base) : QLatin1String(base) + QString::number(k);
 }
-}  // namespace
+} // namespace
 
-ServerTarget chooseServerTarget(quint16 serverIndex, bool simplifiedEdition, const QString& connect1,
-                                const QString& connect2)
+ServerTarget chooseServerTarget(
+    quint16 serverIndex, bool simplifiedEdition, const QString& connect1, const QString& connect2)
 {
     const int s = serverIndex;
     const int k = (s % 10) / 2;
     if (simplifiedEdition) {
         const int r = s % 4;
         if (r == 1 || r == 3)
-            return {label("open", k) + QLatin1String(".c.") + connect1, r == 1 ? kPortService : kPortHttp};
-        return {label("server", k) + QLatin1String(".c.") + connect2, r == 2 ? kPortService : kPortHttp};
+            return { label("open", k) + QLatin1String(".c.") + connect1, r == 1 ? kPortService : kPortHttp };
+        return { label("server", k) + QLatin1String(".c.") + connect2, r == 2 ? kPortService : kPortHttp };
     }
     if (s % 2 == 1)
-        return {label("open", k) + QLatin1String(".t.") + connect1, kPortHttp};
-    return {label("server", k) + QLatin1String(".t.") + connect2, kPortService};
+        return { label("open", k) + QLatin1String(".t.") + connect1, kPortHttp };
+    return { label("server", k) + QLatin1String(".t.") + connect2, kPortService };
 }
 
 ServerTarget commandLineTarget(const QString& host, quint16 serverIndex)
 {
-    return {host, serverIndex % 2 == 1 ? kPortHttp : kPortService};
+    return { host, serverIndex % 2 == 1 ? kPortHttp : kPortService };
 }
 
 std::optional<ServerTarget> splitHostPort(const QString& text)
@@ -45,7 +45,7 @@ std::optional<ServerTarget> splitHostPort(const QString& text)
     const QString host = text.left(colon).trimmed();
     if (!ok || port == 0 || port > 65535 || host.isEmpty())
         return std::nullopt;
-    return ServerTarget{host, quint16(port)};
+    return ServerTarget { host, quint16(port) };
 }
 
 QByteArray scrambleStored(const QByteArray& plain, unsigned char add, unsigned char key)
@@ -79,7 +79,8 @@ QString loadServiceDomain(int which)
     const QString name = which == 1 ? QStringLiteral("Connect_1") : QStringLiteral("Connect_2");
     const C_REGISTER reg;
     const std::optional<QByteArray> stored = reg.readBinary(name);
-    const QString plain = stored ? QString::fromLatin1(unscrambleStored(*stored, kDomainAddend, kDomainXorKey)) : QString();
+    const QString plain
+        = stored ? QString::fromLatin1(unscrambleStored(*stored, kDomainAddend, kDomainXorKey)) : QString();
     return acceptedServiceDomain(plain, which);
 }
 
@@ -87,13 +88,13 @@ void saveServiceDomain(int which, const QString& domain)
 {
     C_REGISTER reg;
     reg.writeBinary(which == 1 ? QStringLiteral("Connect_1") : QStringLiteral("Connect_2"),
-                    scrambleStored(domain.toLatin1(), kDomainAddend, kDomainXorKey));
+        scrambleStored(domain.toLatin1(), kDomainAddend, kDomainXorKey));
 }
 
 void rememberResolvedAddress(quint32 ipv4, quint16 port)
 {
-    const char ipBytes[4] = {char(ipv4 >> 24), char(ipv4 >> 16), char(ipv4 >> 8), char(ipv4)};
-    const char portBytes[2] = {char(port >> 8), char(port)};
+    const char ipBytes[4] = { char(ipv4 >> 24), char(ipv4 >> 16), char(ipv4 >> 8), char(ipv4) };
+    const char portBytes[2] = { char(port >> 8), char(port) };
     const QByteArray ip(ipBytes, 4);
     const QByteArray p(portBytes, 2);
     C_REGISTER reg;
@@ -116,7 +117,7 @@ std::optional<ServerTarget> rememberedAddress()
         const QByteArray p = unscrambleStored(*portStored, kAddressAddend, kAddressXorKey);
         port = quint16((quint16(static_cast<unsigned char>(p[0])) << 8) | static_cast<unsigned char>(p[1]));
     }
-    return ServerTarget{QHostAddress(v).toString(), port};
+    return ServerTarget { QHostAddress(v).toString(), port };
 }
 
-}  // namespace vxap
+} // namespace vxap

@@ -18,8 +18,8 @@ struct ServerTarget {
 
 // The address pattern for a server index (the index rotates on every lost
 // connection).
-ServerTarget chooseServerTarget(quint16 serverIndex, bool simplifiedEdition, const QString& connect1,
-                                const QString& connect2);
+ServerTarget chooseServerTarget(
+    quint16 serverIndex, bool simplifiedEdition, const QString& connect1, const QString& connect2);
 // A command-line host alternates between the two ports.
 ServerTarget commandLineTarget(const QString& host, quint16 serverIndex);
 // "host:port" with both parts present and a port of 1..65535.
@@ -39,4 +39,4 @@ QString acceptedServiceDomain(const QString& candidate, int which);
 void rememberResolvedAddress(quint32 ipv4, quint16 port);
 std::optional<ServerTarget> rememberedAddress();
 
-}  // namespace vxap
+} // namespace vxap

@@ -24,4 +24,4 @@ inline void scrambleInPlace(char* bytes, std::size_t count)
         bytes[i] = static_cast<char>(scrambleSent(static_cast<unsigned char>(bytes[i])));
 }
 
-}  // namespace vxap
+} // namespace vxap

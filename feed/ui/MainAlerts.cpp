@@ -10,7 +10,9 @@
 namespace vxap {
 
 MainAlerts::MainAlerts(QObject* mainWindow, QWidget* dialogParent)
-    : QObject(dialogParent), m_mainWindow(mainWindow), m_dialog(new TOKBottomDlgShowMsg(mainWindow, dialogParent))
+    : QObject(dialogParent)
+    , m_mainWindow(mainWindow)
+    , m_dialog(new TOKBottomDlgShowMsg(mainWindow, dialogParent))
 {
     m_timer.setInterval(kTimerMs);
     connect(&m_timer, &QTimer::timeout, this, &MainAlerts::onTimer);
@@ -18,7 +20,10 @@ MainAlerts::MainAlerts(QObject* mainWindow, QWidget* dialogParent)
 
 MainAlerts::~MainAlerts() = default;
 
-void MainAlerts::queueAlert(const QByteArray& text, bool highlighted) { m_dialog->QueueAlert(text, highlighted); }
+void MainAlerts::queueAlert(const QByteArray& text, bool highlighted)
+{
+    m_dialog->QueueAlert(text, highlighted);
+}
 
 void MainAlerts::clearAndClose()
 {
@@ -86,4 +91,4 @@ void MainAlerts::onTimer()
     m_noticePending = false;
 }
 
-}  // namespace vxap
+} // namespace vxap

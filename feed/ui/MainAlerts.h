@@ -58,4 +58,4 @@ private:
     std::function<QDate()> m_today;
 };
 
-}  // namespace vxap
+} // namespace vxap

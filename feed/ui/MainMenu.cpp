@@ -12,7 +12,8 @@ namespace {
 const char* const kTraditionalCaption = "traditionalCaption";
 }
 
-MainMenu::MainMenu(QMenuBar* bar, QObject* parent) : QObject(parent)
+MainMenu::MainMenu(QMenuBar* bar, QObject* parent)
+    : QObject(parent)
 {
     QMenu* m = addMenu(bar, "MenuMain", "主功能 &MainMenu");
     addItem(m, "MenuNew", "新建功能視窗 &New");
@@ -123,10 +124,19 @@ QAction* MainMenu::addSeparator(QMenu* menu, const char* name)
     return separator;
 }
 
-void MainMenu::showHelpSeparator(bool visible) { m_helpSeparator->setVisible(visible); }
+void MainMenu::showHelpSeparator(bool visible)
+{
+    m_helpSeparator->setVisible(visible);
+}
 
-QAction* MainMenu::action(const QString& name) const { return m_actions.value(name); }
-QMenu* MainMenu::menu(const QString& name) const { return m_menus.value(name); }
+QAction* MainMenu::action(const QString& name) const
+{
+    return m_actions.value(name);
+}
+QMenu* MainMenu::menu(const QString& name) const
+{
+    return m_menus.value(name);
+}
 
 void MainMenu::useSimplifiedCaptions()
 {
@@ -146,4 +156,4 @@ void MainMenu::useTraditionalCaptions()
     }
 }
 
-}  // namespace vxap
+} // namespace vxap

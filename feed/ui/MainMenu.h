@@ -44,4 +44,4 @@ private:
     QMenu* m_windowMenu = nullptr;
 };
 
-}  // namespace vxap
+} // namespace vxap

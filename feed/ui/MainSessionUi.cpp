@@ -25,13 +25,18 @@
 namespace vxap {
 
 MainSessionUi::MainSessionUi(TFormMainAP* window, UserPrompter* prompter, CredentialStore* credentials)
-    : m_window(window), m_prompter(prompter), m_credentials(credentials)
+    : m_window(window)
+    , m_prompter(prompter)
+    , m_credentials(credentials)
 {
 }
 
 MainSessionUi::~MainSessionUi() = default;
 
-bool MainSessionUi::loginDialogBusy() const { return m_dialogOpen; }
+bool MainSessionUi::loginDialogBusy() const
+{
+    return m_dialogOpen;
+}
 
 bool MainSessionUi::runAgreement()
 {
@@ -77,11 +82,20 @@ CredentialStore* MainSessionUi::credentials()
     return m_credentials;
 }
 
-void MainSessionUi::closeMainWindow() { QMetaObject::invokeMethod(m_window, &QWidget::close, Qt::QueuedConnection); }
+void MainSessionUi::closeMainWindow()
+{
+    QMetaObject::invokeMethod(m_window, &QWidget::close, Qt::QueuedConnection);
+}
 
-void MainSessionUi::showError(const QString& text, const QString& caption) { m_prompter->error(m_window, text, caption); }
+void MainSessionUi::showError(const QString& text, const QString& caption)
+{
+    m_prompter->error(m_window, text, caption);
+}
 
-void MainSessionUi::setStatusText(const QString& text) { m_window->setConnectionText(text); }
+void MainSessionUi::setStatusText(const QString& text)
+{
+    m_window->setConnectionText(text);
+}
 
 void MainSessionUi::addAlert(const QByteArray& text, bool highlighted)
 {
@@ -95,7 +109,10 @@ void MainSessionUi::clearAlerts()
         m_alerts->clearAndClose();
 }
 
-void MainSessionUi::showAlerts() { postAppMessage(m_window, msg::kShowAlerts); }
+void MainSessionUi::showAlerts()
+{
+    postAppMessage(m_window, msg::kShowAlerts);
+}
 
 void MainSessionUi::bringDialogsForward()
 {
@@ -115,11 +132,17 @@ void MainSessionUi::serviceAddressesChanged(const ServiceAddresses& addresses)
     m_window->setNewsAddress(addresses.rollNews);
 }
 
-void MainSessionUi::replayOffline() { m_window->replayOffline(); }
+void MainSessionUi::replayOffline()
+{
+    m_window->replayOffline();
+}
 
-void MainSessionUi::showStartupPanel() { m_window->showStartupPanel(); }
+void MainSessionUi::showStartupPanel()
+{
+    m_window->showStartupPanel();
+}
 
-void MainSessionUi::loggedIn() {}
+void MainSessionUi::loggedIn() { }
 
 void MainSessionUi::askMultiMonitor()
 {
@@ -130,7 +153,8 @@ void MainSessionUi::askMultiMonitor()
         return;
     }
     item->setEnabled(true);
-    if (ReadSetting(QString(), QStringLiteral("UnShowMultiMonitorQuestion")).value_or(QString()) != QLatin1String("1")) {
+    if (ReadSetting(QString(), QStringLiteral("UnShowMultiMonitorQuestion")).value_or(QString())
+        != QLatin1String("1")) {
         const bool simplified = editions().simplifiedEdition;
         const QString text = QString::fromUtf8(simplified ? "目前发现有 %1 个显屏可供使用\r\n"
                                                             "请以下列步骤操作:\r\n"
@@ -160,7 +184,8 @@ void MainSessionUi::askMultiMonitor()
         if (dontAsk)
             WriteSetting(QString(), QStringLiteral("UnShowMultiMonitorQuestion"), QStringLiteral("1"));
     }
-    item->setChecked(ReadSetting(QString(), QStringLiteral("UseMultiMonitor")).value_or(QString()) == QLatin1String("1"));
+    item->setChecked(
+        ReadSetting(QString(), QStringLiteral("UseMultiMonitor")).value_or(QString()) == QLatin1String("1"));
 }
 
 void MainSessionUi::accountConfigChanged(const AccountConfigUpdate& update)
@@ -190,4 +215,4 @@ void MainSessionUi::accountConfigChanged(const AccountConfigUpdate& update)
     }
 }
 
-}  // namespace vxap
+} // namespace vxap

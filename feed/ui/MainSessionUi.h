@@ -67,4 +67,4 @@ private:
     QPointer<TPasswordDlg> m_loginDialog;
 };
 
-}  // namespace vxap
+} // namespace vxap

@@ -4,7 +4,8 @@
 
 namespace vxap {
 
-PanelSplitter::PanelSplitter(QWidget* parent) : QWidget(parent)
+PanelSplitter::PanelSplitter(QWidget* parent)
+    : QWidget(parent)
 {
     setFixedHeight(kThickness);
     setCursor(Qt::SplitVCursor);
@@ -37,6 +38,9 @@ void PanelSplitter::mouseMoveEvent(QMouseEvent* event)
     m_panel->setFixedHeight(h);
 }
 
-void PanelSplitter::mouseReleaseEvent(QMouseEvent*) { m_dragging = false; }
+void PanelSplitter::mouseReleaseEvent(QMouseEvent*)
+{
+    m_dragging = false;
+}
 
-}  // namespace vxap
+} // namespace vxap

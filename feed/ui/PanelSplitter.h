@@ -32,4 +32,4 @@ private:
     bool m_dragging = false;
 };
 
-}  // namespace vxap
+} // namespace vxap

@@ -18,16 +18,17 @@ struct EffectSetup {
     int interval;
 };
 // Scroll bar panel 1, scroll bar panel 0, message bar panel 2.
-constexpr EffectSetup kSetups[] = {{C_IMAGE_EFFECT::ScrollLeft, 14},
-                                   {C_IMAGE_EFFECT::RollUpDown, 33},
-                                   {C_IMAGE_EFFECT::ScrollLeft, 33}};
-}  // namespace
+constexpr EffectSetup kSetups[]
+    = { { C_IMAGE_EFFECT::ScrollLeft, 14 }, { C_IMAGE_EFFECT::RollUpDown, 33 }, { C_IMAGE_EFFECT::ScrollLeft, 33 } };
+} // namespace
 
 ScrollingBars::ScrollingBars(StatusPanels* scrollBar, StatusPanels* messageBar, ScrollingMessages* texts,
-                             AnalysisWindows* windows, QObject* parent)
-    : QObject(parent), m_texts(texts), m_windows(windows)
+    AnalysisWindows* windows, QObject* parent)
+    : QObject(parent)
+    , m_texts(texts)
+    , m_windows(windows)
 {
-    m_places = {Place{scrollBar, 1, 1}, Place{scrollBar, 0, 0}, Place{messageBar, 2, 0}};
+    m_places = { Place { scrollBar, 1, 1 }, Place { scrollBar, 0, 0 }, Place { messageBar, 2, 0 } };
     QFont font = mainFont();
     font.setPointSize(11);
     font.setBold(true);
@@ -39,8 +40,7 @@ ScrollingBars::ScrollingBars(StatusPanels* scrollBar, StatusPanels* messageBar, 
         effect->SetEffectInterval(kSetups[i].interval);
         connect(effect.get(), &C_IMAGE_EFFECT::painted, place.bar, [place] { place.bar->updatePanel(place.panel); });
         m_effects.at(std::size_t(i)) = std::move(effect);
-        place.bar->setPanelPainter(place.panel,
-                                   [this, i](QPainter& p, const QRect& r) { paintPanel(i, p, r); });
+        place.bar->setPanelPainter(place.panel, [this, i](QPainter& p, const QRect& r) { paintPanel(i, p, r); });
     }
     connect(texts, &ScrollingMessages::textChanged, this, [this](int number) {
         for (int i = 0; i < 3; ++i) {
@@ -49,7 +49,7 @@ ScrollingBars::ScrollingBars(StatusPanels* scrollBar, StatusPanels* messageBar, 
         }
     });
     connect(scrollBar, &StatusPanels::hoverChanged, this,
-            [this](bool inside) { m_effects[0]->SetEffectStep(inside ? 0 : 1); });
+        [this](bool inside) { m_effects[0]->SetEffectStep(inside ? 0 : 1); });
     connect(scrollBar, &StatusPanels::panelPressed, this, [this](int panel, QPoint) {
         if (panel == 1)
             m_windows->PostToWindows(kShowMessagePage, 0, 1, true);
@@ -111,8 +111,8 @@ void ScrollingBars::paintPanel(int index, QPainter& painter, const QRect& rect)
     if (index == 2 && !m_statusText.isEmpty()) {
         painter.setPen(Qt::blue);
         painter.drawText(QRect(area.right() + 1, rect.top(), rect.right() - area.right(), rect.height()),
-                         Qt::AlignCenter, m_statusText);
+            Qt::AlignCenter, m_statusText);
     }
 }
 
-}  // namespace vxap
+} // namespace vxap

@@ -26,8 +26,8 @@ class ScrollingBars : public QObject {
 public:
     static constexpr int kShowMessagePage = 1044;
 
-    ScrollingBars(StatusPanels* scrollBar, StatusPanels* messageBar, ScrollingMessages* texts,
-                  AnalysisWindows* windows, QObject* parent = nullptr);
+    ScrollingBars(StatusPanels* scrollBar, StatusPanels* messageBar, ScrollingMessages* texts, AnalysisWindows* windows,
+        QObject* parent = nullptr);
     ~ScrollingBars() override;
 
     // The text written in blue at the right end of StatusBarMsg panel 2.
@@ -56,4 +56,4 @@ private:
     QString m_statusText;
 };
 
-}  // namespace vxap
+} // namespace vxap

@@ -9,7 +9,8 @@ namespace {
 constexpr int kGap = 2;
 }
 
-StatusPanels::StatusPanels(QWidget* parent) : QWidget(parent)
+StatusPanels::StatusPanels(QWidget* parent)
+    : QWidget(parent)
 {
     setAutoFillBackground(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -18,7 +19,7 @@ StatusPanels::StatusPanels(QWidget* parent) : QWidget(parent)
 
 int StatusPanels::addPanel(int width, PanelPainter painter)
 {
-    m_panels.push_back({width, std::move(painter)});
+    m_panels.push_back({ width, std::move(painter) });
     update();
     return int(m_panels.size()) - 1;
 }
@@ -31,7 +32,10 @@ void StatusPanels::setPanelPainter(int index, PanelPainter painter)
     updatePanel(index);
 }
 
-void StatusPanels::updatePanel(int index) { update(panelRect(index).adjusted(-1, -1, 1, 1)); }
+void StatusPanels::updatePanel(int index)
+{
+    update(panelRect(index).adjusted(-1, -1, 1, 1));
+}
 
 QRect StatusPanels::panelRect(int index) const
 {
@@ -107,4 +111,4 @@ void StatusPanels::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
-}  // namespace vxap
+} // namespace vxap

@@ -19,7 +19,7 @@ public:
     // Width in pixels; a width of 0 or less shares the remaining space.
     int addPanel(int width, PanelPainter painter = {});
     int panelCount() const { return int(m_panels.size()); }
-    QRect panelRect(int index) const;  // inside the panel's bevel
+    QRect panelRect(int index) const; // inside the panel's bevel
     void setPanelPainter(int index, PanelPainter painter);
     void updatePanel(int index);
 
@@ -43,4 +43,4 @@ private:
     std::vector<Panel> m_panels;
 };
 
-}  // namespace vxap
+} // namespace vxap

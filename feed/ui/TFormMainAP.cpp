@@ -1,11 +1,11 @@
 #include "feed/ui/TFormMainAP.h"
 
+#include "feed/core/CommonStockLists.h"
 #include "feed/core/FeedConnection.h"
 #include "feed/core/FeedSession.h"
 #include "feed/core/MessageDispatcher.h"
 #include "feed/core/RequestCodec.h"
 #include "feed/core/ScrollingMessages.h"
-#include "feed/core/CommonStockLists.h"
 #include "feed/core/StockMaster.h"
 #include "feed/ui/MainAlerts.h"
 #include "feed/ui/MainMenu.h"
@@ -32,13 +32,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTcpSocket>
 #include <QDesktopServices>
-#include <QUrl>
+#include <QDir>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -47,6 +44,9 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QTcpSocket>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace vxap {
@@ -65,9 +65,11 @@ constexpr int kProgressPanelWidth = 120;
 constexpr int kWindowState = 1060;
 constexpr int kHideTabHeaders = 1042;
 constexpr int kShowTabHeaders = 1043;
-}  // namespace
+} // namespace
 
-TFormMainAP::TFormMainAP(const MainWindowOptions& options, QWidget* parent) : QMainWindow(parent), m_options(options)
+TFormMainAP::TFormMainAP(const MainWindowOptions& options, QWidget* parent)
+    : QMainWindow(parent)
+    , m_options(options)
 {
     Q_ASSERT(m_options.prompter);
     setObjectName(QStringLiteral("FormMainAP"));
@@ -77,12 +79,12 @@ TFormMainAP::TFormMainAP(const MainWindowOptions& options, QWidget* parent) : QM
 
     m_menu = new MainMenu(menuBar(), this);
     buildLayout();
-    for (const char* hidden : {"MenuUserHelp", "MenuAbout", "MenuShowContract"})
+    for (const char* hidden : { "MenuUserHelp", "MenuAbout", "MenuShowContract" })
         m_menu->action(QLatin1String(hidden))->setVisible(false);
 
     applyEditionAndLocale();
     setWindowTitle(applicationTitle() + QLatin1String("  ") + texts::versionLabel(editions().nonTraditionalLocale())
-                   + QLatin1String(kClientVersion));
+        + QLatin1String(kClientVersion));
     connectMenu();
     applyStoredSettings();
     m_connectionText = texts::notConnected(editions().nonTraditionalLocale());
@@ -153,7 +155,7 @@ void TFormMainAP::createFeed()
     createStockMaster();
     m_alerts->dialog()->setSpeechAddresses([this] {
         const ServiceAddresses& a = m_session->serviceAddresses();
-        return TOKBottomDlgShowMsg::SpeechAddresses{a.ttsSoundData, a.soundData};
+        return TOKBottomDlgShowMsg::SpeechAddresses { a.ttsSoundData, a.soundData };
     });
     setSaveInfo(m_settings.saveInfo);
 }
@@ -163,7 +165,7 @@ void TFormMainAP::createStockMaster()
     m_stockMaster = std::make_unique<StockMaster>(m_dispatcher.get(), &m_windows, &m_files);
     m_stockMaster->setUserStocks(&m_session->userStocks());
     StockMaster::Callbacks callbacks;
-    callbacks.groupTables = [this] { return GroupTables{m_session->groupTable1(), m_session->groupTable2()}; };
+    callbacks.groupTables = [this] { return GroupTables { m_session->groupTable1(), m_session->groupTable2() }; };
     callbacks.windowsToRestore = [this] { return m_windowsToRestore; };
     callbacks.openWindows = [this](int count) {
         m_startupPanel->hide();
@@ -200,7 +202,10 @@ void TFormMainAP::setSaveInfo(bool on)
     m_dispatcher->setSaveInfo(on && !m_connection->offlineMode());
 }
 
-bool TFormMainAP::saveInfo() const { return m_menu->action(QStringLiteral("MenuSaveInfo"))->isChecked(); }
+bool TFormMainAP::saveInfo() const
+{
+    return m_menu->action(QStringLiteral("MenuSaveInfo"))->isChecked();
+}
 
 void TFormMainAP::toggleSaveInfo()
 {
@@ -213,11 +218,13 @@ void TFormMainAP::toggleSaveInfo()
         return simplified ? toSimplified(t) : t;
     };
     if (wasChecked) {
-        m_options.prompter->inform(this, text("您已關閉了資料檔儲存的功能，如要開啟請再選此功能一次。"), applicationTitle());
+        m_options.prompter->inform(
+            this, text("您已關閉了資料檔儲存的功能，如要開啟請再選此功能一次。"), applicationTitle());
         setSaveInfo(false);
     } else {
-        const bool yes = m_options.prompter->askYesNo(
-            this, text("注意，開啟此功能會產生文件在( %1 )").arg(QDir::toNativeSeparators(m_workFolder)), text("詢問"), false);
+        const bool yes = m_options.prompter->askYesNo(this,
+            text("注意，開啟此功能會產生文件在( %1 )").arg(QDir::toNativeSeparators(m_workFolder)), text("詢問"),
+            false);
         setSaveInfo(yes);
         // Said at once, not at the first list that fails to be saved.
         if (const QString problem = m_files.saveProblem(); yes && !problem.isEmpty()) {
@@ -291,13 +298,20 @@ void TFormMainAP::perTickWork()
     }
 }
 
-bool TFormMainAP::alertBeepPending() const { return m_connection->alertBeepPending(); }
-void TFormMainAP::setAlertBeepPending(bool on) { m_connection->setAlertBeepPending(on); }
+bool TFormMainAP::alertBeepPending() const
+{
+    return m_connection->alertBeepPending();
+}
+void TFormMainAP::setAlertBeepPending(bool on)
+{
+    m_connection->setAlertBeepPending(on);
+}
 
 void TFormMainAP::showStartupPanel()
 {
     m_startupPanel->adjustSize();
-    m_startupPanel->move((m_mdi->width() - m_startupPanel->width()) / 2, (m_mdi->height() - m_startupPanel->height()) / 2);
+    m_startupPanel->move(
+        (m_mdi->width() - m_startupPanel->width()) / 2, (m_mdi->height() - m_startupPanel->height()) / 2);
     m_startupPanel->show();
     m_startupPanel->raise();
 }
@@ -342,7 +356,7 @@ void TFormMainAP::buildLayout()
     m_newsBar = new QFrame(m_client);
     m_newsBar->setObjectName(QStringLiteral("PanelNews"));
     m_newsBar->setFixedHeight(kNewsBarHeight);
-    m_newsBar->hide();  // shown when the service gives a news address
+    m_newsBar->hide(); // shown when the service gives a news address
 
     m_statusScroll = new StatusPanels(m_client);
     m_statusScroll->setObjectName(QStringLiteral("StatusBarScrollMsg"));
@@ -398,8 +412,8 @@ void TFormMainAP::applyEditionAndLocale()
     m_weightCaption->setText(texts::weightCaption(ed.simplifiedEdition));
     m_startupPanel->setText(texts::startupCaption(ed.simplifiedEdition));
     if (ed.simplifiedEdition) {
-        for (const char* hidden : {"MenuMainEnergySort", "MenuEnergy", "MenuRealPickStock", "N5", "N8",
-                                   "MenuEnergy3Days", "MenuEnergy6Days", "MenuFuturesSynthesis"})
+        for (const char* hidden : { "MenuMainEnergySort", "MenuEnergy", "MenuRealPickStock", "N5", "N8",
+                 "MenuEnergy3Days", "MenuEnergy6Days", "MenuFuturesSynthesis" })
             m_menu->action(QLatin1String(hidden))->setVisible(false);
     }
     if (ed.nonTraditionalLocale())
@@ -429,14 +443,14 @@ void TFormMainAP::connectMenu()
     // the prices of the name list, 5 to lay themselves out).
     enable("MenuStockNameRight", [this] { toggleDisplayOption("MenuStockNameRight", "StockNameRight", true, true); });
     enable("MenuStockListShowQuote",
-           [this] { toggleDisplayOption("MenuStockListShowQuote", "CommonStockListShowQuote", true, false); });
+        [this] { toggleDisplayOption("MenuStockListShowQuote", "CommonStockListShowQuote", true, false); });
     enable("MenuSingleClick", [this] { toggleDisplayOption("MenuSingleClick", "SingleClick", false, true); });
     enable("MenuWinDefault", [this] { m_windows.PostToWindows(kWindowState, 0, 2, true); });
     enable("MenuRelink", [this] { m_session->relink(); });
     enable("MenuMultiMonitor", [this] {
         WriteSetting(QString(), QStringLiteral("UseMultiMonitor"),
-                     m_menu->action(QStringLiteral("MenuMultiMonitor"))->isChecked() ? QStringLiteral("1")
-                                                                                     : QStringLiteral("0"));
+            m_menu->action(QStringLiteral("MenuMultiMonitor"))->isChecked() ? QStringLiteral("1")
+                                                                            : QStringLiteral("0"));
     });
     enable("MenuUpdate", [this] { updateProgram(); });
     enable("MenuSaveInfo", [this] { toggleSaveInfo(); });
@@ -469,8 +483,8 @@ void TFormMainAP::applyStoredSettings()
     m_windowsToRestore = m_settings.activeWindows;
     if (m_windowsToRestore > 1) {
         const bool simplified = editions().nonTraditionalLocale();
-        if (!m_options.prompter->askYesNo(this, texts::restoreWindowsQuestion(simplified),
-                                          texts::questionCaption(simplified), false))
+        if (!m_options.prompter->askYesNo(
+                this, texts::restoreWindowsQuestion(simplified), texts::questionCaption(simplified), false))
             m_windowsToRestore = 1;
     }
 }
@@ -599,7 +613,7 @@ void TFormMainAP::sendConditionRequest(const char* text, int number)
     if (text) {
         const QByteArray t(text);
         if (t.size() >= 250)
-            return;  // too long for the service
+            return; // too long for the service
         body += t + ';';
     }
     m_connection->SendRequest(shortRequest(kRequestClassMain, kCodeCondition, body));
@@ -619,8 +633,8 @@ void TFormMainAP::resizeEvent(QResizeEvent* event)
     showNewsPage();
     if (m_startupPanel->isVisible()) {
         m_startupPanel->adjustSize();
-        m_startupPanel->move((m_mdi->width() - m_startupPanel->width()) / 2,
-                             (m_mdi->height() - m_startupPanel->height()) / 2);
+        m_startupPanel->move(
+            (m_mdi->width() - m_startupPanel->width()) / 2, (m_mdi->height() - m_startupPanel->height()) / 2);
     }
     postAppMessage(this, msg::kLayout);
 }
@@ -645,7 +659,8 @@ void TFormMainAP::toggleCloseWeight()
     // The item toggles itself; hide or show to match.
     const bool closed = m_menu->action(QStringLiteral("MenuCloseWeight"))->isChecked();
     setWeightVisible(!closed);
-    WriteSetting(QString(), QStringLiteral("WeightIndexClose"), m_splitterVisible ? QStringLiteral("0") : QStringLiteral("1"));
+    WriteSetting(
+        QString(), QStringLiteral("WeightIndexClose"), m_splitterVisible ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
 void TFormMainAP::toggleWeightPosition()
@@ -691,9 +706,18 @@ void TFormMainAP::toggleDisplayOption(const char* itemName, const char* valueNam
         m_windows.PostToWindows(msg::kSize, 0, 0);
 }
 
-bool TFormMainAP::priceInNameList() const { return m_menu->action(QStringLiteral("MenuStockListShowQuote"))->isChecked(); }
-bool TFormMainAP::stockNameRight() const { return m_menu->action(QStringLiteral("MenuStockNameRight"))->isChecked(); }
-bool TFormMainAP::singleClick() const { return m_menu->action(QStringLiteral("MenuSingleClick"))->isChecked(); }
+bool TFormMainAP::priceInNameList() const
+{
+    return m_menu->action(QStringLiteral("MenuStockListShowQuote"))->isChecked();
+}
+bool TFormMainAP::stockNameRight() const
+{
+    return m_menu->action(QStringLiteral("MenuStockNameRight"))->isChecked();
+}
+bool TFormMainAP::singleClick() const
+{
+    return m_menu->action(QStringLiteral("MenuSingleClick"))->isChecked();
+}
 
 void TFormMainAP::setNewsPageHost(std::unique_ptr<WebPageHost> host)
 {
@@ -817,9 +841,9 @@ void TFormMainAP::updateProgram()
 {
     const bool simplified = editions().nonTraditionalLocale();
     if (!m_options.prompter->askYesNo(this,
-                                      QString::fromUtf8(simplified ? "选择 '是' 将结束本程序,稍后进入下载软件画面"
-                                                                   : "選擇 '是' 將結束本程式,稍後進入下載程式畫面"),
-                                      QString::fromUtf8(simplified ? "软件更新" : "程式更新"), true))
+            QString::fromUtf8(simplified ? "选择 '是' 将结束本程序,稍后进入下载软件画面"
+                                         : "選擇 '是' 將結束本程式,稍後進入下載程式畫面"),
+            QString::fromUtf8(simplified ? "软件更新" : "程式更新"), true))
         return;
     // Only web addresses are handed to the desktop.
     const QUrl address(QString::fromLatin1(m_session->serviceAddresses().update));
@@ -918,4 +942,4 @@ void TFormMainAP::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-}  // namespace vxap
+} // namespace vxap

@@ -43,12 +43,12 @@ class TFormMainAP;
 class UserPrompter;
 
 struct MainWindowOptions {
-    UserPrompter* prompter = nullptr;        // required
-    CredentialStore* credentials = nullptr;  // where passwords are remembered; none: not remembered
-    bool demo = false;                       // run against the built-in demo service
+    UserPrompter* prompter = nullptr; // required
+    CredentialStore* credentials = nullptr; // where passwords are remembered; none: not remembered
+    bool demo = false; // run against the built-in demo service
     std::optional<ServerTarget> fixedTarget; // instead of the address list
-    std::optional<AutoLogin> autoLogin;      // confirm the login dialog once without a click
-    bool loginAtStart = true;                // post the login sequence from the constructor
+    std::optional<AutoLogin> autoLogin; // confirm the login dialog once without a click
+    bool loginAtStart = true; // post the login sequence from the constructor
     // Creates an analysis window with the given number (0..4); without one,
     // no analysis window can be opened.
     std::function<QWidget*(TFormMainAP* main, int windowNumber)> analysisWindowFactory;
@@ -196,7 +196,7 @@ private:
     QString m_connectionText;
     QByteArray m_newsAddress;
     std::unique_ptr<WebPageHost> m_newsPage;
-    QString m_newsShown;  // the news address last opened, with its width
+    QString m_newsShown; // the news address last opened, with its width
     QString m_workFolder;
     quint32 m_lastFrontTick = 0;
     int m_payloadCount = 0;
@@ -209,4 +209,4 @@ private:
     bool m_savingFailureTold = false;
 };
 
-}  // namespace vxap
+} // namespace vxap

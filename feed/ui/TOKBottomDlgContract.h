@@ -23,4 +23,4 @@ private:
     QPushButton* m_cancel = nullptr;
 };
 
-}  // namespace vxap
+} // namespace vxap

@@ -23,14 +23,21 @@ namespace vxap {
 namespace {
 constexpr int kFadeStepMs = 10;
 constexpr int kFadeStep = 15;
-constexpr int kMessageToWindow = 1524;  // hand a stock to the first analysis window
+constexpr int kMessageToWindow = 1524; // hand a stock to the first analysis window
 
-bool simplifiedOrLocale() { return editions().simplifiedEdition || editions().nonTraditionalLocale(); }
-QString byEdition(const char* traditional, const char* simplified) { return editionText(traditional, simplified); }
-}  // namespace
+bool simplifiedOrLocale()
+{
+    return editions().simplifiedEdition || editions().nonTraditionalLocale();
+}
+QString byEdition(const char* traditional, const char* simplified)
+{
+    return editionText(traditional, simplified);
+}
+} // namespace
 
 TOKBottomDlgShowMsg::TOKBottomDlgShowMsg(QObject* mainWindow, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), m_mainWindow(mainWindow)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+    , m_mainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("OKBottomDlgShowMsg"));
     setFont(mainFont());
@@ -107,7 +114,10 @@ void TOKBottomDlgShowMsg::setPageHosts(std::unique_ptr<WebPageHost> notice, std:
     m_soundPage = std::move(sound);
 }
 
-QString TOKBottomDlgShowMsg::defaultCaption() const { return QString::fromUtf8("**** 信息 ****"); }
+QString TOKBottomDlgShowMsg::defaultCaption() const
+{
+    return QString::fromUtf8("**** 信息 ****");
+}
 
 void TOKBottomDlgShowMsg::QueueAlert(const QByteArray& text, bool highlighted)
 {
@@ -138,9 +148,15 @@ void TOKBottomDlgShowMsg::ClearAlerts()
     m_highlighted.clear();
 }
 
-bool TOKBottomDlgShowMsg::dontAskAgain() const { return m_questionMode && m_disableShow->isChecked(); }
+bool TOKBottomDlgShowMsg::dontAskAgain() const
+{
+    return m_questionMode && m_disableShow->isChecked();
+}
 
-QString TOKBottomDlgShowMsg::labelText() const { return m_label->text(); }
+QString TOKBottomDlgShowMsg::labelText() const
+{
+    return m_label->text();
+}
 
 void TOKBottomDlgShowMsg::showEvent(QShowEvent* event)
 {
@@ -213,7 +229,7 @@ void TOKBottomDlgShowMsg::playAlert(const SpokenAlert& alert)
 {
     setWindowTitle(byEdition("**** 國際智能語音播報系統 ****", "**** 国际智能语音播报系统 ****"));
     m_speech->show();
-    const SpeechAddresses addresses = m_addresses ? m_addresses() : SpeechAddresses{};
+    const SpeechAddresses addresses = m_addresses ? m_addresses() : SpeechAddresses {};
     if (const std::optional<QString> page = speechPage(addresses.tts, addresses.sound, alert)) {
         const QByteArray base = addresses.tts.isEmpty() ? addresses.sound : addresses.tts;
         m_soundPage->showHtml(*page, QUrl(QString::fromLatin1(base)));
@@ -258,10 +274,10 @@ void TOKBottomDlgShowMsg::FormClose(int result)
     setWindowModality(Qt::NonModal);
     if (result == kResultJump && m_jumpRecord.size() == kStockRecordSize) {
         m_handedRecord = m_jumpRecord;
-        postAppMessage(m_mainWindow, msg::kPostFirstWParam, kMessageToWindow,
-                       std::intptr_t(m_handedRecord.constData()));
+        postAppMessage(
+            m_mainWindow, msg::kPostFirstWParam, kMessageToWindow, std::intptr_t(m_handedRecord.constData()));
     }
     postAppMessage(m_mainWindow, msg::kShowAlerts);
 }
 
-}  // namespace vxap
+} // namespace vxap

@@ -105,7 +105,7 @@ private:
     QTimer m_fade;
 
     QByteArrayList m_queue;
-    QList<bool> m_highlighted;  // beside m_queue, entry for entry
+    QList<bool> m_highlighted; // beside m_queue, entry for entry
     bool m_labelHighlighted = false;
     QByteArray m_noticeAddress;
     QByteArray m_jumpRecord;
@@ -115,4 +115,4 @@ private:
     bool m_noticeShown = false;
 };
 
-}  // namespace vxap
+} // namespace vxap

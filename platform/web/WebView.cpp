@@ -27,7 +27,11 @@ void prepareWebEngine()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
-WebView::WebView(QWidget* parent, bool visible) : m_parent(parent), m_visible(visible) {}
+WebView::WebView(QWidget* parent, bool visible)
+    : m_parent(parent)
+    , m_visible(visible)
+{
+}
 
 WebView::~WebView()
 {
@@ -51,7 +55,10 @@ QWebEngineView* WebView::view()
     return m_view;
 }
 
-QWidget* WebView::widget() const { return m_view; }
+QWidget* WebView::widget() const
+{
+    return m_view;
+}
 
 void WebView::setVisible(bool visible)
 {
@@ -82,4 +89,4 @@ void WebView::unload()
         m_view->load(QUrl(QStringLiteral("about:blank")));
 }
 
-}  // namespace vxap
+} // namespace vxap

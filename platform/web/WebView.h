@@ -10,9 +10,9 @@
 
 #include <QPointer>
 
-#include <functional>
 #include <QString>
 #include <QUrl>
+#include <functional>
 
 class QWebEngineView;
 class QWidget;
@@ -62,4 +62,4 @@ private:
 // and as root Chromium runs only without its sandbox.
 void prepareWebEngine();
 
-}  // namespace vxap
+} // namespace vxap

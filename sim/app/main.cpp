@@ -102,8 +102,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption dayFormOption(QStringLiteral("day-form"),
         QStringLiteral("How day charts are sent: full, coded or compact."), QStringLiteral("form"),
         QStringLiteral("full"));
-    const QCommandLineOption announcementsOption(QStringLiteral("announcements"),
-        QStringLiteral("After a login, send the scrolling texts and a few alerts."));
+    const QCommandLineOption announcementsOption(
+        QStringLiteral("announcements"), QStringLiteral("After a login, send the scrolling texts and a few alerts."));
     parser.addOptions({ portOption, seedOption, stocksOption, stockTableOption, pageSizeOption, rateOption,
         editionOption, accountOption, heartbeatOption, dayFormOption, announcementsOption });
     parser.process(app);

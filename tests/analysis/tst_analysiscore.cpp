@@ -109,8 +109,8 @@ private Q_SLOTS:
     {
         QByteArray codes;
         while (codes.size() < 255)
-            codes += QByteArray::number(100000 + codes.size()) + ';';  // 7 bytes a code
-        const AnalysisRequest r = codeRequest(5, codes.left(252), 4);  // as the grid's 256-byte text keeps it
+            codes += QByteArray::number(100000 + codes.size()) + ';'; // 7 bytes a code
+        const AnalysisRequest r = codeRequest(5, codes.left(252), 4); // as the grid's 256-byte text keeps it
         const QByteArray body = r.bytes.mid(3);
         QVERIFY(!r.bytes.isEmpty());
         QVERIFY(body.size() <= 255);

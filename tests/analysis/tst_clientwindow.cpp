@@ -3,21 +3,16 @@
 // limit), the first show on the quote tab, handing over a stock, the
 // function keys, going back, and the requests that reach the service.
 
-#include <span>
-#include <QFontMetrics>
-#include "analysis/core/ListSources.h"
-#include "sim/SimDayBars.h"
-#include "feed/ui/MainMenu.h"
-#include "analysis/ui/StockNameListView.h"
-#include <QTabBar>
-#include <QSplitter>
 #include "analysis/core/C_QUOTE.h"
+#include "analysis/core/ListSources.h"
 #include "analysis/ui/DayChartView.h"
 #include "analysis/ui/QuoteGridView.h"
+#include "analysis/ui/StockNameListView.h"
 #include "analysis/ui/TFormClient.h"
 #include "feed/core/FeedSession.h"
 #include "feed/core/StockMaster.h"
 #include "feed/ui/MainAlerts.h"
+#include "feed/ui/MainMenu.h"
 #include "feed/ui/TFormCommonList.h"
 #include "feed/ui/TFormMainAP.h"
 #include "feed/ui/TOKBottomDlgShowMsg.h"
@@ -27,24 +22,29 @@
 #include "platform/AppMessage.h"
 #include "platform/CredentialStore.h"
 #include "platform/Fonts.h"
+#include "sim/SimDayBars.h"
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
+#include <QFontMetrics>
+#include <QSplitter>
+#include <QTabBar>
+#include <span>
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 
-#include <cstring>
 #include <QLabel>
+#include <cstring>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 
 #include <memory>
@@ -170,8 +170,8 @@ private Q_SLOTS:
         QVERIFY(firstAsk.startsWith("0;"));
         QCOMPARE(firstAsk.mid(2), client->quoteEngine()->VisibleCodes());
         // Quotes arrive: the last price of the first row is filled in.
-        QTRY_VERIFY_WITH_TIMEOUT(client->quoteEngine()->row(0) && !client->quoteEngine()->cellText(1, 1).trimmed().isEmpty(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            client->quoteEngine()->row(0) && !client->quoteEngine()->cellText(1, 1).trimmed().isEmpty(), 10000);
         // Scrolling the grid asks for the new rows.
         const int asked = int(requestsWithCode(39).size());
         client->quoteGrid()->scrollToTopRow(11);
@@ -253,7 +253,7 @@ private Q_SLOTS:
         }
         const QByteArray payload = SimDayBars::fullPayload(record.codeText(), 2, bars);
         QVERIFY(payload.size() > 100000);
-        QVERIFY(m_server->sendMessage(m_server->connectionIds().first(), 2, payload));  // type 2: code 0
+        QVERIFY(m_server->sendMessage(m_server->connectionIds().first(), 2, payload)); // type 2: code 0
         QTRY_COMPARE_WITH_TIMEOUT(client->dayChart()->chart().count(), 1700, 10000);
         // Every bar arrived, the last one too.
         const DayBar& last = client->dayChart()->chart().bars()[1699];
@@ -270,14 +270,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
         TFormClient* client = clients().first();
         QTRY_VERIFY_WITH_TIMEOUT(!requestsWithCode(39).isEmpty(), 10000);
-        QTest::qWait(500);  // anything sent twice would be out by now
+        QTest::qWait(500); // anything sent twice would be out by now
         QCOMPARE(requestBodies(39).size(), 1);
 
         client->selectAllStocks();
         QVERIFY(client->HandleKey(Qt::Key_F5));
         QTRY_VERIFY_WITH_TIMEOUT(!requestsWithCode(26).isEmpty(), 10000);
         QTest::qWait(300);
-        const QList<int> codes{26, 40, 41};
+        const QList<int> codes { 26, 40, 41 };
         QMap<int, qsizetype> before;
         for (int code : codes)
             before[code] = requestsWithCode(code).size();
@@ -303,10 +303,11 @@ private Q_SLOTS:
         const qsizetype ticks = requestsWithCode(38).size();
         const qsizetype trades = requestsWithCode(41).size();
 
-        m_main->stockMaster()->clearReady();  // as at a new login
+        m_main->stockMaster()->clearReady(); // as at a new login
         QVERIFY(client->HandleKey(Qt::Key_PageDown));
         const QByteArray next = client->currentStock().codeText();
-        QVERIFY(!QTest::qWaitFor([&] { return requestsWithCode(38).size() > ticks || requestsWithCode(41).size() > trades; }, 500));
+        QVERIFY(!QTest::qWaitFor(
+            [&] { return requestsWithCode(38).size() > ticks || requestsWithCode(41).size() > trades; }, 500));
 
         // The table comes with the next login: now the request goes out, once
         // (on the new connection).
@@ -326,7 +327,7 @@ private Q_SLOTS:
         TFormClient* client = clients().first();
         QTRY_VERIFY(!m_main->feedSession()->groupTable1().isEmpty());
         // Function code "20" opens the first industry group as a list.
-        STOCK_NAME function{};
+        STOCK_NAME function {};
         std::memcpy(function.code + 16, "20", 2);
         sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&function));
         QTRY_VERIFY(!client->listRecords().empty() && client->listRecords().front().groupIndex == 1);
@@ -349,19 +350,19 @@ private Q_SLOTS:
             QCOMPARE(int(r.group), 1);
 
         const std::span<const STOCK_NAME> table = m_main->stockMaster()->table().records();
-        const CodeEntry entries[] = {{table[7].subCodeText(), table[7].kind},
-                                     {"no-such", 1},
-                                     {table[2].subCodeText(), table[2].kind}};
+        const CodeEntry entries[] = { { table[7].subCodeText(), table[7].kind }, { "no-such", 1 },
+            { table[2].subCodeText(), table[2].kind } };
         sendAppMessage(client, 1063, std::intptr_t(entries), 3);
         QCOMPARE(client->listRecords().size(), std::size_t(3));
         QCOMPARE(client->listRecords()[0].codeText(), table[7].codeText());
-        QVERIFY(client->listRecords()[1].codeText().isEmpty());  // not found: an empty row
+        QVERIFY(client->listRecords()[1].codeText().isEmpty()); // not found: an empty row
         QCOMPARE(client->listRecords()[2].codeText(), table[2].codeText());
 
         // "61": the foreign indexes (kind 176, market 0 in this edition).
-        STOCK_NAME function{};
+        STOCK_NAME function {};
         std::memcpy(function.code + 16, "61", 2);
-        const bool any = std::any_of(table.begin(), table.end(), [](const STOCK_NAME& r) { return r.kind == 176 && r.market == 0; });
+        const bool any = std::any_of(
+            table.begin(), table.end(), [](const STOCK_NAME& r) { return r.kind == 176 && r.market == 0; });
         sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&function));
         if (any) {
             QTRY_VERIFY(!client->listRecords().empty() && client->listRecords().front().kind == 176);
@@ -404,7 +405,7 @@ private Q_SLOTS:
         // which then asks for its page: only then do the keys below last.
         QTRY_VERIFY_WITH_TIMEOUT(!requestsWithCode(39).isEmpty(), 10000);
         const STOCK_NAME record = m_main->stockMaster()->table().records()[4];
-        sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&record));  // to the tick tab
+        sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&record)); // to the tick tab
         QVERIFY(client->HandleKey(Qt::Key_F5));
         QCOMPARE(client->activeTab(), FuncTab::DayK);
         // The window may have shown another stock's bars first (the first
@@ -432,8 +433,8 @@ private Q_SLOTS:
         saveProfit->trigger();
         TFormCommonList* list = m_main->commonListForm();
         QVERIFY(list->isVisible());
-        QCOMPARE(list->windowTitle(), editions().nonTraditionalLocale() ? QStringLiteral("决策日  绩效表")
-                                                                         : QStringLiteral("決策日  績效表"));
+        QCOMPARE(list->windowTitle(),
+            editions().nonTraditionalLocale() ? QStringLiteral("决策日  绩效表") : QStringLiteral("決策日  績效表"));
         const int bars = client->dayChart()->chart().count();
         QCOMPARE(list->grid()->rowCount(), bars + 1);
         QCOMPARE(list->grid()->columnCount(), 7);
@@ -492,9 +493,8 @@ private Q_SLOTS:
         AutoLogin offline;
         offline.offline = true;
         options.autoLogin = offline;
-        options.analysisWindowFactory = [](TFormMainAP* main, int number) -> QWidget* {
-            return new TFormClient(main, number);
-        };
+        options.analysisWindowFactory
+            = [](TFormMainAP* main, int number) -> QWidget* { return new TFormClient(main, number); };
         m_main = std::make_unique<TFormMainAP>(options);
         m_main->showNormal();
         QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 10000);
@@ -566,7 +566,8 @@ private Q_SLOTS:
         QTRY_VERIFY(m_main->feedSession()->loggedIn());
         // After the first show (which puts the window on its stored tab).
         QTRY_VERIFY_WITH_TIMEOUT(!requestsWithCode(39).isEmpty(), 10000);
-        const QList<STOCK_NAME> records{m_main->stockMaster()->table().records()[0], m_main->stockMaster()->table().records()[1]};
+        const QList<STOCK_NAME> records { m_main->stockMaster()->table().records()[0],
+            m_main->stockMaster()->table().records()[1] };
         client->setCurrentStock(records.at(0));
         QVERIFY(client->HandleKey(Qt::Key_F5));
         QCOMPARE(client->activeTab(), FuncTab::DayK);

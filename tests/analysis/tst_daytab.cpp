@@ -15,9 +15,9 @@
 #include "foundation/EditionText.h"
 #include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
+#include "platform/CredentialStore.h"
 #include "platform/Fonts.h"
 #include "sim/SimServer.h"
-#include "platform/CredentialStore.h"
 #include "support/FakePrompter.h"
 
 #include <QAction>
@@ -165,7 +165,7 @@ class tst_DayTab : public QObject {
         MainWindowOptions options;
         options.prompter = &m_prompter;
         options.fixedTarget = ServerTarget { "127.0.0.1", m_server->port() };
-        options.credentials = &m_credentials;  // never the desktop's keychain
+        options.credentials = &m_credentials; // never the desktop's keychain
         AutoLogin demo;
         demo.account = "demo";
         demo.password = "demo1234";

@@ -181,7 +181,10 @@ class tst_DayFeed : public QObject {
         m_id = m_client.server->connectionIds().value(0, -1);
         return m_id > 0;
     }
-    void send(quint8 code, const QByteArray& body) { m_client.core->connection->SendRequest(shortRequest(7, code, body), false); }
+    void send(quint8 code, const QByteArray& body)
+    {
+        m_client.core->connection->SendRequest(shortRequest(7, code, body), false);
+    }
     // Logs in and loads the window's stock in the form; the chart then holds
     // what the service sent.
     bool loadDay(SimDayForm form)

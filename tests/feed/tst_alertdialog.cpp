@@ -42,7 +42,7 @@ public:
 class MainWindowStub : public QObject {
 public:
     MainAlerts* alerts = nullptr;
-    QList<QPair<std::intptr_t, QByteArray>> jumps;  // message, record
+    QList<QPair<std::intptr_t, QByteArray>> jumps; // message, record
     bool event(QEvent* e) override
     {
         if (e->type() != AppMessage::eventType())
@@ -51,7 +51,7 @@ public:
         if (m->number() == msg::kShowAlerts && alerts)
             alerts->enableTimer();
         if (m->number() == msg::kPostFirstWParam)
-            jumps.append({m->wParam(), QByteArray(reinterpret_cast<const char*>(m->lParam()), 76)});
+            jumps.append({ m->wParam(), QByteArray(reinterpret_cast<const char*>(m->lParam()), 76) });
         return true;
     }
 };
@@ -62,7 +62,7 @@ QByteArray record(const QByteArray& code)
     r.replace(0, code.size(), code);
     return r;
 }
-}  // namespace
+} // namespace
 
 class tst_AlertDialog : public QObject {
     Q_OBJECT
@@ -98,12 +98,12 @@ class tst_AlertDialog : public QObject {
 
 private Q_SLOTS:
     // The data tables encode texts too: Traditional edition from the start.
-    void initTestCase() { setEditions(parseEditionSwitches({"vxap", "TAIWAN"}, "zh_TW")); }
+    void initTestCase() { setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW")); }
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
         setSettingsLocation(settingsLocationInDir(m_dir->path()));
-        setEditions(parseEditionSwitches({"vxap", "TAIWAN"}, "zh_TW"));
+        setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
         m_main = std::make_unique<MainWindowStub>();
         m_addresses = {};
         makeAlerts();
@@ -117,7 +117,7 @@ private Q_SLOTS:
 
     void queuedAlertsAreShownOneAfterAnother()
     {
-        for (const char* text : {"first", "second", "third"})
+        for (const char* text : { "first", "second", "third" })
             m_alerts->queueAlert(text);
         m_alerts->enableTimer();
         QStringList shown;
@@ -130,7 +130,7 @@ private Q_SLOTS:
             dialog()->okButton()->click();
             QVERIFY(!dialog()->isVisible());
         }
-        QCOMPARE(shown, (QStringList{"first", "second", "third"}));
+        QCOMPARE(shown, (QStringList { "first", "second", "third" }));
         QVERIFY(dialog()->queue().isEmpty());
         QCOMPARE(dialog()->okButton()->text(), QString::fromUtf8("關 閉"));
         QVERIFY(!dialog()->cancelButton()->isVisible());
@@ -143,17 +143,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("sound");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("jump");
-        QTest::addColumn<QString>("source");  // in the player page; empty: nothing played
+        QTest::addColumn<QString>("source"); // in the player page; empty: nothing played
         const QByteArray buy = toWire(QString::fromUtf8("2330 買進訊號"));
-        QTest::newRow("known code, sound") << "\x1b\x01" + buy << QByteArray() << QByteArray("http://snd.example/p?")
-                                           << QString::fromUtf8("買進訊號") << true
-                                           << "http://snd.example/p?code=2330%20%B6&amp;type=Buy";
+        QTest::newRow("known code, sound")
+            << "\x1b\x01" + buy << QByteArray() << QByteArray("http://snd.example/p?") << QString::fromUtf8("買進訊號")
+            << true << "http://snd.example/p?code=2330%20%B6&amp;type=Buy";
         QTest::newRow("unknown code still plays")
             << "\x1b" + toWire(QString::fromUtf8("9999 賣出")) << QByteArray() << QByteArray("http://snd.example/p?")
             << QString::fromUtf8("賣出") << false << "http://snd.example/p?code=9999%20%BD&amp;type=Sell";
-        QTest::newRow("no keyword, no sound") << "\x1b" + toWire(QString::fromUtf8("2330 注意"))
-                                              << QByteArray() << QByteArray("http://snd.example/p?")
-                                              << QString::fromUtf8("注意") << true << QString();
+        QTest::newRow("no keyword, no sound")
+            << "\x1b" + toWire(QString::fromUtf8("2330 注意")) << QByteArray() << QByteArray("http://snd.example/p?")
+            << QString::fromUtf8("注意") << true << QString();
         QTest::newRow("text to speech in UTF-8")
             << "\x1b" + toWire(QString::fromUtf8("2330 台積電 買進")) << QByteArray("http://tts.example/say?t=")
             << QByteArray("http://snd.example/p?") << QString::fromUtf8("台積電 買進") << true
@@ -170,7 +170,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(bool, jump);
         QFETCH(QString, source);
-        m_addresses = {tts, sound};
+        m_addresses = { tts, sound };
         m_alerts->queueAlert(queued);
         m_alerts->onTimer();
         QVERIFY(dialog()->isVisible());
@@ -195,7 +195,7 @@ private Q_SLOTS:
     void speechSwitchedOffShowsTheTextOnly()
     {
         WriteSetting(QString(), "SpeechShow", "1");
-        m_addresses = {{}, "http://snd.example/p?"};
+        m_addresses = { {}, "http://snd.example/p?" };
         m_alerts->queueAlert("\x1b" + toWire(QString::fromUtf8("2330 買進")));
         m_alerts->onTimer();
         QCOMPARE(dialog()->labelText(), QString::fromUtf8("買進"));
@@ -234,12 +234,12 @@ private Q_SLOTS:
         start();
         QVERIFY(dialog()->isVisible());
         QVERIFY(dialog()->isModal());
-        QCOMPARE(m_notice->urls, QList<QUrl>{QUrl(QString::fromLatin1(address))});
+        QCOMPARE(m_notice->urls, QList<QUrl> { QUrl(QString::fromLatin1(address)) });
         QVERIFY(!m_alerts->noticePending());
         dialog()->okButton()->click();
         QCOMPARE(ReadSetting(QString(), "PopupMsgDate"), std::optional<QString>("2026/12/13"));
 
-        start();  // a restart the same day
+        start(); // a restart the same day
         QVERIFY(!dialog()->isVisible());
         QVERIFY(m_notice->urls.isEmpty());
 
@@ -271,16 +271,17 @@ private Q_SLOTS:
         QVERIFY(dialog()->dontAskAgain());
         dialog()->cancelButton()->click();
         QCOMPARE(dialog()->result(), TOKBottomDlgShowMsg::kResultCancel);
-        QVERIFY(dialog()->dontAskAgain());  // still readable once closed
+        QVERIFY(dialog()->dontAskAgain()); // still readable once closed
         QVERIFY(!dialog()->memoInUse());
     }
 
     void memoFollowsTheEditionsCharacters()
     {
-        setEditions(parseEditionSwitches({"vxap"}, "zh_CN"));
+        setEditions(parseEditionSwitches({ "vxap" }, "zh_CN"));
         dialog()->ShowMemoText(QString::fromUtf8("請以下列步驟操作"));
         dialog()->show();
-        QCOMPARE(dialog()->findChild<QPlainTextEdit*>("MemoMessage")->toPlainText(), QString::fromUtf8("请以下列步骤操作"));
+        QCOMPARE(
+            dialog()->findChild<QPlainTextEdit*>("MemoMessage")->toPlainText(), QString::fromUtf8("请以下列步骤操作"));
     }
 
     void loginFailureClearsTheQueueAndClosesTheDialog()
@@ -311,8 +312,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("queued");
         QTest::addColumn<QByteArray>("code");
         QTest::addColumn<QByteArray>("message");
-        QTest::newRow("control run") << QByteArray("\x1b\x07\x1f" "600000 go") << QByteArray("600000") << QByteArray("go");
-        QTest::newRow("code only") << QByteArray("\x1b" "600000") << QByteArray("600000") << QByteArray();
+        QTest::newRow("control run") << QByteArray("\x1b\x07\x1f"
+                                                   "600000 go")
+                                     << QByteArray("600000") << QByteArray("go");
+        QTest::newRow("code only") << QByteArray("\x1b"
+                                                 "600000")
+                                   << QByteArray("600000") << QByteArray();
         QTest::newRow("nothing after ESC") << QByteArray("\x1b") << QByteArray() << QByteArray();
     }
     void spokenAlertParsing()

@@ -29,7 +29,7 @@ private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        setEditions(parseEditionSwitches({"vxap", "TAIWAN"}, "zh_TW"));
+        setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
     }
 
     void bytesAreStoredScrambledAndReadBackPlain()
@@ -74,7 +74,7 @@ private Q_SLOTS:
         QVERIFY(files.SaveDataFile(QStringLiteral("List.dat"), QByteArray("bc")));
         QCOMPARE(files.readWhole(QStringLiteral("List.dat")).value_or(QByteArray()), QByteArray("bc"));
         // No temporary file is left beside it.
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"List.dat"});
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList { "List.dat" });
     }
 
     void unwritableFolderFailsQuietly()
@@ -117,7 +117,7 @@ private Q_SLOTS:
     {
         QCOMPARE(DataFiles::editionName("StockName.dat"), QString("StockName.dat"));
         QCOMPARE(DataFiles::chinaName("SNameNew.dat"), QString("SNameNew.dat"));
-        setEditions(parseEditionSwitches({"vxap"}, "zh_CN"));
+        setEditions(parseEditionSwitches({ "vxap" }, "zh_CN"));
         QCOMPARE(DataFiles::editionName("StockName.dat"), QString("C_StockName.dat"));
         QCOMPARE(DataFiles::chinaName("SNameNew.dat"), QString("ChinaSNameNew.dat"));
     }

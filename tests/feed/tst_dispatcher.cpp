@@ -28,13 +28,17 @@ struct Received {
 
 class FakeWindow : public QObject {
 public:
-    FakeWindow(const QString& name, QList<Received>* log) : m_log(log) { setObjectName(name); }
+    FakeWindow(const QString& name, QList<Received>* log)
+        : m_log(log)
+    {
+        setObjectName(name);
+    }
     bool event(QEvent* e) override
     {
         if (e->type() != AppMessage::eventType())
             return QObject::event(e);
         const auto* m = static_cast<AppMessage*>(e);
-        Received r{objectName(), m->number(), -1, {}, nullptr};
+        Received r { objectName(), m->number(), -1, {}, nullptr };
         if (m->number() >= msg::kMarketData && m->number() <= msg::kMarketData1031) {
             const auto* view = reinterpret_cast<const BroadcastPayload*>(m->wParam());
             r.payload = QByteArray(view->data, view->length);
@@ -51,7 +55,7 @@ public:
     QList<Received>* m_log;
 };
 
-}  // namespace
+} // namespace
 
 class tst_Dispatcher : public QObject {
     Q_OBJECT
@@ -76,7 +80,7 @@ private Q_SLOTS:
         m_child1 = std::make_unique<FakeWindow>("child1", &m_log);
         m_extra = std::make_unique<FakeWindow>("extra", &m_log);
         m_windows = AnalysisWindows();
-        m_windows.setChildSource([this] { return QList<QObject*>{m_child0.get(), m_child1.get()}; });
+        m_windows.setChildSource([this] { return QList<QObject*> { m_child0.get(), m_child1.get() }; });
         QVERIFY(m_windows.setExtraWindow(3, m_extra.get()));
     }
 
@@ -85,13 +89,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<QList<int>>("messages");
         QTest::addColumn<QList<int>>("codes");
-        QTest::newRow("type 1") << 1 << QList<int>{1027} << QList<int>{3};
-        QTest::newRow("type 2") << 2 << QList<int>{1027} << QList<int>{0};
-        QTest::newRow("type 16 twice") << 16 << QList<int>{1027, 1027} << QList<int>{1, 2};
-        QTest::newRow("type 106 twice") << 106 << QList<int>{1027, 1027} << QList<int>{7, 8};
-        QTest::newRow("type 111") << 111 << QList<int>{1027} << QList<int>{14};
-        QTest::newRow("type 9") << 9 << QList<int>{1028} << QList<int>{-1};
-        QTest::newRow("type 18") << 18 << QList<int>{1030, 1031} << QList<int>{-1, -1};
+        QTest::newRow("type 1") << 1 << QList<int> { 1027 } << QList<int> { 3 };
+        QTest::newRow("type 2") << 2 << QList<int> { 1027 } << QList<int> { 0 };
+        QTest::newRow("type 16 twice") << 16 << QList<int> { 1027, 1027 } << QList<int> { 1, 2 };
+        QTest::newRow("type 106 twice") << 106 << QList<int> { 1027, 1027 } << QList<int> { 7, 8 };
+        QTest::newRow("type 111") << 111 << QList<int> { 1027 } << QList<int> { 14 };
+        QTest::newRow("type 9") << 9 << QList<int> { 1028 } << QList<int> { -1 };
+        QTest::newRow("type 18") << 18 << QList<int> { 1030, 1031 } << QList<int> { -1, -1 };
     }
     void broadcastCodes()
     {
@@ -104,17 +108,17 @@ private Q_SLOTS:
         // Every broadcast reaches the children in order, then the extra window.
         QList<Received> expected;
         for (int i = 0; i < messages.size(); ++i) {
-            for (const char* w : {"child0", "child1", "extra"})
-                expected.append({w, messages.at(i), codes.at(i), plain, nullptr});
+            for (const char* w : { "child0", "child1", "extra" })
+                expected.append({ w, messages.at(i), codes.at(i), plain, nullptr });
         }
         QCOMPARE(m_log, expected);
-        QVERIFY(m_log.first().pointer == m_log.last().pointer);  // the same payload every time
+        QVERIFY(m_log.first().pointer == m_log.last().pointer); // the same payload every time
     }
 
     void badPayloadsAndUnknownTypesAreDropped()
     {
         MessageDispatcher d(&m_windows);
-        dispatch(d, 2, QByteArray("x\x9c garbage that is no zlib"));  // 'x' means zlib, even if it were LZO
+        dispatch(d, 2, QByteArray("x\x9c garbage that is no zlib")); // 'x' means zlib, even if it were LZO
         dispatch(d, 2, QByteArray("\x11\x00\x00 not lzo", 11));
         dispatch(d, 6, "ignored");
         dispatch(d, 99, zlibPayload("unknown"));
@@ -133,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(m_log.first().code, 16);
         QCOMPARE(m_log.first().payload, QByteArray("rest"));
         m_log.clear();
-        for (const char* bad : {"1;x", "77;x", "x;1", "10", ";"})
+        for (const char* bad : { "1;x", "77;x", "x;1", "10", ";" })
             dispatch(d, 200, zlibPayload(bad));
         QVERIFY(m_log.isEmpty());
     }
@@ -143,22 +147,23 @@ private Q_SLOTS:
         MessageDispatcher d(&m_windows);
         QStringList order;
         d.setSaver([&](const QString& name, const char* bytes, int n) { order << name + "=" + QByteArray(bytes, n); });
-        d.setRoute(3, {MessageDispatcher::Decompression::Required,
-                       [](const char*, int) { return QStringLiteral("StockName.dat"); },
-                       [&](char*, int) { order << "handled"; }});
+        d.setRoute(3,
+            { MessageDispatcher::Decompression::Required,
+                [](const char*, int) { return QStringLiteral("StockName.dat"); },
+                [&](char*, int) { order << "handled"; } });
         dispatch(d, 3, zlibPayload("table"));
-        QCOMPARE(order, QStringList{"handled"});  // saving is off
+        QCOMPARE(order, QStringList { "handled" }); // saving is off
         d.setSaveInfo(true);
         order.clear();
         dispatch(d, 3, zlibPayload("table"));
-        QCOMPARE(order, (QStringList{"StockName.dat=table", "handled"}));
+        QCOMPARE(order, (QStringList { "StockName.dat=table", "handled" }));
     }
 
     void keepOnFailureHandsMinusOne()
     {
         MessageDispatcher d(&m_windows);
         int length = 0;
-        d.setRoute(0, {MessageDispatcher::Decompression::KeepOnFailure, {}, [&](char*, int n) { length = n; }});
+        d.setRoute(0, { MessageDispatcher::Decompression::KeepOnFailure, {}, [&](char*, int n) { length = n; } });
         dispatch(d, 0, "x not zlib");
         QCOMPARE(length, -1);
     }

@@ -15,13 +15,13 @@
 #include "sim/SimServer.h"
 #include "support/SessionFakes.h"
 
-#include <QSignalSpy>
 #include <QHostInfo>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -40,7 +40,7 @@ LoginInputs account(const QString& name, const QString& password)
     in.password = password;
     return in;
 }
-}  // namespace
+} // namespace
 
 class tst_FeedSession : public QObject {
     Q_OBJECT
@@ -63,7 +63,7 @@ class tst_FeedSession : public QObject {
         m_connection->setFrameHandler(m_dispatcher.get());
         m_session = std::make_unique<FeedSession>(m_connection.get(), m_dispatcher.get(), &m_windows, &m_ui);
         if (fixedTarget)
-            m_session->setFixedTarget({QStringLiteral("127.0.0.1"), m_server->port()});
+            m_session->setFixedTarget({ QStringLiteral("127.0.0.1"), m_server->port() });
         m_session->setConnectRetryMs(50);
     }
     // The built-in address list with a resolver that knows no name: as on a
@@ -125,11 +125,11 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         setSettingsLocation(settingsLocationInDir(m_dir->path()));
-        setEditions(parseEditionSwitches({"vxap"}, "zh_TW"));
+        setEditions(parseEditionSwitches({ "vxap" }, "zh_TW"));
         m_ui = FakeUi();
         m_window.received.clear();
         m_windows = AnalysisWindows();
-        m_windows.setChildSource([this] { return QList<QObject*>{&m_window}; });
+        m_windows.setChildSource([this] { return QList<QObject*> { &m_window }; });
         m_server = std::make_unique<SimServer>();
         QVERIFY(m_server->listen());
         makeClient();
@@ -154,7 +154,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, traditional);
         QFETCH(QString, done);
-        setEditions(parseEditionSwitches(traditional ? QStringList{"vxap", "TAIWAN"} : QStringList{"vxap"}, "zh_TW"));
+        setEditions(
+            parseEditionSwitches(traditional ? QStringList { "vxap", "TAIWAN" } : QStringList { "vxap" }, "zh_TW"));
         m_server->setEdition(traditional ? SimEdition::Traditional : SimEdition::Simplified);
         m_server->setNewestVersion("2.2196");
         m_session->setServerIndex(6);
@@ -166,7 +167,7 @@ private Q_SLOTS:
         // The version request comes first, then the login, then the lists.
         QTRY_COMPARE(requestCodes(id).size(), 10);
         QCOMPARE(requestCodes(id, true).first(), 29);
-        QCOMPARE(requestCodes(id), (QList<int>{24, 27, 32, 32, 33, 34, 35, 31, 36, 36}));
+        QCOMPARE(requestCodes(id), (QList<int> { 24, 27, 32, 32, 33, 34, 35, 31, 36, 36 }));
         const QList<SimRequest> all = m_server->requests(id);
         QList<QByteArray> bodies;
         for (const SimRequest& r : all)
@@ -175,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(bodies.first(), QByteArray("AllStock"));
         QCOMPARE(bodies.at(1), QByteArray("Request BS;"));
         QCOMPARE(bodies.last(), "Request select stock " + toWire(QString::fromUtf8("即時")) + ";");
-        QVERIFY(m_ui.alerts.isEmpty());  // no newer version offered
+        QVERIFY(m_ui.alerts.isEmpty()); // no newer version offered
     }
 
     void refusedLoginShowsTheDialogAgain()
@@ -186,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(failed.wait(10000));
         QVERIFY(!m_session->loggedIn());
         QCOMPARE(m_ui.statuses.last(), QString::fromUtf8("权限检查有误"));
-        QCOMPARE(m_ui.alerts, QList<QByteArray>{m_server->loginRefusalPayload().chopped(1)});
+        QCOMPARE(m_ui.alerts, QList<QByteArray> { m_server->loginRefusalPayload().chopped(1) });
         // The login sequence runs again: the dialog comes back (and is cancelled).
         QTRY_COMPARE(m_ui.dialogs, 2);
         QCOMPARE(m_ui.closes, 1);
@@ -197,7 +198,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
-        QTest::newRow("full stop in the name") << "de.mo" << "x";
+        QTest::newRow("full stop in the name") << "de.mo"
+                                               << "x";
         QTest::newRow("21-character password") << "demo" << QString(21, 'p');
         QTest::newRow("21-character name") << QString(21, 'n') << "x";
     }
@@ -209,7 +211,7 @@ private Q_SLOTS:
         m_ui.logins << account(name, password);
         m_session->runLoginSequence();
         QCOMPARE(m_ui.errors.size(), 1);
-        QTRY_COMPARE(m_ui.dialogs, 2);  // asked again
+        QTRY_COMPARE(m_ui.dialogs, 2); // asked again
         QVERIFY(!connected.wait(300));
     }
 
@@ -221,7 +223,7 @@ private Q_SLOTS:
         QSignalSpy beats(m_server.get(), &SimServer::heartbeatSent);
         QVERIFY(beats.wait(2000));
         m_server->stopHeartbeats();
-        QTRY_COMPARE(m_session->heartbeatCountdown(), 20);  // the last heartbeat arrived
+        QTRY_COMPARE(m_session->heartbeatCountdown(), 20); // the last heartbeat arrived
         const quint16 index = m_session->serverIndex();
         QSignalSpy dropped(m_session.get(), &FeedSession::disconnected);
         const qsizetype start = m_ui.statuses.size();
@@ -263,7 +265,7 @@ private Q_SLOTS:
         m_server->sendInvalidLength(id);
         QVERIFY(m_server->sendMessage(id, 2, b));
         QTRY_COMPARE(m_window.received.size(), 4);
-        const QList<QPair<int, QByteArray>> expected{{0, a}, {0, b}, {3, a}, {0, b}};
+        const QList<QPair<int, QByteArray>> expected { { 0, a }, { 0, b }, { 3, a }, { 0, b } };
         QCOMPARE(m_window.received, expected);
         QVERIFY(m_connection->isConnected());
     }
@@ -289,7 +291,7 @@ private Q_SLOTS:
         QSignalSpy dropped(m_session.get(), &FeedSession::disconnected);
         QVERIFY(m_server->stallFrame(id, 2, "2330;stalled;", 400, 8));
         QTRY_COMPARE(m_connection->reader().state(), FrameReader::Payload);
-        m_clock += 15001;  // the client's clock runs past the limit while the payload waits
+        m_clock += 15001; // the client's clock runs past the limit while the payload waits
         QVERIFY(dropped.wait(5000));
         QVERIFY(m_window.received.isEmpty() || m_window.received.size() == 1);
         // And the client comes back.
@@ -326,9 +328,9 @@ private Q_SLOTS:
 
     void serviceMessagesAfterLogin()
     {
-        m_server->setAddressList({"a.example:80", "b.example:18543"});
-        m_server->setAccountConfiguration({"3;RB_UPDATE http://update.example/get;CONNECTURL_1 vxap-alt.example",
-                                           "4;01 Cement;02 Food:A1 Metals", "0;" + toWire(QString::fromUtf8("歡迎"))});
+        m_server->setAddressList({ "a.example:80", "b.example:18543" });
+        m_server->setAccountConfiguration({ "3;RB_UPDATE http://update.example/get;CONNECTURL_1 vxap-alt.example",
+            "4;01 Cement;02 Food:A1 Metals", "0;" + toWire(QString::fromUtf8("歡迎")) });
         const int id = login();
         QVERIFY(id > 0);
         QTRY_COMPARE(m_session->serviceAddresses().update, QByteArray("http://update.example/get"));
@@ -354,7 +356,8 @@ private Q_SLOTS:
         QVERIFY(asked->at(1).startsWith(QLatin1String("server1.c.")));
         QVERIFY(asked->at(2).startsWith(QLatin1String("open1.c.")));
         QVERIFY(m_session->serverIndex() >= 3);
-        QVERIFY(anyStatusContains({QString::fromUtf8("解析有误,请检查线路."), asked->at(0), QString::fromUtf8("找不到主机名称")}));
+        QVERIFY(anyStatusContains(
+            { QString::fromUtf8("解析有误,请检查线路."), asked->at(0), QString::fromUtf8("找不到主机名称") }));
         QVERIFY(m_session->connectionProblem().contains(QString::fromUtf8("找不到主机名称")));
         QCOMPARE(m_session->lastFailure(), ConnectFailure::NameNotFound);
         // While it waits the timer is never a busy loop.
@@ -372,8 +375,8 @@ private Q_SLOTS:
         QVERIFY(accepted.wait(10000));
         QCOMPARE(asked->size(), 1);
         QVERIFY(m_ui.statuses.contains(QString::fromUtf8("使用内定地址连线...")));
-        QCOMPARE(m_session->lastTarget(), (ServerTarget{QStringLiteral("127.0.0.1"), m_server->port()}));
-        QVERIFY(m_session->connectionProblem().isEmpty());  // reached after all
+        QCOMPARE(m_session->lastTarget(), (ServerTarget { QStringLiteral("127.0.0.1"), m_server->port() }));
+        QVERIFY(m_session->connectionProblem().isEmpty()); // reached after all
     }
 
     // Nothing listens: the status names the address and the refusal, and
@@ -384,16 +387,16 @@ private Q_SLOTS:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        m_session->setFixedTarget({QStringLiteral("127.0.0.1"), port});
+        m_session->setFixedTarget({ QStringLiteral("127.0.0.1"), port });
         QSignalSpy problems(m_session.get(), &FeedSession::connectionProblemChanged);
         const quint16 index = m_session->serverIndex();
         m_ui.logins << account("demo", "demo1234");
         m_session->runLoginSequence();
         QTRY_VERIFY_WITH_TIMEOUT(m_session->serverIndex() >= index + 2, 10000);
         const QString where = QStringLiteral("127.0.0.1:%1").arg(port);
-        QVERIFY(anyStatusContains({QString::fromUtf8("连结有误,重试中..."), where, QString::fromUtf8("连线被拒绝")}));
+        QVERIFY(anyStatusContains({ QString::fromUtf8("连结有误,重试中..."), where, QString::fromUtf8("连线被拒绝") }));
         QCOMPARE(m_session->lastFailure(), ConnectFailure::Refused);
-        QCOMPARE(problems.size(), 1);  // said once, not at every attempt
+        QCOMPARE(problems.size(), 1); // said once, not at every attempt
         QCOMPARE(m_session->replyText(), QByteArray("eeConnect"));
     }
 
@@ -404,7 +407,7 @@ private Q_SLOTS:
         m_ui.logins << account("demo", "demo1234");
         m_session->runLoginSequence();
         QTRY_COMPARE(asked->size(), 1);
-        m_session->relink();  // the dialog comes back (and is cancelled): no automatic retry
+        m_session->relink(); // the dialog comes back (and is cancelled): no automatic retry
         QVERIFY(!QTest::qWaitFor([&] { return asked->size() > 1; }, 1500));
         QVERIFY(!m_session->connectTimer().isActive());
     }
@@ -421,7 +424,7 @@ private Q_SLOTS:
         SimServer v6;
         if (!v6.listen(0, QHostAddress(QHostAddress::LocalHostIPv6)))
             QSKIP("no IPv6 loopback here");
-        m_session->setFixedTarget({host, v6.port()});
+        m_session->setFixedTarget({ host, v6.port() });
         QSignalSpy accepted(m_session.get(), &FeedSession::loginSucceeded);
         m_ui.logins << account("demo", "demo1234");
         m_session->runLoginSequence();

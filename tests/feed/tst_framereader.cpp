@@ -24,8 +24,8 @@ public:
     QList<int> progress;
     void frameReceived(quint8 type, char* payload, int length) override
     {
-        QCOMPARE_EQ(payload[length], '\0');  // terminated for the parsers
-        frames.append({type, QByteArray(payload, length)});
+        QCOMPARE_EQ(payload[length], '\0'); // terminated for the parsers
+        frames.append({ type, QByteArray(payload, length) });
     }
     void frameProgress(int count, int) override { progress << count; }
     void frameStalled() override { ++stalls; }
@@ -43,7 +43,7 @@ QList<Frame> feed(const QByteArray& wire, int piece)
     }
     return sink.frames;
 }
-}  // namespace
+} // namespace
 
 Q_DECLARE_METATYPE(Frame)
 
@@ -52,26 +52,26 @@ class tst_FrameReader : public QObject {
 private Q_SLOTS:
     void cutting_data()
     {
-        QTest::addColumn<QByteArray>("plain");  // before scrambling
+        QTest::addColumn<QByteArray>("plain"); // before scrambling
         QTest::addColumn<QList<Frame>>("expected");
 
         const QByteArray text("2330;612.00;");
-        QTest::newRow("one frame") << plainFrame(2, text) << QList<Frame>{{2, text}};
+        QTest::newRow("one frame") << plainFrame(2, text) << QList<Frame> { { 2, text } };
         QTest::newRow("two frames in one receive")
-            << plainFrame(5, "x") + plainFrame(200, "10;abc") << QList<Frame>{{5, "x"}, {200, "10;abc"}};
+            << plainFrame(5, "x") + plainFrame(200, "10;abc") << QList<Frame> { { 5, "x" }, { 200, "10;abc" } };
         QTest::newRow("garbage before a frame")
-            << QByteArray("\x01\x02\xff garbage", 12) + plainFrame(3, text) << QList<Frame>{{3, text}};
+            << QByteArray("\x01\x02\xff garbage", 12) + plainFrame(3, text) << QList<Frame> { { 3, text } };
         // A stray 8 whose length is bad is dropped; hunting resumes after
         // its header, so the real frame behind it is found.
         QTest::newRow("stray marker with zero length")
-            << QByteArray("\x08\x1a\x00\x00", 4) + plainFrame(4, "ok") << QList<Frame>{{4, "ok"}};
+            << QByteArray("\x08\x1a\x00\x00", 4) + plainFrame(4, "ok") << QList<Frame> { { 4, "ok" } };
         QTest::newRow("high length byte 0x80 rejected")
-            << plainFrame(1, {}, 0x8000) + plainFrame(1, "next") << QList<Frame>{{1, "next"}};
-        QTest::newRow("type wraps below 24") << plainFrame(255, "r") << QList<Frame>{{255, "r"}};
+            << plainFrame(1, {}, 0x8000) + plainFrame(1, "next") << QList<Frame> { { 1, "next" } };
+        QTest::newRow("type wraps below 24") << plainFrame(255, "r") << QList<Frame> { { 255, "r" } };
         const QByteArray big(32767, 'q');
-        QTest::newRow("largest length 0xFF 0x7F") << plainFrame(9, big) << QList<Frame>{{9, big}};
+        QTest::newRow("largest length 0xFF 0x7F") << plainFrame(9, big) << QList<Frame> { { 9, big } };
         QTest::newRow("binary payload with zeros")
-            << plainFrame(13, QByteArray("\0\x08\0", 3)) << QList<Frame>{{13, QByteArray("\0\x08\0", 3)}};
+            << plainFrame(13, QByteArray("\0\x08\0", 3)) << QList<Frame> { { 13, QByteArray("\0\x08\0", 3) } };
     }
     void cutting()
     {
@@ -79,7 +79,7 @@ private Q_SLOTS:
         QFETCH(QList<Frame>, expected);
         const QByteArray wire = serverScramble(plain);
         QCOMPARE(feed(wire, int(wire.size())), expected);
-        QCOMPARE(feed(wire, 1), expected);  // one byte per receive
+        QCOMPARE(feed(wire, 1), expected); // one byte per receive
         QCOMPARE(feed(wire, 7), expected);
     }
 
@@ -97,7 +97,7 @@ private Q_SLOTS:
         RecordingSink sink;
         const QByteArray payload(30000, 'w');
         const QByteArray wire = serverScramble(plainFrame(2, payload));
-        for (int i = 0; i < 12; ++i) {  // 12 × 30004 bytes passes the ring's end twice
+        for (int i = 0; i < 12; ++i) { // 12 × 30004 bytes passes the ring's end twice
             QCOMPARE(reader.pushReceived(wire.constData(), int(wire.size())), int(wire.size()));
             reader.readFrames(sink, 0);
         }
@@ -120,17 +120,17 @@ private Q_SLOTS:
         FrameReader reader;
         RecordingSink sink;
         const QByteArray wire = serverScramble(plainFrame(2, "abcdef"));
-        reader.pushReceived(wire.constData(), 7);  // header and 3 payload bytes at t=1000
+        reader.pushReceived(wire.constData(), 7); // header and 3 payload bytes at t=1000
         reader.readFrames(sink, 1000);
         QCOMPARE(sink.stalls, 0);
         reader.pushReceived(wire.constData() + 7, 1);
-        reader.readFrames(sink, 16000);  // exactly 15 s: still fine
+        reader.readFrames(sink, 16000); // exactly 15 s: still fine
         QCOMPARE(sink.stalls, 0);
         reader.pushReceived(wire.constData() + 8, 2);
         reader.readFrames(sink, 16001);
         QVERIFY(sink.stalls >= 1);
         // The bytes still count, so the frame completes.
-        QCOMPARE(sink.frames, (QList<Frame>{{2, "abcdef"}}));
+        QCOMPARE(sink.frames, (QList<Frame> { { 2, "abcdef" } }));
     }
 
     void newConnectionNeverContinuesAnOldFrame()
@@ -146,7 +146,7 @@ private Q_SLOTS:
         const QByteArray second = serverScramble(plainFrame(3, "fresh"));
         reader.pushReceived(second.constData(), int(second.size()));
         reader.readFrames(sink, 0);
-        QCOMPARE(sink.frames, (QList<Frame>{{3, "fresh"}}));
+        QCOMPARE(sink.frames, (QList<Frame> { { 3, "fresh" } }));
     }
 
     void progressIsThrottled_data()
@@ -168,7 +168,7 @@ private Q_SLOTS:
         }
         // The header, every 100 bytes (5000 / 50), and one byte before the end,
         // in order, however the bytes arrive.
-        QList<int> expected{0};
+        QList<int> expected { 0 };
         for (int c = 100; c <= 5000; c += 100) {
             if (c == 5000)
                 expected << 4999;

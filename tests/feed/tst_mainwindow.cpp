@@ -16,9 +16,9 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,10 +37,10 @@ class tst_MainWindow : public QObject {
     {
         MainWindowOptions options;
         options.prompter = &m_prompter;
-        options.loginAtStart = false;  // the connection has tests of its own
+        options.loginAtStart = false; // the connection has tests of its own
         auto window = std::make_unique<TFormMainAP>(options);
         window->showAsStored();
-        QCoreApplication::processEvents();  // the posted start-up messages
+        QCoreApplication::processEvents(); // the posted start-up messages
         return window;
     }
     void store(const char* name, const char* value) { QVERIFY(WriteSetting(QString(), name, value)); }
@@ -57,7 +57,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         setSettingsLocation(settingsLocationInDir(m_dir->path()));
         store("NewWorkDir", qPrintable(m_dir->filePath("work")));
-        setEditions(parseEditionSwitches({"vxap"}, "zh_TW"));
+        setEditions(parseEditionSwitches({ "vxap" }, "zh_TW"));
         m_prompter = test::FakePrompter();
     }
     void cleanup()
@@ -72,7 +72,7 @@ private Q_SLOTS:
         QCOMPARE(stored("Version"), QStringLiteral("2.2196"));
         QCOMPARE(QDir::currentPath(), QDir(m_dir->filePath("work")).canonicalPath());
         QCOMPARE(w->minimumSize(), QSize(600, 390));
-        QVERIFY(w->isMaximized());  // no stored state means maximised
+        QVERIFY(w->isMaximized()); // no stored state means maximised
     }
 
     void titleAndCaptionsFollowTheLocale_data()
@@ -81,10 +81,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("newCaption");
         QTest::addColumn<QString>("relinkCaption");
-        QTest::newRow("Traditional locale") << "zh_TW" << QString::fromUtf8("VxAP   版號:2.2196")
-                                            << QString::fromUtf8("新建功能視窗 &New") << QString::fromUtf8("重新連線 &Relink");
+        QTest::newRow("Traditional locale")
+            << "zh_TW" << QString::fromUtf8("VxAP   版號:2.2196") << QString::fromUtf8("新建功能視窗 &New")
+            << QString::fromUtf8("重新連線 &Relink");
         QTest::newRow("other locale") << "en_US" << QString::fromUtf8("VxAP   版号:2.2196")
-                                      << QString::fromUtf8("新建功能视窗 &New") << QString::fromUtf8("重新连线 &Relink");
+                                      << QString::fromUtf8("新建功能视窗 &New")
+                                      << QString::fromUtf8("重新连线 &Relink");
     }
     void titleAndCaptionsFollowTheLocale()
     {
@@ -92,7 +94,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, newCaption);
         QFETCH(QString, relinkCaption);
-        setEditions(parseEditionSwitches({"vxap"}, locale));
+        setEditions(parseEditionSwitches({ "vxap" }, locale));
         auto w = makeWindow();
         QCOMPARE(w->windowTitle(), title);
         QCOMPARE(w->mainMenu()->action("MenuNew")->text(), newCaption);
@@ -104,20 +106,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("words");
         QTest::addColumn<bool>("energyVisible");
         QTest::addColumn<QString>("weightCaption");
-        QTest::newRow("no words: Simplified") << QStringList{} << false << QString::fromUtf8("大盘多空趋势线图");
-        QTest::newRow("TAIWAN") << QStringList{"TAIWAN"} << true << QString::fromUtf8("大盤多空趨勢線圖");
+        QTest::newRow("no words: Simplified") << QStringList {} << false << QString::fromUtf8("大盘多空趋势线图");
+        QTest::newRow("TAIWAN") << QStringList { "TAIWAN" } << true << QString::fromUtf8("大盤多空趨勢線圖");
     }
     void editionChoosesMenusAndCaptions()
     {
         QFETCH(QStringList, words);
         QFETCH(bool, energyVisible);
         QFETCH(QString, weightCaption);
-        setEditions(parseEditionSwitches(QStringList{"vxap"} + words, "zh_TW"));
+        setEditions(parseEditionSwitches(QStringList { "vxap" } + words, "zh_TW"));
         auto w = makeWindow();
-        for (const char* name : {"MenuMainEnergySort", "MenuEnergy", "MenuRealPickStock", "N5", "N8", "MenuEnergy3Days",
-                                 "MenuEnergy6Days", "MenuFuturesSynthesis"})
+        for (const char* name : { "MenuMainEnergySort", "MenuEnergy", "MenuRealPickStock", "N5", "N8",
+                 "MenuEnergy3Days", "MenuEnergy6Days", "MenuFuturesSynthesis" })
             QVERIFY2(w->mainMenu()->action(name)->isVisible() == energyVisible, name);
-        for (const char* name : {"MenuUserHelp", "MenuAbout", "MenuShowContract"})
+        for (const char* name : { "MenuUserHelp", "MenuAbout", "MenuShowContract" })
             QVERIFY2(!w->mainMenu()->action(name)->isVisible(), name);
         QVERIFY(w->weightPanel()->findChild<QLabel*>());
         QCOMPARE(w->weightPanel()->findChild<QLabel*>()->text(), weightCaption);
@@ -141,7 +143,7 @@ private Q_SLOTS:
         auto w = makeWindow();
         QVERIFY(!w->isMaximized());
         QCOMPARE(w->size(), QSize(600, 390));
-        w->resize(300, 100);  // dragging an edge stops at the minimum
+        w->resize(300, 100); // dragging an edge stops at the minimum
         QCOMPARE(w->size(), QSize(600, 390));
     }
 
@@ -170,7 +172,7 @@ private Q_SLOTS:
         w->mainMenu()->action("MenuCloseWeight")->trigger();
         QVERIFY(!w->weightPanel()->isVisible());
         QCOMPARE(stored("WeightIndexClose"), QStringLiteral("1"));
-        w->resize(820, 710);  // a layout pass keeps it closed
+        w->resize(820, 710); // a layout pass keeps it closed
         QCoreApplication::processEvents();
         QVERIFY(!w->weightPanel()->isVisible());
         w->mainMenu()->action("MenuCloseWeight")->trigger();
@@ -182,7 +184,7 @@ private Q_SLOTS:
     {
         store("WindowState", "wsNormal");
         store("Height", "700");
-        auto w = makeWindow();  // starts closed: WeightIndexClose absent
+        auto w = makeWindow(); // starts closed: WeightIndexClose absent
         QVERIFY(!w->weightPanel()->isVisible());
         w->mainMenu()->action("MenuWeightPosition")->trigger();
         QVERIFY(!w->mainMenu()->action("MenuCloseWeight")->isChecked());
@@ -279,9 +281,8 @@ private Q_SLOTS:
         // Kept beside the test binary for a look by eye.
         image.save(QDir(m_savedCwd).absoluteFilePath(QStringLiteral("mainwindow.png")));
 
-        const auto mapped = [&](QWidget* child, const QRect& r) {
-            return QRect(child->mapTo(w.get(), r.topLeft()), r.size());
-        };
+        const auto mapped
+            = [&](QWidget* child, const QRect& r) { return QRect(child->mapTo(w.get(), r.topLeft()), r.size()); };
         const auto countColor = [&](const QRect& r, QRgb color) {
             int n = 0;
             for (int y = r.top(); y <= r.bottom(); ++y)

@@ -4,6 +4,7 @@
 
 #include "feed/core/FeedConnection.h"
 #include "feed/core/FeedSession.h"
+#include "feed/core/LoginReply.h"
 #include "feed/core/ScrollingMessages.h"
 #include "feed/core/StockMaster.h"
 #include "feed/ui/MainAlerts.h"
@@ -16,23 +17,22 @@
 #include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
 #include "platform/CredentialStore.h"
+#include "platform/web/WebView.h"
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
-#include "platform/web/WebView.h"
-#include "feed/core/LoginReply.h"
 
-#include <QLabel>
 #include <QAction>
-#include <QPushButton>
+#include <QLabel>
 #include <QMdiArea>
-#include <QStringEncoder>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStringEncoder>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTcpServer>
-#include <QPointer>
-#include <QMdiSubWindow>
 
 #include <array>
 #include <functional>
@@ -44,12 +44,12 @@ namespace {
 // An analysis window that only records what the main window tells it.
 class MessageRecorder : public QWidget {
 public:
-    QList<std::array<std::intptr_t, 3>> received;  // number, wParam, lParam
+    QList<std::array<std::intptr_t, 3>> received; // number, wParam, lParam
     bool event(QEvent* e) override
     {
         if (e->type() == AppMessage::eventType()) {
             const auto* m = static_cast<AppMessage*>(e);
-            received.append({m->number(), m->wParam(), m->lParam()});
+            received.append({ m->number(), m->wParam(), m->lParam() });
             return true;
         }
         return QWidget::event(e);
@@ -59,7 +59,7 @@ public:
     {
         QList<int> n;
         for (const auto& r : received) {
-            if (QList<std::intptr_t>{1035, 5, 1042, 1043, 1060}.contains(r[0]))
+            if (QList<std::intptr_t> { 1035, 5, 1042, 1043, 1060 }.contains(r[0]))
                 n << int(r[0]);
         }
         return n;
@@ -70,7 +70,7 @@ public:
 struct RecordingPage : WebPageHost {
     QStringList shown;
     int unloads = 0;
-    void showHtml(const QString&, const QUrl&) override {}
+    void showHtml(const QString&, const QUrl&) override { }
     bool showUrl(const QUrl& address) override
     {
         shown << address.toString();
@@ -78,7 +78,7 @@ struct RecordingPage : WebPageHost {
     }
     void unload() override { ++unloads; }
 };
-}  // namespace
+} // namespace
 
 class tst_MainWindowFeed : public QObject {
     Q_OBJECT
@@ -94,11 +94,11 @@ class tst_MainWindowFeed : public QObject {
     QList<QPointer<MessageRecorder>> m_opened;
 
     int loggedInConnection(const std::function<void(MainWindowOptions&)>& adjust = {},
-                           const std::function<void(TFormMainAP&)>& beforeLogin = {})
+        const std::function<void(TFormMainAP&)>& beforeLogin = {})
     {
         MainWindowOptions options;
         options.prompter = &m_prompter;
-        options.fixedTarget = ServerTarget{QStringLiteral("127.0.0.1"), m_server->port()};
+        options.fixedTarget = ServerTarget { QStringLiteral("127.0.0.1"), m_server->port() };
         options.credentials = &m_credentials;
         AutoLogin demo;
         demo.account = QStringLiteral("demo");
@@ -132,7 +132,7 @@ private Q_SLOTS:
         setSettingsLocation(settingsLocationInDir(m_dir->path()));
         WriteSetting(QString(), "NewWorkDir", m_dir->filePath("work"));
         WriteSetting(QString(), "Contract", "1");
-        setEditions(parseEditionSwitches({"vxap", "TAIWAN"}, "zh_TW"));
+        setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
         m_server = std::make_unique<sim::SimServer>();
         m_server->setEdition(sim::SimEdition::Traditional);
         QVERIFY(m_server->listen());
@@ -159,7 +159,7 @@ private Q_SLOTS:
     void helpPagesFromTheService()
     {
         const QByteArray name = QStringEncoder("Big5").encode(QString::fromUtf8("操作說明"));
-        m_server->setAccountConfiguration({"1;" + name + "=http://help.example/op;FAQ=https://help.example/faq"});
+        m_server->setAccountConfiguration({ "1;" + name + "=http://help.example/op;FAQ=https://help.example/faq" });
         QVERIFY(loggedInConnection() > 0);
         const QList<QAction*> spares = m_window->mainMenu()->spareHelpItems();
         QTRY_VERIFY(spares.at(1)->isVisible());
@@ -173,7 +173,8 @@ private Q_SLOTS:
         const int id = loggedInConnection();
         QVERIFY(id > 0);
         const QByteArray condition("MA5>MA20");
-        sendAppMessage(m_window.get(), msg::kConditionRequest, reinterpret_cast<std::intptr_t>(condition.constData()), 3);
+        sendAppMessage(
+            m_window.get(), msg::kConditionRequest, reinterpret_cast<std::intptr_t>(condition.constData()), 3);
         sendAppMessage(m_window.get(), msg::kConditionRequest, 0, 7);
         const QByteArray tooLong(250, 'c');
         sendAppMessage(m_window.get(), msg::kConditionRequest, reinterpret_cast<std::intptr_t>(tooLong.constData()), 1);
@@ -181,7 +182,7 @@ private Q_SLOTS:
         for (int i = 0; i < 200; ++i)
             settings += "2330,1,0;";
         sendAppMessage(m_window.get(), msg::kPackedRequest, reinterpret_cast<std::intptr_t>(settings.constData()),
-                       settings.size());
+            settings.size());
         QTRY_COMPARE(requestsWithCode(id, 254).size(), 2);
         QCOMPARE(requestsWithCode(id, 254).at(0).body, QByteArray("3;MA5>MA20;"));
         QCOMPARE(requestsWithCode(id, 254).at(1).body, QByteArray("7;"));
@@ -214,9 +215,9 @@ private Q_SLOTS:
             highlighted << dialog->labelHighlighted();
             dialog->okButton()->click();
         }
-        QCOMPARE(jumps, (QList<bool>{false, true, false, false, true}));
+        QCOMPARE(jumps, (QList<bool> { false, true, false, false, true }));
         // Only the decision alert (type 240) is a highlighted entry.
-        QCOMPARE(highlighted, (QList<bool>{false, false, true, false, false}));
+        QCOMPARE(highlighted, (QList<bool> { false, false, true, false, false }));
         QCOMPARE(shown.at(1), QString::fromUtf8("出現買進訊號"));
         QCOMPARE(shown.at(2), QString::fromUtf8("決策訊號更新"));
         QVERIFY(!m_window->scrollingMessages()->text(0).isEmpty());
@@ -232,15 +233,14 @@ private Q_SLOTS:
         stocks.format = sim::SimStockFormat::Paged237;
         m_server->setStockTable(stocks);
         const QList<QByteArray> codes = m_server->stockTable().sampleCodes(2);
-        m_server->setUserStockPages({{0, QStringLiteral("mine"), codes}});
+        m_server->setUserStockPages({ { 0, QStringLiteral("mine"), codes } });
         QVERIFY(loggedInConnection() > 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_window->stockMaster()->ready(), 10000);
         const STOCK_NAME* known = m_window->stockMaster()->table().FindStock(codes.first());
         QVERIFY(known);
         QByteArray nameAtLogin;
-        connect(m_window->feedSession(), &FeedSession::loginSucceeded, this, [&] {
-            nameAtLogin = m_window->feedSession()->userStocks().page(0).entries.at(0).nameText();
-        });
+        connect(m_window->feedSession(), &FeedSession::loginSucceeded, this,
+            [&] { nameAtLogin = m_window->feedSession()->userStocks().page(0).entries.at(0).nameText(); });
         QSignalSpy again(m_window->feedSession(), &FeedSession::loginSucceeded);
         m_server->dropAllConnections();
         QVERIFY(again.wait(15000));
@@ -255,7 +255,9 @@ private Q_SLOTS:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        loggedInConnection([port](MainWindowOptions& o) { o.fixedTarget = ServerTarget{QStringLiteral("127.0.0.1"), port}; });
+        loggedInConnection([port](MainWindowOptions& o) {
+            o.fixedTarget = ServerTarget { QStringLiteral("127.0.0.1"), port };
+        });
         QTRY_VERIFY_WITH_TIMEOUT(m_window->startupPanel()->text().contains(QString::fromUtf8("連線被拒絕")), 10000);
         QVERIFY(m_window->startupPanel()->isVisible());
         QVERIFY(m_window->startupPanel()->text().contains(QStringLiteral("127.0.0.1:%1").arg(port)));
@@ -270,12 +272,12 @@ private Q_SLOTS:
         stocks.format = sim::SimStockFormat::Paged237;
         m_server->setStockTable(stocks);
         QVERIFY(loggedInConnection([this](MainWindowOptions& o) {
-                    o.analysisWindowFactory = [this](TFormMainAP*, int) -> QWidget* {
-                        auto* w = new MessageRecorder;
-                        m_opened << w;
-                        return w;
-                    };
-                }) > 0);
+            o.analysisWindowFactory = [this](TFormMainAP*, int) -> QWidget* {
+                auto* w = new MessageRecorder;
+                m_opened << w;
+                return w;
+            };
+        }) > 0);
         QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 1, 10000);
         m_window->mainMenu()->action("MenuNew")->trigger();
         QCOMPARE(m_opened.size(), 2);
@@ -284,22 +286,22 @@ private Q_SLOTS:
 
         const auto toggle = [this](const char* item) { m_window->mainMenu()->action(item)->trigger(); };
         toggle("MenuStockNameRight");
-        QTRY_COMPARE(m_opened.at(0)->numbers(), (QList<int>{1035, 5}));
+        QTRY_COMPARE(m_opened.at(0)->numbers(), (QList<int> { 1035, 5 }));
         QCOMPARE(ReadSetting(QString(), "StockNameRight"), QStringLiteral("1"));
         QVERIFY(m_window->stockNameRight());
         toggle("MenuSingleClick");
         toggle("MenuStockListShowQuote");
         toggle("MenuHideFuncBar");
         toggle("MenuHideFuncBar");
-        QTRY_COMPARE(m_opened.at(1)->numbers(), (QList<int>{1035, 5, 5, 1035, 1042, 1043}));
+        QTRY_COMPARE(m_opened.at(1)->numbers(), (QList<int> { 1035, 5, 5, 1035, 1042, 1043 }));
         QVERIFY(!m_window->priceInNameList());
         // "Standard" asks the active window alone to take its normal size.
         m_window->documentArea()->setActiveSubWindow(m_window->documentArea()->subWindowList().at(0));
         m_opened.at(0)->received.clear();
         m_opened.at(1)->received.clear();
         toggle("MenuWinDefault");
-        QTRY_COMPARE(m_opened.at(0)->numbers(), QList<int>{1060});
-        QVERIFY(m_opened.at(0)->received.contains(std::array<std::intptr_t, 3>{1060, 0, 2}));
+        QTRY_COMPARE(m_opened.at(0)->numbers(), QList<int> { 1060 });
+        QVERIFY(m_opened.at(0)->received.contains(std::array<std::intptr_t, 3> { 1060, 0, 2 }));
         QVERIFY(m_opened.at(1)->numbers().isEmpty());
 
         m_window->close();
@@ -308,16 +310,18 @@ private Q_SLOTS:
 
     void newsBarFollowsTheServiceAddress()
     {
-        m_server->setAccountConfiguration({"3;RB_ROLLNEWS http://news.example/roll?id=7"});
+        m_server->setAccountConfiguration({ "3;RB_ROLLNEWS http://news.example/roll?id=7" });
         auto* page = new RecordingPage;
-        QVERIFY(loggedInConnection({}, [page](TFormMainAP& w) { w.setNewsPageHost(std::unique_ptr<WebPageHost>(page)); }) > 0);
+        QVERIFY(loggedInConnection({}, [page](TFormMainAP& w) {
+            w.setNewsPageHost(std::unique_ptr<WebPageHost>(page));
+        }) > 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_window->newsBar()->isVisible(), 5000);
         QCOMPARE(page->shown.last(),
-                 QStringLiteral("http://news.example/roll?id=7&Width=%1").arg(m_window->newsBar()->width()));
+            QStringLiteral("http://news.example/roll?id=7&Width=%1").arg(m_window->newsBar()->width()));
         // A narrower window asks for the page at the new width.
         m_window->resize(m_window->width() - 100, m_window->height());
         QTRY_COMPARE(page->shown.last(),
-                     QStringLiteral("http://news.example/roll?id=7&Width=%1").arg(m_window->newsBar()->width()));
+            QStringLiteral("http://news.example/roll?id=7&Width=%1").arg(m_window->newsBar()->width()));
         // A short address hides the bar again.
         m_window->setNewsAddress("http://x");
         QVERIFY(m_window->newsBar()->isHidden());
@@ -328,7 +332,7 @@ private Q_SLOTS:
     {
         MainWindowOptions options;
         options.prompter = &m_prompter;
-        options.fixedTarget = ServerTarget{QStringLiteral("127.0.0.1"), m_server->port()};
+        options.fixedTarget = ServerTarget { QStringLiteral("127.0.0.1"), m_server->port() };
         options.credentials = &m_credentials;
         AutoLogin wrong;
         wrong.account = QStringLiteral("demo");
@@ -355,8 +359,8 @@ private Q_SLOTS:
         // queued when the dialog had no turn yet).
         const QByteArray refusal = m_server->loginRefusalPayload().split(';').first();
         const TOKBottomDlgShowMsg* alerts = m_window->alerts()->dialog();
-        QVERIFY2(alerts->labelText() == fromWire(refusal) || alerts->queue() == QByteArrayList{refusal},
-                 qPrintable(alerts->labelText()));
+        QVERIFY2(alerts->labelText() == fromWire(refusal) || alerts->queue() == QByteArrayList { refusal },
+            qPrintable(alerts->labelText()));
     }
 };
 

@@ -15,12 +15,12 @@
 namespace {
 double childCpuSeconds()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_CHILDREN, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
-}  // namespace
+} // namespace
 
 class tst_NoDnsProcess : public QObject {
     Q_OBJECT
@@ -31,15 +31,15 @@ private Q_SLOTS:
         const QString binary = QString::fromLocal8Bit(qgetenv("VXAP_BINARY"));
         if (binary.isEmpty() || !QFile::exists(binary))
             QSKIP("VXAP_BINARY does not name the client");
-        if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("true")}) != 0)
+        if (QProcess::execute(QStringLiteral("unshare"), { QStringLiteral("-n"), QStringLiteral("true") }) != 0)
             QSKIP("no network namespace can be made here (unshare -n needs root)");
 
         QTemporaryDir dir;
         const QString config = dir.filePath(QStringLiteral("config"));
         QDir().mkpath(config);
         QDir().mkpath(dir.filePath(QStringLiteral("run")));
-        QFile::setPermissions(dir.filePath(QStringLiteral("run")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(
+            dir.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         {
             QSettings settings(QDir(config).absoluteFilePath(QStringLiteral("vxap.ini")), QSettings::IniFormat);
             settings.setValue(QStringLiteral("Contract"), QStringLiteral("1"));
@@ -58,9 +58,9 @@ private Q_SLOTS:
         constexpr int kSeconds = 6;
         const double cpuBefore = childCpuSeconds();
         process.start(QStringLiteral("unshare"),
-                      {QStringLiteral("-n"), binary, QStringLiteral("--config-dir"), config, QStringLiteral("--account"),
-                       QStringLiteral("demo"), QStringLiteral("--auto-login"), QStringLiteral("--quit-after"),
-                       QString::number(kSeconds)});
+            { QStringLiteral("-n"), binary, QStringLiteral("--config-dir"), config, QStringLiteral("--account"),
+                QStringLiteral("demo"), QStringLiteral("--auto-login"), QStringLiteral("--quit-after"),
+                QString::number(kSeconds) });
         QVERIFY(process.waitForFinished((kSeconds + 60) * 1000));
         const double cpu = childCpuSeconds() - cpuBefore;
         const QByteArray log = process.readAll();

@@ -118,7 +118,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, simplified);
         QFETCH(int, format);
-        setEditions(parseEditionSwitches(simplified ? QStringList{"vxap"} : QStringList{"vxap", "TAIWAN"}, "zh_TW"));
+        setEditions(
+            parseEditionSwitches(simplified ? QStringList { "vxap" } : QStringList { "vxap", "TAIWAN" }, "zh_TW"));
         WriteSetting(QString(), "SaveInfo", "1");
         SimServer server;
         server.setEdition(simplified ? SimEdition::Simplified : SimEdition::Traditional);
@@ -134,7 +135,7 @@ private Q_SLOTS:
         QByteArray onlineTexts[2];
         QStringList files;
         {
-            auto online = start(demo(), ServerTarget{"127.0.0.1", server.port()});
+            auto online = start(demo(), ServerTarget { "127.0.0.1", server.port() });
             QVERIFY(online->saveInfo());
             QTRY_VERIFY_WITH_TIMEOUT(online->stockMaster()->ready(), 15000);
             QTRY_VERIFY(!online->scrollingMessages()->text(1).isEmpty());
@@ -147,11 +148,12 @@ private Q_SLOTS:
         }
         QVERIFY(onlineTable.size() > 76 * 10);
         const QString prefix = simplified ? "C_" : "";
-        for (const QString& name : {prefix + "RollMessage.dat", prefix + "RollWeightMessage.dat",
-                                    prefix + "UserStock.dat", prefix + "LoginMsgURL4.dat"})
+        for (const QString& name : { prefix + "RollMessage.dat", prefix + "RollWeightMessage.dat",
+                 prefix + "UserStock.dat", prefix + "LoginMsgURL4.dat" })
             QVERIFY2(files.contains(name), qPrintable(files.join(' ')));
-        QVERIFY(files.contains(format == int(SimStockFormat::Single) ? prefix + "StockName.dat"
-                                                                     : (simplified ? "China" : "") + QString("SNameNew.dat")));
+        QVERIFY(files.contains(format == int(SimStockFormat::Single)
+                ? prefix + "StockName.dat"
+                : (simplified ? "China" : "") + QString("SNameNew.dat")));
 
         const qsizetype connections = accepted.size();
         QCOMPARE(connections, 1);
@@ -165,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(replay->scrollingMessages()->text(1), onlineTexts[1]);
         QTest::qWait(200);
         QCOMPARE(replay->feedConnection()->socket()->state(), QAbstractSocket::UnconnectedState);
-        QCOMPARE(accepted.size(), connections);  // no new connection
+        QCOMPARE(accepted.size(), connections); // no new connection
         QVERIFY2(m_prompter.notices.isEmpty(), qPrintable(m_prompter.notices.join('\n')));
     }
 
@@ -240,7 +242,7 @@ private Q_SLOTS:
 
     void saveSwitchAsksBeforeItTurnsOn()
     {
-        setEditions(parseEditionSwitches({"vxap", "TAIWAN"}, "zh_TW"));
+        setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
         MainWindowOptions options;
         options.prompter = &m_prompter;
         options.loginAtStart = false;
@@ -259,7 +261,8 @@ private Q_SLOTS:
         item->trigger();
         QVERIFY(!window.saveInfo());
         QVERIFY(!window.dispatcher()->saveInfo());
-        QVERIFY(m_prompter.notices.last().endsWith(QString::fromUtf8("您已關閉了資料檔儲存的功能，如要開啟請再選此功能一次。")));
+        QVERIFY(m_prompter.notices.last().endsWith(
+            QString::fromUtf8("您已關閉了資料檔儲存的功能，如要開啟請再選此功能一次。")));
     }
 
     void offlineOptionStartsWithoutConnecting()
@@ -272,7 +275,7 @@ private Q_SLOTS:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("QT_LOGGING_RULES", "vxap.feed=true");
         vxap.setProcessEnvironment(env);
-        vxap.start(binary, {"--offline", "--config-dir", m_dir->path(), "--quit-after", "1", "TAIWAN"});
+        vxap.start(binary, { "--offline", "--config-dir", m_dir->path(), "--quit-after", "1", "TAIWAN" });
         QVERIFY(vxap.waitForFinished(30000));
         QCOMPARE(vxap.exitStatus(), QProcess::NormalExit);
         QCOMPARE(vxap.exitCode(), 0);

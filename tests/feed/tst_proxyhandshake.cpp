@@ -19,7 +19,7 @@ ProxySettings proxy(ProxySettings::Kind kind, const QString& user = {}, const QS
     p.password = password;
     return p;
 }
-}  // namespace
+} // namespace
 
 class tst_ProxyHandshake : public QObject {
     Q_OBJECT
@@ -32,14 +32,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("toggle");
         QTest::addColumn<QByteArray>("request");
         QTest::newRow("SOCKS4 address") << int(ProxySettings::Socks4) << "10.1.2.3" << 18543 << 0
-                                        << bytes({4, 1, 0x48, 0x6F, 10, 1, 2, 3, 0});
+                                        << bytes({ 4, 1, 0x48, 0x6F, 10, 1, 2, 3, 0 });
         QTest::newRow("SOCKS5 address") << int(ProxySettings::Socks5) << "127.0.0.1" << 80 << 0
-                                        << bytes({5, 1, 0, 1, 127, 0, 0, 1, 0, 80});
+                                        << bytes({ 5, 1, 0, 1, 127, 0, 0, 1, 0, 80 });
         QTest::newRow("SOCKS5 name") << int(ProxySettings::Socks5) << "open.c.vx" << 18543 << 0
-                                     << bytes({5, 1, 0, 3, 9}) + "open.c.vx" + bytes({0x48, 0x6F});
+                                     << bytes({ 5, 1, 0, 3, 9 }) + "open.c.vx" + bytes({ 0x48, 0x6F });
         QTest::newRow("SOCKS5 IPv6 address")
             << int(ProxySettings::Socks5) << "::1" << 80 << 0
-            << bytes({5, 1, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 80});
+            << bytes({ 5, 1, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 80 });
         QTest::newRow("HTTP CONNECT IPv6 address")
             << int(ProxySettings::Http) << "::1" << 18543 << 0
             << QByteArray("CONNECT [::1]:18543 HTTP/1.1\r\nUser-Agent: NLU/1.21\r\n\r\n");
@@ -85,7 +85,7 @@ private Q_SLOTS:
     void credentials()
     {
         const auto s5 = buildProxyRequests(proxy(ProxySettings::Socks5, "usr", "secret"), "1.2.3.4", 80, 0);
-        QCOMPARE(s5->authRequest, bytes({1, 3}) + "usr" + bytes({6}) + "secret");
+        QCOMPARE(s5->authRequest, bytes({ 1, 3 }) + "usr" + bytes({ 6 }) + "secret");
         const auto connect = buildProxyRequests(proxy(ProxySettings::Http, "usr", "secret"), "h", 80, 0);
         QVERIFY(connect->request.contains("Proxy-Authorization: Basic dXNyOnNlY3JldA==\r\n\r\n"));
         const auto post = buildProxyRequests(proxy(ProxySettings::Http, "usr", "secret"), "h", 80, 1);
@@ -110,28 +110,35 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<int>("step");
-        QTest::newRow("SOCKS4 granted") << int(ProxySettings::Socks4) << bytes({0, 0x5A, 0, 0, 0, 0, 0, 0}) << int(ProxyStep::Established);
-        QTest::newRow("SOCKS4 short") << int(ProxySettings::Socks4) << bytes({0, 0x5A, 0}) << int(ProxyStep::Wait);
-        QTest::newRow("SOCKS4 rejected") << int(ProxySettings::Socks4) << bytes({0, 0x5B, 0, 0, 0, 0, 0, 0}) << int(ProxyStep::Refused);
-        QTest::newRow("SOCKS4 no identd") << int(ProxySettings::Socks4) << bytes({0, 0x5C, 0, 0, 0, 0, 0, 0}) << int(ProxyStep::Refused);
-        QTest::newRow("SOCKS4 identd mismatch") << int(ProxySettings::Socks4) << bytes({0, 0x5D, 0, 0, 0, 0, 0, 0}) << int(ProxyStep::Refused);
-        QTest::newRow("SOCKS5 no auth") << int(ProxySettings::Socks5) << bytes({5, 0}) << int(ProxyStep::SendRequest);
-        QTest::newRow("SOCKS5 wants user") << int(ProxySettings::Socks5) << bytes({5, 2}) << int(ProxyStep::SendAuth);
-        QTest::newRow("SOCKS5 auth ok") << int(ProxySettings::Socks5) << bytes({1, 0}) << int(ProxyStep::SendRequest);
-        QTest::newRow("SOCKS5 auth refused") << int(ProxySettings::Socks5) << bytes({1, 1}) << int(ProxyStep::Refused);
-        QTest::newRow("SOCKS5 no method") << int(ProxySettings::Socks5) << bytes({5, 0xFF}) << int(ProxyStep::Refused);
+        QTest::newRow("SOCKS4 granted") << int(ProxySettings::Socks4) << bytes({ 0, 0x5A, 0, 0, 0, 0, 0, 0 })
+                                        << int(ProxyStep::Established);
+        QTest::newRow("SOCKS4 short") << int(ProxySettings::Socks4) << bytes({ 0, 0x5A, 0 }) << int(ProxyStep::Wait);
+        QTest::newRow("SOCKS4 rejected") << int(ProxySettings::Socks4) << bytes({ 0, 0x5B, 0, 0, 0, 0, 0, 0 })
+                                         << int(ProxyStep::Refused);
+        QTest::newRow("SOCKS4 no identd")
+            << int(ProxySettings::Socks4) << bytes({ 0, 0x5C, 0, 0, 0, 0, 0, 0 }) << int(ProxyStep::Refused);
+        QTest::newRow("SOCKS4 identd mismatch")
+            << int(ProxySettings::Socks4) << bytes({ 0, 0x5D, 0, 0, 0, 0, 0, 0 }) << int(ProxyStep::Refused);
+        QTest::newRow("SOCKS5 no auth") << int(ProxySettings::Socks5) << bytes({ 5, 0 }) << int(ProxyStep::SendRequest);
+        QTest::newRow("SOCKS5 wants user") << int(ProxySettings::Socks5) << bytes({ 5, 2 }) << int(ProxyStep::SendAuth);
+        QTest::newRow("SOCKS5 auth ok") << int(ProxySettings::Socks5) << bytes({ 1, 0 }) << int(ProxyStep::SendRequest);
+        QTest::newRow("SOCKS5 auth refused")
+            << int(ProxySettings::Socks5) << bytes({ 1, 1 }) << int(ProxyStep::Refused);
+        QTest::newRow("SOCKS5 no method")
+            << int(ProxySettings::Socks5) << bytes({ 5, 0xFF }) << int(ProxyStep::Refused);
         QTest::newRow("SOCKS5 connected")
-            << int(ProxySettings::Socks5) << bytes({5, 0, 0, 1, 127, 0, 0, 1, 0, 80}) << int(ProxyStep::Established);
+            << int(ProxySettings::Socks5) << bytes({ 5, 0, 0, 1, 127, 0, 0, 1, 0, 80 }) << int(ProxyStep::Established);
         QTest::newRow("SOCKS5 connect refused")
-            << int(ProxySettings::Socks5) << bytes({5, 5, 0, 1, 0, 0, 0, 0, 0, 0}) << int(ProxyStep::Refused);
-        QTest::newRow("SOCKS5 one byte") << int(ProxySettings::Socks5) << bytes({5}) << int(ProxyStep::Wait);
+            << int(ProxySettings::Socks5) << bytes({ 5, 5, 0, 1, 0, 0, 0, 0, 0, 0 }) << int(ProxyStep::Refused);
+        QTest::newRow("SOCKS5 one byte") << int(ProxySettings::Socks5) << bytes({ 5 }) << int(ProxyStep::Wait);
         QTest::newRow("HTTP 200") << int(ProxySettings::Http)
                                   << QByteArray("HTTP/1.0 200 Connection established\r\nProxy-agent: x\r\n\r\n")
                                   << int(ProxyStep::Established);
         QTest::newRow("HTTP 407") << int(ProxySettings::Http)
                                   << QByteArray("HTTP/1.0 407 Proxy Authentication Required\r\nX: 200\r\n\r\n")
                                   << int(ProxyStep::Refused);
-        QTest::newRow("HTTP status line cut") << int(ProxySettings::Http) << QByteArray("HTTP/1.0 2") << int(ProxyStep::Wait);
+        QTest::newRow("HTTP status line cut")
+            << int(ProxySettings::Http) << QByteArray("HTTP/1.0 2") << int(ProxyStep::Wait);
     }
     void replies()
     {
@@ -157,7 +164,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, stream);
         QFETCH(QByteArray, expected);
-        for (int piece : {1, 2, 5, 16, 1000}) {
+        for (int piece : { 1, 2, 5, 16, 1000 }) {
             HttpHeaderSkipper skipper;
             QByteArray out;
             for (qsizetype at = 0; at < stream.size(); at += piece) {
@@ -175,7 +182,7 @@ private Q_SLOTS:
     void connectTunnelPassesTheStreamUntouched()
     {
         const QByteArray stream = QByteArray("Proxy-agent: x\r\n\r\n") + "abHTTP/1.1 200 OK\r\n\r\ncdH";
-        for (int piece : {1, 3, 1000}) {
+        for (int piece : { 1, 3, 1000 }) {
             HttpHeaderSkipper skipper;
             skipper.setLeadingHeaderOnly(true);
             skipper.continueHeader();
@@ -196,7 +203,7 @@ private Q_SLOTS:
         skipper.process("abHTTP/1", 8, out);
         QCOMPARE(out, QByteArray("ab"));
         QCOMPARE(skipper.heldBack(), 6);
-        skipper.process(".0 x", 4, out);  // not the status line after all
+        skipper.process(".0 x", 4, out); // not the status line after all
         QCOMPARE(out, QByteArray("abHTTP/1.0 x"));
         QCOMPARE(skipper.heldBack(), 0);
     }

@@ -8,16 +8,16 @@
 #include "feed/core/FeedSession.h"
 #include "feed/core/MessageDispatcher.h"
 #include "feed/core/ProxyHandshake.h"
-#include "support/WireBytes.h"
 #include "foundation/Edition.h"
 #include "foundation/ServiceConstants.h"
-#include "sim/SimEncoder.h"
 #include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
+#include "sim/SimEncoder.h"
 #include "sim/SimServer.h"
-#include "support/RealProxies.h"
 #include "support/ClientCore.h"
+#include "support/RealProxies.h"
 #include "support/SessionFakes.h"
+#include "support/WireBytes.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -74,7 +74,7 @@ struct RecordingFrames : FeedConnection::FrameHandler {
     void dispatchFrame(quint8, char* payload, int length) override { payloads << QByteArray(payload, length); }
 };
 
-}  // namespace
+} // namespace
 
 class tst_ProxySession : public QObject {
     Q_OBJECT
@@ -101,7 +101,7 @@ class tst_ProxySession : public QObject {
     }
     void start(const LoginInputs& inputs, const QString& targetHost = QStringLiteral("127.0.0.1"))
     {
-        m_core->session->setFixedTarget({targetHost, m_server->port()});
+        m_core->session->setFixedTarget({ targetHost, m_server->port() });
         m_ui.logins << inputs;
         m_core->session->runLoginSequence();
     }
@@ -111,11 +111,11 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         setSettingsLocation(settingsLocationInDir(m_dir->path()));
-        setEditions(parseEditionSwitches({"vxap", "TAIWAN"}, "zh_TW"));
+        setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
         m_ui = FakeUi();
         m_window.received.clear();
         m_windows = AnalysisWindows();
-        m_windows.setChildSource([this] { return QList<QObject*>{&m_window}; });
+        m_windows.setChildSource([this] { return QList<QObject*> { &m_window }; });
         m_server = std::make_unique<SimServer>();
         m_server->setEdition(SimEdition::Traditional);
         QVERIFY(m_server->listen());
@@ -136,16 +136,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("toggle");
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("tunnel");
-        QTest::newRow("SOCKS4, dante") << int(ProxyKind::Dante) << int(ProxySettings::Socks4) << "" << 0 << "127.0.0.1" << false;
-        QTest::newRow("SOCKS5, dante") << int(ProxyKind::Dante) << int(ProxySettings::Socks5) << "" << 0 << "127.0.0.1" << false;
-        QTest::newRow("SOCKS5, microsocks") << int(ProxyKind::Microsocks) << int(ProxySettings::Socks5) << "" << 0
-                                            << "127.0.0.1" << false;
+        QTest::newRow("SOCKS4, dante") << int(ProxyKind::Dante) << int(ProxySettings::Socks4) << "" << 0 << "127.0.0.1"
+                                       << false;
+        QTest::newRow("SOCKS5, dante") << int(ProxyKind::Dante) << int(ProxySettings::Socks5) << "" << 0 << "127.0.0.1"
+                                       << false;
+        QTest::newRow("SOCKS5, microsocks")
+            << int(ProxyKind::Microsocks) << int(ProxySettings::Socks5) << "" << 0 << "127.0.0.1" << false;
         QTest::newRow("SOCKS5 with user, microsocks")
             << int(ProxyKind::Microsocks) << int(ProxySettings::Socks5) << "trader" << 0 << "127.0.0.1" << false;
         QTest::newRow("SOCKS5 by name, dante")
             << int(ProxyKind::Dante) << int(ProxySettings::Socks5) << "" << 0 << "localhost" << false;
-        QTest::newRow("HTTP CONNECT, tinyproxy") << int(ProxyKind::Tinyproxy) << int(ProxySettings::Http) << "" << 0
-                                                 << "127.0.0.1" << false;
+        QTest::newRow("HTTP CONNECT, tinyproxy")
+            << int(ProxyKind::Tinyproxy) << int(ProxySettings::Http) << "" << 0 << "127.0.0.1" << false;
         QTest::newRow("HTTP CONNECT with user, tinyproxy")
             << int(ProxyKind::Tinyproxy) << int(ProxySettings::Http) << "trader" << 0 << "127.0.0.1" << false;
         QTest::newRow("HTTP POST tunnel, tinyproxy")
@@ -213,7 +215,7 @@ private Q_SLOTS:
             m_server->dropAllConnections();
         }
         // Index 1 → 2 switches to the tunnel, 2 → 3 keeps it, 3 → 4 switches back.
-        QCOMPARE(tunnels, (QList<bool>{false, true, true, false}));
+        QCOMPARE(tunnels, (QList<bool> { false, true, true, false }));
     }
 
     void refusedProxyIsRetried()
@@ -221,13 +223,14 @@ private Q_SLOTS:
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
-        closed.close();  // nothing listens there now
+        closed.close(); // nothing listens there now
         const quint16 index = m_core->session->serverIndex();
         start(through(ProxySettings::Socks5, port));
         QTRY_VERIFY_WITH_TIMEOUT(m_core->session->serverIndex() >= index + 2, 10000);
         const QString status = m_core->session->connectionProblem();
         QVERIFY2(status.startsWith(QString::fromUtf8("連結有誤,重試中...")), qPrintable(status));
-        QVERIFY2(status.contains(QString::fromUtf8("代理伺服器 127.0.0.1:%1: 連線被拒絕").arg(port)), qPrintable(status));
+        QVERIFY2(
+            status.contains(QString::fromUtf8("代理伺服器 127.0.0.1:%1: 連線被拒絕").arg(port)), qPrintable(status));
         QVERIFY(!m_core->session->loggedIn());
     }
 
@@ -238,7 +241,10 @@ private Q_SLOTS:
         connect(&rude, &QTcpServer::newConnection, this, [&] {
             while (QTcpSocket* s = rude.nextPendingConnection()) {
                 ++accepted;
-                connect(s, &QTcpSocket::readyRead, s, [s] { s->abort(); s->deleteLater(); });
+                connect(s, &QTcpSocket::readyRead, s, [s] {
+                    s->abort();
+                    s->deleteLater();
+                });
             }
         });
         QVERIFY(rude.listen(QHostAddress::LocalHost));
@@ -267,13 +273,13 @@ private Q_SLOTS:
         start(through(ProxySettings::Socks5, slow.port()));
         QTRY_COMPARE(slow.received, socks5Greeting());
         QVERIFY(!QTest::qWaitFor([&] { return slow.received.size() > 4; }, 2500));
-        slow.peer->write(bytes({5, 0}));
-        const QByteArray connectRequest = bytes({5, 1, 0, 1, 127, 0, 0, 1}) + char(m_server->port() >> 8)
-            + char(m_server->port() & 0xFF);
+        slow.peer->write(bytes({ 5, 0 }));
+        const QByteArray connectRequest
+            = bytes({ 5, 1, 0, 1, 127, 0, 0, 1 }) + char(m_server->port() >> 8) + char(m_server->port() & 0xFF);
         QTRY_COMPARE(slow.received, socks5Greeting() + connectRequest);
         QVERIFY(!QTest::qWaitFor([&] { return slow.received.size() > 14; }, 2500));
         // Granted: now the requests go out.
-        slow.peer->write(bytes({5, 0, 0, 1, 127, 0, 0, 1, 0, 80}));
+        slow.peer->write(bytes({ 5, 0, 0, 1, 127, 0, 0, 1, 0, 80 }));
         QTRY_VERIFY(slow.received.size() > 14);
     }
 
@@ -281,9 +287,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QByteArray>("refusal");
-        QTest::newRow("SOCKS4 rejected") << int(ProxySettings::Socks4) << bytes({0, 0x5B, 0, 0, 0, 0, 0, 0});
-        QTest::newRow("SOCKS4 no identd") << int(ProxySettings::Socks4) << bytes({0, 0x5C, 0, 0, 0, 0, 0, 0});
-        QTest::newRow("SOCKS5 no method") << int(ProxySettings::Socks5) << bytes({5, 0xFF});
+        QTest::newRow("SOCKS4 rejected") << int(ProxySettings::Socks4) << bytes({ 0, 0x5B, 0, 0, 0, 0, 0, 0 });
+        QTest::newRow("SOCKS4 no identd") << int(ProxySettings::Socks4) << bytes({ 0, 0x5C, 0, 0, 0, 0, 0, 0 });
+        QTest::newRow("SOCKS5 no method") << int(ProxySettings::Socks5) << bytes({ 5, 0xFF });
         QTest::newRow("HTTP forbidden") << int(ProxySettings::Http)
                                         << QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
     }
@@ -313,8 +319,10 @@ private Q_SLOTS:
         QCOMPARE(m_core->session->lastFailure(), ConnectFailure::ProxyRefused);
         const QString status = m_core->session->connectionProblem();
         QVERIFY2(status.startsWith(QString::fromUtf8("連結有誤,重試中...")), qPrintable(status));
-        QVERIFY2(status.contains(QString::fromUtf8("代理伺服器 127.0.0.1:%1").arg(refusing.port())), qPrintable(status));
-        QVERIFY2(status.contains(QString::fromUtf8("拒絕轉接至 127.0.0.1:%1").arg(m_server->port())), qPrintable(status));
+        QVERIFY2(
+            status.contains(QString::fromUtf8("代理伺服器 127.0.0.1:%1").arg(refusing.port())), qPrintable(status));
+        QVERIFY2(
+            status.contains(QString::fromUtf8("拒絕轉接至 127.0.0.1:%1").arg(m_server->port())), qPrintable(status));
     }
 
     // Behind a CONNECT tunnel the server's bytes are the stream, even where
@@ -354,7 +362,7 @@ private Q_SLOTS:
         link.requests = *buildProxyRequests(proxy, QStringLiteral("127.0.0.1"), 18543, 0);
         connection.setProxyLink(link);
         connect(connection.socket(), &QTcpSocket::connected, this,
-                [&] { connection.sendHandshake(link.requests.request); });
+            [&] { connection.sendHandshake(link.requests.request); });
         connection.startPolling();
         connection.socket()->connectToHost(QStringLiteral("127.0.0.1"), connectProxy.port());
         QTRY_COMPARE_WITH_TIMEOUT(frames.payloads.size(), 1, 5000);

@@ -18,8 +18,14 @@ private Q_SLOTS:
     {
         const QByteArray wire = encodeForWire(textRequest(7, 29, "2.2196"), false);
         QCOMPARE(wire.size(), 10);
-        QVERIFY(wire != QByteArray("\x07\x1d\x07" "2.2196;", 10));  // scrambled on the wire
-        QCOMPARE(serverDescramble(wire), QByteArray("\x07\x1d\x07" "2.2196;", 10));
+        QVERIFY(wire
+            != QByteArray("\x07\x1d\x07"
+                          "2.2196;",
+                10)); // scrambled on the wire
+        QCOMPARE(serverDescramble(wire),
+            QByteArray("\x07\x1d\x07"
+                       "2.2196;",
+                10));
     }
 
     // The length byte never wraps: a body over 255 bytes is refused, one of
@@ -68,8 +74,8 @@ private Q_SLOTS:
         QByteArray out(body.size(), '\0');
         uLongf outLen = uLongf(out.size());
         QCOMPARE(uncompress(reinterpret_cast<Bytef*>(out.data()), &outLen,
-                            reinterpret_cast<const Bytef*>(compressed.constData()), uLong(compressed.size())),
-                 Z_OK);
+                     reinterpret_cast<const Bytef*>(compressed.constData()), uLong(compressed.size())),
+            Z_OK);
         QCOMPARE(out, body);
     }
 

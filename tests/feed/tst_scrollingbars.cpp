@@ -26,12 +26,12 @@ using namespace vxap;
 namespace {
 class MessageLog : public QWidget {
 public:
-    QList<QPair<int, std::intptr_t>> messages;  // number, lParam
+    QList<QPair<int, std::intptr_t>> messages; // number, lParam
     bool event(QEvent* e) override
     {
         if (e->type() == AppMessage::eventType()) {
             const auto* m = static_cast<AppMessage*>(e);
-            messages.append({m->number(), m->lParam()});
+            messages.append({ m->number(), m->lParam() });
             return true;
         }
         return QWidget::event(e);
@@ -56,7 +56,7 @@ Colours countColours(const QImage& image)
     }
     return c;
 }
-}  // namespace
+} // namespace
 
 class tst_ScrollingBars : public QObject {
     Q_OBJECT
@@ -77,7 +77,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         setSettingsLocation(settingsLocationInDir(m_dir->path()));
         WriteSetting(QString(), "NewWorkDir", m_dir->filePath("work"));
-        setEditions(parseEditionSwitches({"vxap", "TAIWAN"}, "zh_TW"));
+        setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
         MainWindowOptions options;
         options.prompter = &m_prompter;
         options.loginAtStart = false;
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->panelRect(0).center());
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->panelRect(1).center());
         QTRY_COMPARE(log->messages.size(), 1);
-        QCOMPARE(log->messages.first(), (QPair<int, std::intptr_t>{ScrollingBars::kShowMessagePage, 1}));
+        QCOMPARE(log->messages.first(), (QPair<int, std::intptr_t> { ScrollingBars::kShowMessagePage, 1 }));
     }
 };
 

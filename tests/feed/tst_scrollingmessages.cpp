@@ -21,12 +21,12 @@ class tst_ScrollingMessages : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { setEditions(parseEditionSwitches({"vxap", "TAIWAN"}, "zh_TW")); }
+    void init() { setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW")); }
 
     void parsing_data()
     {
         QTest::addColumn<QByteArray>("payload");
-        QTest::addColumn<int>("number");  // -1: dropped
+        QTest::addColumn<int>("number"); // -1: dropped
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("weight line") << QByteArray("0;</C0000FF/>up  </C008000/>down;") << 0
                                      << QByteArray("</C0000FF/>up  </C008000/>down");
@@ -69,26 +69,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("simplified");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("Traditional") << false << QStringList{"RollMessage.dat", "RollWeightMessage.dat"};
-        QTest::newRow("Simplified") << true << QStringList{"C_RollMessage.dat", "C_RollWeightMessage.dat"};
+        QTest::newRow("Traditional") << false << QStringList { "RollMessage.dat", "RollWeightMessage.dat" };
+        QTest::newRow("Simplified") << true << QStringList { "C_RollMessage.dat", "C_RollWeightMessage.dat" };
     }
     void savedOnlineAndReplayedOffline()
     {
         QFETCH(bool, simplified);
         QFETCH(QStringList, names);
         if (simplified)
-            setEditions(parseEditionSwitches({"vxap"}, "zh_CN"));
+            setEditions(parseEditionSwitches({ "vxap" }, "zh_CN"));
         QTemporaryDir dir;
         DataFiles files(dir.path());
         AnalysisWindows windows;
         MessageDispatcher dispatcher(&windows);
-        dispatcher.setSaver([&](const QString& name, const char* bytes, int length) {
-            files.SaveDataFile(name, bytes, length);
-        });
+        dispatcher.setSaver(
+            [&](const QString& name, const char* bytes, int length) { files.SaveDataFile(name, bytes, length); });
         dispatcher.setSaveInfo(true);
         ScrollingMessages online(&files);
         online.attach(&dispatcher);
-        for (const QByteArray& payload : {QByteArray("0;</C0000FF/>up;"), QByteArray("1;news;"), QByteArray("5;x;")}) {
+        for (const QByteArray& payload :
+            { QByteArray("0;</C0000FF/>up;"), QByteArray("1;news;"), QByteArray("5;x;") }) {
             QByteArray buffer = test::dispatchBuffer(test::zlibPayload(payload), kPayloadCapacity);
             dispatcher.dispatchFrame(ScrollingMessages::kType, buffer.data(), int(test::zlibPayload(payload).size()));
         }
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(offline.text(0), online.text(0));
         QCOMPARE(offline.text(1), online.text(1));
         QCOMPARE(changed.size(), 2);
-        QCOMPARE(changed.at(0).at(0).toInt(), 0);  // the weight line first
+        QCOMPARE(changed.at(0).at(0).toInt(), 0); // the weight line first
     }
 
     void replayWithoutFilesChangesNothing()

@@ -44,8 +44,8 @@ private Q_SLOTS:
 
     void commandLineHostAlternatesPorts()
     {
-        QCOMPARE(commandLineTarget("h", 1), (ServerTarget{"h", 80}));
-        QCOMPARE(commandLineTarget("h", 2), (ServerTarget{"h", 18543}));
+        QCOMPARE(commandLineTarget("h", 1), (ServerTarget { "h", 80 }));
+        QCOMPARE(commandLineTarget("h", 2), (ServerTarget { "h", 18543 }));
     }
 
     void hostAndPort_data()
@@ -81,19 +81,19 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         setSettingsLocation(settingsLocationInDir(dir.path()));
-        QCOMPARE(loadServiceDomain(1), QString::fromLatin1(kDefaultDomain1));  // absent
+        QCOMPARE(loadServiceDomain(1), QString::fromLatin1(kDefaultDomain1)); // absent
         saveServiceDomain(2, "vxap-backup.example.org");
         QCOMPARE(loadServiceDomain(2), QStringLiteral("vxap-backup.example.org"));
         // Stored scrambled, never as the plain text.
         QVERIFY(!C_REGISTER().readBinary("Connect_2")->contains("vxap-backup"));
-        saveServiceDomain(1, "evil.example");  // not one of the service's domains
+        saveServiceDomain(1, "evil.example"); // not one of the service's domains
         QCOMPARE(loadServiceDomain(1), QString::fromLatin1(kDefaultDomain1));
-        saveServiceDomain(1, "vxap");  // too short
+        saveServiceDomain(1, "vxap"); // too short
         QCOMPARE(loadServiceDomain(1), QString::fromLatin1(kDefaultDomain1));
 
         QVERIFY(!rememberedAddress());
-        rememberResolvedAddress(0xC0A80105, 18543);  // 192.168.1.5
-        QCOMPARE(rememberedAddress(), (ServerTarget{"192.168.1.5", 18543}));
+        rememberResolvedAddress(0xC0A80105, 18543); // 192.168.1.5
+        QCOMPARE(rememberedAddress(), (ServerTarget { "192.168.1.5", 18543 }));
         C_REGISTER().deleteValue("SPORT");
         QCOMPARE(rememberedAddress()->port, quint16(80));
     }

@@ -51,7 +51,7 @@ class tst_StartupProcess : public QObject {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment());
         process->setProcessChannelMode(mode);
-        process->start(binary(), QStringList{QStringLiteral("--config-dir"), configDir()} + extra);
+        process->start(binary(), QStringList { QStringLiteral("--config-dir"), configDir() } + extra);
         return process;
     }
     static QByteArray fileBytes(const QString& path)
@@ -108,8 +108,8 @@ private Q_SLOTS:
     {
         auto first = start();
         QVERIFY(first->waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(storedValue(QStringLiteral("Version")), QString::fromLatin1(vxap::kClientVersion),
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            storedValue(QStringLiteral("Version")), QString::fromLatin1(vxap::kClientVersion), 20000);
         // The lock is taken before the settings are read, so it is held now.
         auto second = start({}, QProcess::SeparateChannels);
         QVERIFY(second->waitForFinished(20000));
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(QDir(m_dir->filePath(QStringLiteral("work"))).exists());
 
         // With the first gone, a new start runs on its own again.
-        auto third = start({QStringLiteral("--quit-after"), QStringLiteral("0.2")});
+        auto third = start({ QStringLiteral("--quit-after"), QStringLiteral("0.2") });
         QVERIFY(third->waitForFinished(20000));
         QCOMPARE(third->exitCode(), 0);
     }
@@ -137,8 +137,8 @@ private Q_SLOTS:
     void timedQuitSavesAScreenshot()
     {
         const QString png = m_dir->filePath(QStringLiteral("shot.png"));
-        auto client = start({QStringLiteral("--quit-after"), QStringLiteral("0.5"), QStringLiteral("--screenshot"), png,
-                             QStringLiteral("TAIWAN")});
+        auto client = start({ QStringLiteral("--quit-after"), QStringLiteral("0.5"), QStringLiteral("--screenshot"),
+            png, QStringLiteral("TAIWAN") });
         QVERIFY(client->waitForFinished(30000));
         QCOMPARE(client->exitCode(), 0);
         const QImage image(png);
@@ -155,7 +155,7 @@ private Q_SLOTS:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir->filePath(QStringLiteral("run")));
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vxap.feed=true"));
         client->setProcessEnvironment(env);
-        client->start(binary(), {QStringLiteral("--config-dir"), configDir(), QStringLiteral("--demo")});
+        client->start(binary(), { QStringLiteral("--config-dir"), configDir(), QStringLiteral("--demo") });
         QVERIFY(client->waitForStarted());
         QByteArray log;
         QTRY_VERIFY_WITH_TIMEOUT((log += client->readAllStandardError()).contains("login succeeded"), 15000);

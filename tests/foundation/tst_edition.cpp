@@ -18,15 +18,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("traditionalLocale");
         QTest::addColumn<QString>("host");
 
-        QTest::newRow("no words, Taiwan locale") << QStringList{} << "zh_TW" << true << true << QString();
-        QTest::newRow("TAIWAN") << QStringList{"TAIWAN"} << "en_US" << false << false << QString();
-        QTest::newRow("lower-case taiwan") << QStringList{"taiwan"} << "zh_CN" << false << false << QString();
-        QTest::newRow("last edition word wins") << QStringList{"TAIWAN", "China"} << "zh_HK" << true << true << QString();
-        QTest::newRow("host word") << QStringList{"ip:quote.example.com"} << "zh_MO" << true << true
+        QTest::newRow("no words, Taiwan locale") << QStringList {} << "zh_TW" << true << true << QString();
+        QTest::newRow("TAIWAN") << QStringList { "TAIWAN" } << "en_US" << false << false << QString();
+        QTest::newRow("lower-case taiwan") << QStringList { "taiwan" } << "zh_CN" << false << false << QString();
+        QTest::newRow("last edition word wins")
+            << QStringList { "TAIWAN", "China" } << "zh_HK" << true << true << QString();
+        QTest::newRow("host word") << QStringList { "ip:quote.example.com" } << "zh_MO" << true << true
                                    << QStringLiteral("quote.example.com");
-        QTest::newRow("unknown words ignored") << QStringList{"--x", "IPX"} << "zh_CN.UTF-8" << true << false
-                                               << QString();
-        QTest::newRow("Hong Kong with encoding") << QStringList{} << "zh_HK.UTF-8" << true << true << QString();
+        QTest::newRow("unknown words ignored")
+            << QStringList { "--x", "IPX" } << "zh_CN.UTF-8" << true << false << QString();
+        QTest::newRow("Hong Kong with encoding") << QStringList {} << "zh_HK.UTF-8" << true << true << QString();
     }
     void switches()
     {
@@ -35,7 +36,7 @@ private Q_SLOTS:
         QFETCH(bool, simplified);
         QFETCH(bool, traditionalLocale);
         QFETCH(QString, host);
-        const EditionSwitches s = parseEditionSwitches(QStringList{"vxap"} + words, locale);
+        const EditionSwitches s = parseEditionSwitches(QStringList { "vxap" } + words, locale);
         QCOMPARE(s.simplifiedEdition, simplified);
         QCOMPARE(s.traditionalEdition(), !simplified);
         QCOMPARE(s.traditionalLocale, traditionalLocale);
@@ -46,7 +47,7 @@ private Q_SLOTS:
     void programNameIsNotAWord()
     {
         // The first argument is the program itself, even if it reads "TAIWAN".
-        QVERIFY(parseEditionSwitches({"TAIWAN"}, "en_US").simplifiedEdition);
+        QVERIFY(parseEditionSwitches({ "TAIWAN" }, "en_US").simplifiedEdition);
     }
 };
 

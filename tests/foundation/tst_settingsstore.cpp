@@ -56,7 +56,7 @@ private Q_SLOTS:
         QCOMPARE(reg.valueSize(QStringLiteral("Missing")), 0);
         QVERIFY(reg.writeString(QStringLiteral("Version"), QStringLiteral("2.2196")));
         QCOMPARE(reg.readString(QStringLiteral("Version")), QStringLiteral("2.2196"));
-        QCOMPARE(reg.valueSize(QStringLiteral("Version")), 7);  // with its terminating zero
+        QCOMPARE(reg.valueSize(QStringLiteral("Version")), 7); // with its terminating zero
     }
 
     void longStringIsReadWhole()
@@ -84,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(userFile()));
         // The full registry path names the same key.
         QCOMPARE(ReadSetting(QStringLiteral("Software\\QVR\\VxAP_RB\\W0\\DecisionSetup"), QStringLiteral("Strategy")),
-                 QStringLiteral("3"));
+            QStringLiteral("3"));
     }
 
     void readOnlyAccessorRefusesChanges()
@@ -135,7 +135,7 @@ private Q_SLOTS:
         }
         QCOMPARE(ReadSetting(QString(), QStringLiteral("OnlyUser")), std::nullopt);
         QCOMPARE(C_REGISTER(QString(), RegistryRoot::CurrentUser).readString(QStringLiteral("OnlyUser")),
-                 QStringLiteral("u"));
+            QStringLiteral("u"));
     }
 
     void aFailedWriteReportsOnceWithFileAndReason()
@@ -268,7 +268,7 @@ private Q_SLOTS:
         QFETCH(int, length);
         QByteArray record(72, '\0');
         for (int i = 0; i < record.size(); ++i)
-            record[i] = char(i * 7);  // zero bytes and high bytes included
+            record[i] = char(i * 7); // zero bytes and high bytes included
         {
             C_REGISTER reg(QStringLiteral("W1/DecisionSetup"));
             QVERIFY(reg.writeBinary(QStringLiteral("2330"), record));
@@ -301,7 +301,7 @@ private Q_SLOTS:
         C_REGISTER provider(QStringLiteral("ChinaProvider"));
         QVERIFY(provider.valueNames().isEmpty());
         QVERIFY(provider.writeString(QStringLiteral("P0"), QStringLiteral("c.example")));
-        QCOMPARE(provider.valueNames(), QStringList{QStringLiteral("P0")});
+        QCOMPARE(provider.valueNames(), QStringList { QStringLiteral("P0") });
     }
 };
 

@@ -17,11 +17,11 @@ private Q_SLOTS:
     {
         QWidget parent;
         WebView view(&parent);
-        QVERIFY(!view.widget());  // nothing is created before a page is shown
+        QVERIFY(!view.widget()); // nothing is created before a page is shown
         QList<bool> loads;
         view.setLoadObserver([&loads](bool ok) { loads << ok; });
-        view.showHtml(QStringLiteral("<html><body onunload='Player.stop()'><audio id='Player'></audio>ok</body></html>"),
-                      QUrl());
+        view.showHtml(
+            QStringLiteral("<html><body onunload='Player.stop()'><audio id='Player'></audio>ok</body></html>"), QUrl());
         QVERIFY(view.widget());
         QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty(), 60000);
         QCOMPARE(loads.first(), true);

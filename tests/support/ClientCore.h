@@ -25,7 +25,8 @@ struct ClientCore {
     std::unique_ptr<FeedSession> session;
 
     ClientCore(AnalysisWindows* windows, SessionUi* ui, int connectRetryMs = 50)
-        : connection(std::make_unique<FeedConnection>()), dispatcher(std::make_unique<MessageDispatcher>(windows))
+        : connection(std::make_unique<FeedConnection>())
+        , dispatcher(std::make_unique<MessageDispatcher>(windows))
     {
         connection->setFrameHandler(dispatcher.get());
         session = std::make_unique<FeedSession>(connection.get(), dispatcher.get(), windows, ui);
@@ -88,4 +89,4 @@ struct LoopbackClient {
     bool login() { return core->loginDemo(ui); }
 };
 
-}  // namespace vxap::test
+} // namespace vxap::test

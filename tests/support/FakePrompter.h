@@ -10,7 +10,7 @@ namespace vxap::test {
 class FakePrompter : public UserPrompter {
 public:
     bool answer = true;
-    QStringList questions;  // "caption|text"
+    QStringList questions; // "caption|text"
     QStringList notices;
 
     bool askYesNo(QWidget*, const QString& text, const QString& caption, bool) override
@@ -28,4 +28,4 @@ public:
     }
 };
 
-}  // namespace vxap::test
+} // namespace vxap::test

@@ -21,7 +21,7 @@ class FakeSessionUi : public SessionUi {
 public:
     QStringList statuses;
     QList<QByteArray> alerts;
-    QList<LoginInputs> logins;  // answers, one per dialog
+    QList<LoginInputs> logins; // answers, one per dialog
     int dialogs = 0;
     int closes = 0;
     QStringList errors;
@@ -39,12 +39,12 @@ public:
     void setStatusText(const QString& text) override { statuses << text; }
     void addAlert(const QByteArray& text, bool) override { alerts << text; }
     void clearAlerts() override { alerts.clear(); }
-    void showAlerts() override {}
+    void showAlerts() override { }
 };
 
 class RecordingWindow : public QObject {
 public:
-    QList<QPair<int, QByteArray>> received;  // code, payload
+    QList<QPair<int, QByteArray>> received; // code, payload
     bool event(QEvent* e) override
     {
         if (e->type() != AppMessage::eventType())
@@ -52,10 +52,10 @@ public:
         const auto* m = static_cast<AppMessage*>(e);
         if (m->number() == msg::kMarketData) {
             const auto* view = reinterpret_cast<const BroadcastPayload*>(m->wParam());
-            received.append({int(m->lParam() >> 16), QByteArray(view->data, view->length)});
+            received.append({ int(m->lParam() >> 16), QByteArray(view->data, view->length) });
         }
         return true;
     }
 };
 
-}  // namespace vxap::test
+} // namespace vxap::test

@@ -45,7 +45,10 @@ inline QByteArray plainFrame(int type, const QByteArray& payload, int lengthOver
     return f + payload;
 }
 
-inline QByteArray wireFrame(int type, const QByteArray& payload) { return serverScramble(plainFrame(type, payload)); }
+inline QByteArray wireFrame(int type, const QByteArray& payload)
+{
+    return serverScramble(plainFrame(type, payload));
+}
 
 // A payload compressed as the service compresses it (zlib).
 inline QByteArray zlibPayload(const QByteArray& plain)
@@ -53,7 +56,7 @@ inline QByteArray zlibPayload(const QByteArray& plain)
     QByteArray out(int(compressBound(uLong(plain.size()))), '\0');
     uLongf n = uLongf(out.size());
     compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(plain.constData()),
-             uLong(plain.size()));
+        uLong(plain.size()));
     out.truncate(qsizetype(n));
     return out;
 }
@@ -67,4 +70,4 @@ inline QByteArray dispatchBuffer(const QByteArray& payload, int capacity)
     return buffer;
 }
 
-}  // namespace vxap::test
+} // namespace vxap::test
