@@ -21,14 +21,16 @@ template <typename T> void writeField(char* out, std::size_t offset, const T& fi
 
 // Every numeric field, in record order; the byte fields are copied as
 // they are.
-#define VXAP_DAYBAR_NUMBERS(X)                                                                                         \
-    X(barTime)                                                                                                         \
-    X(open)                                                                                                            \
-    X(high) X(low) X(close) X(decisionPrice) X(navigationPrice) X(directionPrice) X(storageEnergy) X(storageAverage)   \
-        X(storageMove) X(closeToDecision) X(breakLevel) X(energyPercent) X(referencePrice) X(volume) X(retailEnergy)   \
-            X(midEnergy) X(bigEnergy) X(mainForceEnergy) X(scratchLeftX) X(scratchRightX) X(scratchLeftX2)             \
-                X(scratchBodyWidth) X(scratchCentreX) X(scratchHighY) X(scratchLowY) X(scratchOpenY) X(scratchCloseY)  \
-                    X(scratchBarStep) X(markFlags)
+// clang-format off
+#define VXAP_DAYBAR_NUMBERS(X)                                                        \
+    X(barTime) X(open) X(high) X(low) X(close) X(decisionPrice) X(navigationPrice)  \
+    X(directionPrice) X(storageEnergy) X(storageAverage) X(storageMove)              \
+    X(closeToDecision) X(breakLevel) X(energyPercent) X(referencePrice) X(volume)    \
+    X(retailEnergy) X(midEnergy) X(bigEnergy) X(mainForceEnergy) X(scratchLeftX)     \
+    X(scratchRightX) X(scratchLeftX2) X(scratchBodyWidth) X(scratchCentreX)          \
+    X(scratchHighY) X(scratchLowY) X(scratchOpenY) X(scratchCloseY)                  \
+    X(scratchBarStep) X(markFlags)
+// clang-format on
 
 #define VXAP_DAYBAR_BYTES(X) X(pad4) X(pad56) X(dateText) X(signals) X(pad268) X(markCode) X(pad275)
 
