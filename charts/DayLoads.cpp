@@ -5,15 +5,15 @@
 
 #include "charts/DayPayloadReader.h"
 #include "feed/core/StockNameTable.h"
+#include "foundation/WireNumber.h"
 
 #include <algorithm>
+#include <span>
 
 namespace vxap {
 
 using daytext::PayloadReader;
 using daytext::split;
-using daytext::toDouble;
-using daytext::toInt;
 
 namespace {
 
@@ -41,7 +41,95 @@ std::optional<Token> letterToken(QByteArrayView field)
 
 bool kindAndCodeMatch(const STOCK_NAME& stock, QByteArrayView kind, QByteArrayView code)
 {
-    return toInt(kind) == stock.kind && code == QByteArrayView(stock.subCodeText());
+    return wireInteger<int>(kind) == stock.kind && code == QByteArrayView(stock.subCodeText());
+}
+
+// A lettered field of a coded bar: its text, and read as an offset below the
+// bar's close, the price it gives and the offset itself (both in price units).
+struct LetterValue {
+    QByteArrayView text;
+    double price;
+    double offset;
+};
+
+// Where a letter's value goes. Fields that need the close are skipped until
+// the bar's 'N' has given one.
+struct LetterField {
+    char letter;
+    bool needsClose;
+    void (*store)(DayBar& bar, const LetterValue& value);
+};
+
+const LetterField* findLetter(std::span<const LetterField> table, char letter)
+{
+    const auto it
+        = std::find_if(table.begin(), table.end(), [letter](const LetterField& f) { return f.letter == letter; });
+    return it == table.end() ? nullptr : &*it;
+}
+
+// The full and update loads (payload code 10, leads 10 to 12).
+constexpr LetterField kCodedLetters[] = {
+    { 'O', true, [](DayBar& b, const LetterValue& v) { b.open = v.price; } },
+    { 'H', true, [](DayBar& b, const LetterValue& v) { b.high = v.price; } },
+    { 'L', true, [](DayBar& b, const LetterValue& v) { b.low = v.price; } },
+    { 'D', true,
+        [](DayBar& b, const LetterValue& v) {
+            b.decisionPrice = v.price;
+            b.closeToDecision = v.offset;
+        } },
+    { 'A', true, [](DayBar& b, const LetterValue& v) { b.navigationPrice = v.price; } },
+    { 'B', true, [](DayBar& b, const LetterValue& v) { b.directionPrice = v.price; } },
+    { 'E', true, [](DayBar& b, const LetterValue& v) { b.storageEnergy = v.price; } },
+    { 'F', true, [](DayBar& b, const LetterValue& v) { b.storageAverage = v.price; } },
+    { 'G', true, [](DayBar& b, const LetterValue& v) { b.storageMove = v.price; } },
+    { 'T', true, [](DayBar& b, const LetterValue& v) { b.referencePrice = v.price; } },
+    { 'P', false, [](DayBar& b, const LetterValue& v) { b.energyPercent = wireDecimal(v.text); } },
+    { 'S', false, [](DayBar& b, const LetterValue& v) { setSignals(b, v.text); } },
+    { 'V', false, [](DayBar& b, const LetterValue& v) { b.volume = wireInteger<quint32>(v.text); } },
+    { 'W', false, [](DayBar& b, const LetterValue& v) { b.retailEnergy = wireInteger<qint32>(v.text); } },
+    { 'X', false, [](DayBar& b, const LetterValue& v) { b.midEnergy = wireInteger<qint32>(v.text); } },
+    { 'Y', false, [](DayBar& b, const LetterValue& v) { b.bigEnergy = wireInteger<qint32>(v.text); } },
+    { 'Z', false, [](DayBar& b, const LetterValue& v) { b.mainForceEnergy = wireInteger<qint32>(v.text); } },
+};
+
+char firstByte(QByteArrayView text)
+{
+    return text.isEmpty() ? char(0) : text[0];
+}
+
+// The compact loads (leads 100 and 101): every field needs the close.
+constexpr LetterField kCompactLetters[] = {
+    { 'O', true, [](DayBar& b, const LetterValue& v) { b.open = v.price; } },
+    { 'H', true, [](DayBar& b, const LetterValue& v) { b.high = v.price; } },
+    { 'L', true, [](DayBar& b, const LetterValue& v) { b.low = v.price; } },
+    { 'Q', true, [](DayBar& b, const LetterValue& v) { b.decisionPrice = v.price; } },
+    { 'R', true, [](DayBar& b, const LetterValue& v) { b.navigationPrice = v.price; } },
+    { 'S', true, [](DayBar& b, const LetterValue& v) { b.signals[0] = firstByte(v.text); } },
+    { 'U', true, [](DayBar& b, const LetterValue& v) { b.signals[1] = firstByte(v.text); } },
+    { 'V', true, [](DayBar& b, const LetterValue& v) { b.volume = wireInteger<quint32>(v.text); } },
+};
+
+// Reads a bar's comma-separated lettered fields into bar: 'N' gives the
+// close, which the fields that need one take only once haveClose(close).
+void readLetters(
+    DayBar& bar, QByteArrayView text, std::span<const LetterField> table, double scale, bool (*haveClose)(qint64 close))
+{
+    qint64 close = 0;
+    for (QByteArrayView field : split(text, ',')) {
+        const auto token = letterToken(field);
+        if (!token)
+            continue;
+        if (token->letter == 'N') {
+            close = wireInteger<qint32>(token->value);
+            bar.close = double(close) / scale;
+            continue;
+        }
+        const LetterField* target = findLetter(table, token->letter);
+        if (!target || (target->needsClose && !haveClose(close)))
+            continue;
+        const double x = wireInteger<qint32>(token->value);
+        target->store(bar, { token->value, (double(close) - x) / scale, x / scale });
+    }
 }
 
 } // namespace
@@ -60,7 +148,7 @@ void C_K_CHART::LoadDayFull(const char* payload, int length, QByteArrayView wind
     if (!record)
         return;
     m_stock = *record;
-    setDecimals(toInt(*decimals));
+    setDecimals(wireInteger<qint32>(*decimals));
     ClassifyStock(*code, m_stock.nameText());
     constexpr int kFixedPart = 4 + 4 * 8 + 4;
     resetForFullLoad(*n, in.remaining() / kFixedPart);
@@ -89,7 +177,7 @@ void C_K_CHART::LoadDayFull(const char* payload, int length, QByteArrayView wind
                 ended = true;
                 break;
             }
-            *price = toDouble(in.untilOrEnd(';'));
+            *price = wireDecimal(in.untilOrEnd(';'));
         }
         bar.closeToDecision = bar.close - bar.decisionPrice;
         if (!ended && !in.atEnd()) {
@@ -120,9 +208,8 @@ void C_K_CHART::UpdateDayLive(const char* payload, int length, QByteArrayView wi
 
     const QByteArray label = dateLabel(*firstTime);
     const int n = count();
-    if (label > QByteArrayView(
-            m_bars[std::size_t(n - 2)].dateText, strnlen(m_bars[std::size_t(n - 2)].dateText, DayBar::kDateTextSize))
-        && n > 2) {
+    const char* lastDate = m_bars[std::size_t(n - 2)].dateText;
+    if (label > QByteArrayView(lastDate, qsizetype(strnlen(lastDate, DayBar::kDateTextSize))) && n > 2) {
         // A new day: the oldest bar drops out, the last real bar's slot is
         // rewritten with the new day.
         std::move(m_bars.begin() + 1, m_bars.end() - 1, m_bars.begin());
@@ -132,7 +219,8 @@ void C_K_CHART::UpdateDayLive(const char* payload, int length, QByteArrayView wi
     for (int b = 0; b < 2; ++b) {
         if (in.remaining() < (withVolume ? 112 : 108))
             break;
-        DayBar& bar = m_bars[std::size_t(n - 2 + b)];
+        const int index = n - 2 + b;
+        DayBar& bar = m_bars[std::size_t(index)];
         in.number<qint32>(); // the time only gave the label
         bar.retailEnergy = *in.number<qint32>();
         bar.midEnergy = *in.number<qint32>();
@@ -197,13 +285,13 @@ void C_K_CHART::LoadDayCoded(const char* payload, int length, int lead, const ST
     const auto fields = split(*header, ',');
     if (fields.size() < 4 || !kindAndCodeMatch(stock, fields[0], fields[1]))
         return;
-    const int n = toInt(fields[3]);
+    const int n = wireInteger<qint32>(fields[3]);
     if (n > kMaxBars)
         return;
     if (lead == 11 && !olderPageFits(n, in.peek<qint32>().value_or(0x7FFFFFFF)))
         return;
     m_stock = stock;
-    setDecimals(toInt(fields[2]));
+    setDecimals(wireInteger<qint32>(fields[2]));
     // Each bar takes at least its 4-byte time.
     const int room = in.remaining() / 4;
     if (lead == 10) {
@@ -221,88 +309,9 @@ void C_K_CHART::LoadDayCoded(const char* payload, int length, int lead, const ST
         DayBar bar = zeroDayBar();
         bar.barTime = *time;
         setDateText(bar, textDateLabel(bar.barTime));
-        qint64 close = 0;
-        for (QByteArrayView field : split(in.untilOrEnd(';'), ',')) {
-            const auto token = letterToken(field);
-            if (!token)
-                continue;
-            const double x = toInt(token->value);
-            const double shifted = (double(close) - x) / m_scale;
-            // The lettered prices are offsets from the close: without a close
-            // they mean nothing.
-            const bool haveClose = close != 0;
-            switch (token->letter) {
-            case 'N':
-                close = toInt(token->value);
-                bar.close = double(close) / m_scale;
-                break;
-            case 'O':
-                if (haveClose)
-                    bar.open = shifted;
-                break;
-            case 'H':
-                if (haveClose)
-                    bar.high = shifted;
-                break;
-            case 'L':
-                if (haveClose)
-                    bar.low = shifted;
-                break;
-            case 'D':
-                if (haveClose) {
-                    bar.decisionPrice = shifted;
-                    bar.closeToDecision = x / m_scale;
-                }
-                break;
-            case 'A':
-                if (haveClose)
-                    bar.navigationPrice = shifted;
-                break;
-            case 'B':
-                if (haveClose)
-                    bar.directionPrice = shifted;
-                break;
-            case 'E':
-                if (haveClose)
-                    bar.storageEnergy = shifted;
-                break;
-            case 'F':
-                if (haveClose)
-                    bar.storageAverage = shifted;
-                break;
-            case 'G':
-                if (haveClose)
-                    bar.storageMove = shifted;
-                break;
-            case 'T':
-                if (haveClose)
-                    bar.referencePrice = shifted;
-                break;
-            case 'P':
-                bar.energyPercent = toDouble(token->value);
-                break;
-            case 'S':
-                setSignals(bar, token->value);
-                break;
-            case 'V':
-                bar.volume = quint32(toInt(token->value));
-                break;
-            case 'W':
-                bar.retailEnergy = toInt(token->value);
-                break;
-            case 'X':
-                bar.midEnergy = toInt(token->value);
-                break;
-            case 'Y':
-                bar.bigEnergy = toInt(token->value);
-                break;
-            case 'Z':
-                bar.mainForceEnergy = toInt(token->value);
-                break;
-            default:
-                break;
-            }
-        }
+        // The lettered prices are offsets from the close: without a close
+        // they mean nothing.
+        readLetters(bar, in.untilOrEnd(';'), kCodedLetters, m_scale, [](qint64 close) { return close != 0; });
         if (lead == 12)
             storeBar(bar, count() - 2 + i, StoreMode::BeforeForecast, true);
         else if (lead == 11)
@@ -336,7 +345,7 @@ void C_K_CHART::LoadDayTextPage(const char* payload, int length, const STOCK_NAM
     const auto fields = split(*header, ',');
     if (fields.size() < 3 || fields[1] != QByteArrayView(stock.subCodeText()))
         return;
-    const int n = toInt(fields[2]);
+    const int n = wireInteger<qint32>(fields[2]);
     if (!olderPageFits(n, in.peek<qint32>().value_or(0x7FFFFFFF)))
         return;
     m_stock = stock;
@@ -357,24 +366,24 @@ void C_K_CHART::LoadDayTextPage(const char* payload, int length, const STOCK_NAM
         DayBar bar = zeroDayBar();
         bar.barTime = *time;
         setDateText(bar, textDateLabel(bar.barTime));
-        bar.open = toDouble(f[0]);
-        bar.high = toDouble(f[1]);
-        bar.low = toDouble(f[2]);
-        bar.close = toDouble(f[3]);
-        bar.volume = quint32(toInt(f[4]));
-        bar.referencePrice = toDouble(f[5]);
-        bar.decisionPrice = toDouble(f[6]);
-        bar.navigationPrice = toDouble(f[7]);
+        bar.open = wireDecimal(f[0]);
+        bar.high = wireDecimal(f[1]);
+        bar.low = wireDecimal(f[2]);
+        bar.close = wireDecimal(f[3]);
+        bar.volume = wireInteger<quint32>(f[4]);
+        bar.referencePrice = wireDecimal(f[5]);
+        bar.decisionPrice = wireDecimal(f[6]);
+        bar.navigationPrice = wireDecimal(f[7]);
         bar.closeToDecision = bar.close - bar.decisionPrice;
         setSignals(bar, f[8]);
-        bar.retailEnergy = toInt(f[9]);
-        bar.midEnergy = toInt(f[10]);
-        bar.bigEnergy = toInt(f[11]);
-        bar.mainForceEnergy = toInt(f[12]);
-        bar.storageEnergy = toDouble(f[13]);
-        bar.storageAverage = toDouble(f[14]);
-        bar.storageMove = toDouble(f[15]);
-        bar.energyPercent = toDouble(f[16]);
+        bar.retailEnergy = wireInteger<qint32>(f[9]);
+        bar.midEnergy = wireInteger<qint32>(f[10]);
+        bar.bigEnergy = wireInteger<qint32>(f[11]);
+        bar.mainForceEnergy = wireInteger<qint32>(f[12]);
+        bar.storageEnergy = wireDecimal(f[13]);
+        bar.storageAverage = wireDecimal(f[14]);
+        bar.storageMove = wireDecimal(f[15]);
+        bar.energyPercent = wireDecimal(f[16]);
         older.push_back(bar);
     }
     if (older.empty())
@@ -395,13 +404,13 @@ void C_K_CHART::LoadDayCompact(const char* payload, int length, int lead, const 
     const auto fields = split(*header, ',');
     if (fields.size() < 6 || !kindAndCodeMatch(stock, fields[0], fields[1]))
         return;
-    const int total = toInt(fields[3]);
-    const int start = toInt(fields[4]);
-    const int n = toInt(fields[5]);
+    const int total = wireInteger<qint32>(fields[3]);
+    const int start = wireInteger<qint32>(fields[4]);
+    const int n = wireInteger<qint32>(fields[5]);
     if (total > kMaxBars || n > kMaxBars || start < -kMaxBars || start > kMaxBars)
         return;
     m_stock = stock;
-    setDecimals(toInt(fields[2]));
+    setDecimals(wireInteger<qint32>(fields[2]));
     const bool fullLoad = lead == 100 && total > 0;
     if (fullLoad) {
         resetForFullLoad(total, in.remaining() / 4);
@@ -415,48 +424,7 @@ void C_K_CHART::LoadDayCompact(const char* payload, int length, int lead, const 
         DayBar bar = zeroDayBar();
         bar.barTime = *time;
         setDateText(bar, textDateLabel(bar.barTime));
-        qint64 close = 0;
-        for (QByteArrayView field : split(in.untilOrEnd(';'), ',')) {
-            const auto token = letterToken(field);
-            if (!token)
-                continue;
-            if (token->letter == 'N') {
-                close = toInt(token->value);
-                bar.close = double(close) / m_scale;
-                continue;
-            }
-            if (close <= 0)
-                continue;
-            const double shifted = (double(close) - toInt(token->value)) / m_scale;
-            switch (token->letter) {
-            case 'O':
-                bar.open = shifted;
-                break;
-            case 'H':
-                bar.high = shifted;
-                break;
-            case 'L':
-                bar.low = shifted;
-                break;
-            case 'Q':
-                bar.decisionPrice = shifted;
-                break;
-            case 'R':
-                bar.navigationPrice = shifted;
-                break;
-            case 'S':
-                bar.signals[0] = token->value.isEmpty() ? 0 : token->value[0];
-                break;
-            case 'U':
-                bar.signals[1] = token->value.isEmpty() ? 0 : token->value[0];
-                break;
-            case 'V':
-                bar.volume = quint32(toInt(token->value));
-                break;
-            default:
-                break;
-            }
-        }
+        readLetters(bar, in.untilOrEnd(';'), kCompactLetters, m_scale, [](qint64 close) { return close > 0; });
         if (lead == 100)
             storeBar(bar, k, StoreMode::InPlace, false);
         else
@@ -480,8 +448,8 @@ void C_K_CHART::SetProfitValues(const char* payload, int length)
     PayloadReader in(payload, length);
     const auto fields = split(in.untilOrEnd(';'), ',');
     if (fields.size() >= 3 && !fields[0].isEmpty() && fields[0] == QByteArrayView(displayCode())) {
-        m_profitAmount = toInt(fields[1]);
-        m_profitRate = toInt(fields[2]);
+        m_profitAmount = wireInteger<qint32>(fields[1]);
+        m_profitRate = wireInteger<qint32>(fields[2]);
     }
     m_selectLast = true;
     RedrawChart();
@@ -497,9 +465,9 @@ void C_K_CHART::SetProfitValuesCoded(const char* payload, int length)
         for (std::size_t i = 2; i < fields.size(); ++i) {
             const auto token = letterToken(fields[i]);
             if (token && token->letter == 'A')
-                m_profitAmount = toInt(token->value);
+                m_profitAmount = wireInteger<qint32>(token->value);
             else if (token && token->letter == 'B')
-                m_profitRate = toInt(token->value);
+                m_profitRate = wireInteger<qint32>(token->value);
         }
     }
     m_selectLast = true;
@@ -524,9 +492,9 @@ void C_K_CHART::LoadEnergyValues(const char* payload, int length)
         double* const values[4] = { &bar.storageEnergy, &bar.storageAverage, &bar.storageMove, &bar.energyPercent };
         for (std::size_t j = 0; j < f.size() && j < 8; ++j) {
             if (j < 4)
-                *energies[j] = toInt(f[j]);
+                *energies[j] = wireInteger<qint32>(f[j]);
             else
-                *values[j - 4] = toDouble(f[j]);
+                *values[j - 4] = wireDecimal(f[j]);
         }
     }
     m_view.dataChanged = true;

@@ -1,8 +1,7 @@
 #pragma once
 // Bounds-checked reading of the day chart payloads: binary numbers
-// little-endian, texts up to a terminator, decimal texts read the way the
-// service writes them (leading number, the rest ignored). Nothing here reads
-// past the end it was given.
+// little-endian, texts up to a terminator (their numbers are read with
+// foundation/WireNumber.h). Nothing here reads past the end it was given.
 
 #include <QByteArrayView>
 #include <QtEndian>
@@ -76,10 +75,6 @@ private:
     int m_pos = 0;
 };
 
-// Leading decimal number of a text; 0 when there is none.
-double toDouble(QByteArrayView text);
-// Leading integer of a text, truncated to 32 bits; 0 when there is none.
-qint32 toInt(QByteArrayView text);
 // The text split at every separator (an empty text gives one empty field).
 std::vector<QByteArrayView> split(QByteArrayView text, char separator);
 // A value rounded to 15 significant digits, as if printed and read back.

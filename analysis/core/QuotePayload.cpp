@@ -1,5 +1,7 @@
 #include "analysis/core/QuotePayload.h"
 
+#include "foundation/WireNumber.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -35,37 +37,11 @@ double bounded(double v)
     return std::isfinite(v) && std::fabs(v) < kMaxQuoteMagnitude ? v : 0.0;
 }
 
-// A decimal number as the C library reads one from the start of a text:
-// blanks, sign, digits and a point; anything else ends it. No digits is 0.
+// A decimal number read from the start of a text; outside the quote range
+// it reads as nothing.
 double decimalNumber(QByteArrayView text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    double v = 0;
-    double scale = 1;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.' && !point) {
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            if (point) {
-                scale /= 10;
-                v += (c - '0') * scale;
-            } else {
-                v = v * 10 + (c - '0');
-                if (v >= kMaxQuoteMagnitude)
-                    return 0.0; // out of range: read as nothing
-            }
-        } else {
-            break;
-        }
-    }
-    return bounded(negative ? -v : v);
+    return bounded(wireDecimal(text));
 }
 
 // A whole number; digits after a point are dropped like the C library's

@@ -37,8 +37,8 @@ int applyQuoteUpdate(std::span<QuoteRow> visible, QByteArrayView payload);
 // flashing when it changed.
 void recomputeQuoteChange(QuoteRow& row);
 
-// A decimal number read from the start of a text as the C library reads one
-// (blanks, sign, digits, a point); 0 without digits or out of range.
+// A decimal number read from the start of a text by the wire number rule
+// (foundation/WireNumber.h); 0 without digits or out of the quote range.
 double quoteDecimalNumber(QByteArrayView text);
 
 } // namespace vxap

@@ -1,5 +1,7 @@
 #include "analysis/core/TabRouting.h"
 
+#include "foundation/WireNumber.h"
+
 namespace vxap {
 
 int funcTabIndex(FuncTab tab)
@@ -79,11 +81,8 @@ bool weightPayloadForWindow(const char* payload, int length, int windowNumber)
 {
     if (!payload || length <= 0)
         return false;
-    int i = 0;
-    long long n = 0;
-    while (i < length && i < 9 && payload[i] >= '0' && payload[i] <= '9')
-        n = n * 10 + (payload[i++] - '0');
-    return i > 0 && n == windowNumber;
+    const WireNumber<qint64> n = readWireInteger(QByteArrayView(payload, length));
+    return n.length > 0 && n.value == windowNumber;
 }
 
 } // namespace vxap

@@ -1,5 +1,7 @@
 #include "feed/core/LoginReply.h"
 
+#include "foundation/WireNumber.h"
+
 #include <cstring>
 
 namespace vxap {
@@ -39,43 +41,13 @@ QList<QByteArray> UserStockPage::codes() const
     return result;
 }
 
-namespace {
-// The leading decimal number of a text, as the service's numbers are read.
-std::optional<int> leadingInt(const QByteArray& text)
-{
-    const QByteArray t = text.trimmed();
-    qsizetype i = 0;
-    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
-        ++i;
-    const qsizetype start = i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9' && i - start < 9)
-        ++i;
-    if (i == start)
-        return std::nullopt;
-    bool ok = false;
-    const int v = t.left(i).toInt(&ok);
-    return ok ? std::optional<int>(v) : std::nullopt;
-}
-
-double leadingReal(const QByteArray& text)
-{
-    const QByteArray t = text.trimmed();
-    qsizetype i = 0;
-    while (i < t.size() && ((t[i] >= '0' && t[i] <= '9') || t[i] == '.'))
-        ++i;
-    bool ok = false;
-    const double v = t.left(i).toDouble(&ok);
-    return ok ? v : 0.0;
-}
-} // namespace
-
 std::optional<QByteArray> applyUserSection(const QByteArray& section, double clientVersion, UserStockTable& table)
 {
     const QList<QByteArray> fields = section.split(';');
     std::optional<QByteArray> newer;
     if (!fields.isEmpty()) {
         const QByteArray& version = fields.first();
-        if (version.size() < 10 && leadingReal(version) > clientVersion)
+        if (version.size() < 10 && wireDecimal(version) > clientVersion)
             newer = version;
     }
     table.clear();
@@ -83,10 +55,10 @@ std::optional<QByteArray> applyUserSection(const QByteArray& section, double cli
         const QList<QByteArray> items = fields.at(f).split(',');
         if (items.size() < 2)
             continue;
-        const std::optional<int> page = leadingInt(items.first());
-        if (!page || *page < 0 || *page >= UserStockTable::kPages)
+        const WireNumber<int> page = readWireInteger<int>(items.first());
+        if (page.length == 0 || page.value < 0 || page.value >= UserStockTable::kPages)
             continue;
-        table.setPage(*page, UserStockPage(items.at(1), items.mid(2, UserStockTable::kEntriesPerPage)));
+        table.setPage(page.value, UserStockPage(items.at(1), items.mid(2, UserStockTable::kEntriesPerPage)));
     }
     return newer;
 }

@@ -3,6 +3,7 @@
 #include "feed/core/AnalysisWindows.h"
 #include "foundation/PayloadCodec.h"
 #include "foundation/ServiceConstants.h"
+#include "foundation/WireNumber.h"
 
 #include <cstring>
 
@@ -131,20 +132,13 @@ void MessageDispatcher::broadcastView(int message, const char* payload, int leng
 void MessageDispatcher::subDispatch(char* payload, int length)
 {
     // "<number>;<rest>"
-    int i = 0;
-    int number = 0;
-    bool digits = false;
-    while (i < length && payload[i] >= '0' && payload[i] <= '9' && i < 9) {
-        number = number * 10 + (payload[i] - '0');
-        digits = true;
-        ++i;
-    }
-    if (!digits || i >= length || payload[i] != ';')
+    const WireNumber<int> number = readWireInteger<int>(QByteArrayView(payload, length));
+    const auto rest = int(number.length) + 1;
+    if (number.length == 0 || rest > length || payload[rest - 1] != ';')
         return;
-    ++i;
-    const auto it = m_subRoutes.constFind(number);
+    const auto it = m_subRoutes.constFind(number.value);
     if (it != m_subRoutes.constEnd() && *it)
-        (*it)(payload + i, length - i);
+        (*it)(payload + rest, length - rest);
 }
 
 } // namespace vxap

@@ -2,11 +2,11 @@
 
 #include "feed/core/LoginReply.h"
 #include "foundation/EditionText.h"
+#include "foundation/WireNumber.h"
 
 #include <QString>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 namespace vxap {
@@ -32,27 +32,6 @@ QByteArrayView queryText(QByteArrayView text)
 {
     const qsizetype zero = text.indexOf('\0');
     return zero >= 0 ? text.first(zero) : text;
-}
-
-// The service's numbers are read like atoi: leading blanks, a sign, digits
-// up to the first other byte; no digits give 0. Saturates instead of
-// overflowing.
-int leadingNumber(QByteArrayView text, bool* hasDigits = nullptr)
-{
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    qint64 value = 0;
-    const qsizetype first = i;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min<qint64>(value * 10 + (text[i] - '0'), qint64(1) << 40);
-    if (hasDigits)
-        *hasDigits = i > first;
-    value = negative ? -value : value;
-    return int(std::clamp<qint64>(value, INT_MIN, INT_MAX));
 }
 
 // Up to `count` comma-separated fields; fewer when the record has fewer.
@@ -112,7 +91,7 @@ quint32 scaleOf(int decimals)
 // Decimals as the record keeps them, or -1 when the scale would not fit.
 int parseDecimals(QByteArrayView field)
 {
-    const int d = leadingNumber(field);
+    const int d = wireInteger<int>(field);
     return d >= 0 && d <= kMaxDecimals ? d : -1;
 }
 
@@ -260,8 +239,8 @@ bool StockNameTable::storeTextRecord(QByteArrayView record, bool padName)
     STOCK_NAME r = emptyStockName();
     STOCK_NAME::setText(r.code, STOCK_NAME::kCodeSize, f[0]);
     setName(r, f[1], padName);
-    r.kind = quint16(leadingNumber(f[2]));
-    r.market = quint8(leadingNumber(f[3]));
+    r.kind = quint16(wireInteger<int>(f[2]));
+    r.market = quint8(wireInteger<int>(f[3]));
     r.decimals = quint8(decimals);
     r.scale = scaleOf(decimals);
     m_records.push_back(r);
@@ -274,8 +253,8 @@ bool StockNameTable::storeFieldRecord(QByteArrayView record, const GroupTables& 
     const QList<QByteArrayView> f = splitFields(record, 6);
     if (f.size() < 6)
         return false;
-    const int kind = quint16(leadingNumber(f[0]));
-    const int market = quint8(leadingNumber(f[1]));
+    const int kind = quint16(wireInteger<int>(f[0]));
+    const int market = quint8(wireInteger<int>(f[1]));
     if (!pagedKindAccepted(kind))
         return false;
     const quint8 letter = prefixLetter(kind, market);
@@ -302,7 +281,7 @@ bool StockNameTable::storeFieldRecord(QByteArrayView record, const GroupTables& 
     setName(r, f[5], true);
     r.kind = quint16(kind);
     r.market = quint8(market);
-    r.group = quint8(leadingNumber(f[2]));
+    r.group = quint8(wireInteger<int>(f[2]));
     r.decimals = quint8(decimals);
     r.scale = scaleOf(decimals);
     // The first group table's entry whose code begins the record's entry of
@@ -339,9 +318,9 @@ StockNameTable::LoadOutcome StockNameTable::LoadStockNamesPaged(
         qsizetype end = at;
         while (end < text.size() && text[end] != kFieldSeparator && (i < 2 || text[end] != recordEnd))
             ++end;
-        bool digits = false;
-        header[i] = leadingNumber(text.sliced(at, end - at), &digits);
-        if (!digits || (end == text.size() && i < 2))
+        const WireNumber<int> number = readWireInteger<int>(text.sliced(at, end - at));
+        header[i] = number.value;
+        if (number.length == 0 || (end == text.size() && i < 2))
             return LoadOutcome::Ignored;
         at = std::min(end + 1, text.size());
     }

@@ -12,11 +12,10 @@
 #include "foundation/PayloadCodec.h"
 #include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
+#include "support/ZlibBytes.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <zlib.h>
 
 #include <memory>
 
@@ -132,12 +131,9 @@ private Q_SLOTS:
         const int packedLength = quint8(r.bytes.at(2)) | (quint8(r.bytes.at(3)) << 8);
         QCOMPARE(packedLength, int(r.bytes.size()) - 6);
         // The body inflates back to the window number and the text.
-        QByteArray plain(1000, '\0');
-        uLongf n = uLongf(plain.size());
-        QCOMPARE(uncompress(reinterpret_cast<Bytef*>(plain.data()), &n,
-                     reinterpret_cast<const Bytef*>(r.bytes.constData() + 4), uLong(packedLength)),
-            Z_OK);
-        QCOMPARE(plain.left(qsizetype(n)), QByteArray("3;96,2330;96,2317;"));
+        const auto plain = test::zlibUncompress(QByteArrayView(r.bytes).sliced(4, packedLength), 1000);
+        QVERIFY(plain);
+        QCOMPARE(*plain, QByteArray("3;96,2330;96,2317;"));
         const quint16 crc = quint16(quint8(r.bytes.at(r.bytes.size() - 2)) | (quint8(r.bytes.back()) << 8));
         QCOMPARE(crc, Crc16(r.bytes.constData() + 4, packedLength));
     }

@@ -106,6 +106,7 @@ class TestDayLoads : public QObject {
     {
         auto e = engine();
         std::vector<FullBar> bars;
+        bars.reserve(static_cast<std::size_t>(realBars) + 1);
         for (int i = 0; i < realBars; ++i)
             bars.push_back({ kTue + i * kDay, 10, 12, 9, 11, quint32(100 + i), "10.5;10.0;9.5;B;" });
         bars.push_back({ 0, 11, 11, 11, 11, 0, ";12.0;;;" });

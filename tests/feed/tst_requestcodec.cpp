@@ -3,10 +3,9 @@
 #include "feed/core/RequestCodec.h"
 #include "foundation/PayloadCodec.h"
 #include "support/WireBytes.h"
+#include "support/ZlibBytes.h"
 
 #include <QTest>
-
-#include <zlib.h>
 
 using namespace vxap;
 using vxap::test::serverDescramble;
@@ -71,12 +70,9 @@ private Q_SLOTS:
         QCOMPARE(quint8(packed[1]), quint8(1));
         const QByteArray compressed = packed.mid(4, c);
         QCOMPARE(quint16(quint8(packed[c + 4]) | (quint8(packed[c + 5]) << 8)), Crc16(compressed));
-        QByteArray out(body.size(), '\0');
-        uLongf outLen = uLongf(out.size());
-        QCOMPARE(uncompress(reinterpret_cast<Bytef*>(out.data()), &outLen,
-                     reinterpret_cast<const Bytef*>(compressed.constData()), uLong(compressed.size())),
-            Z_OK);
-        QCOMPARE(out, body);
+        const auto out = test::zlibUncompress(compressed, body.size());
+        QVERIFY(out);
+        QCOMPARE(*out, body);
     }
 
     void packSizeLimits_data()

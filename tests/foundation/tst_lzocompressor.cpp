@@ -2,13 +2,17 @@
 // in-place compression rule and bounds on corrupt input.
 
 #include "foundation/LzoCompressor.h"
+#include "support/NoiseBytes.h"
 
 #include <QByteArray>
 #include <QtTest>
 
 using vxap::W_LZO1X_Compressor;
+using vxap::test::noise;
 
 namespace {
+
+constexpr quint32 kNoiseSeed = 0x9E3779B9u;
 
 // Text shaped like market payloads: ';' between records, ',' between fields.
 QByteArray recordText(int size)
@@ -24,26 +28,13 @@ QByteArray recordText(int size)
     return text;
 }
 
-QByteArray noise(int size)
-{
-    QByteArray bytes(size, '\0');
-    quint32 state = 0x9E3779B9u;
-    for (char& c : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        c = static_cast<char>(state >> 24);
-    }
-    return bytes;
-}
-
 QByteArray lzoCompress(const QByteArray& plain, int method = 1)
 {
     W_LZO1X_Compressor lzo;
     if (!lzo.initialise(method))
         return {};
     QByteArray source = plain;
-    QByteArray packed(static_cast<int>(W_LZO1X_Compressor::compressBound(plain.size())), '\0');
+    QByteArray packed(static_cast<int>(W_LZO1X_Compressor::compressBound(static_cast<int>(plain.size()))), '\0');
     int packedLength = static_cast<int>(packed.size());
     if (!lzo.compress(source.data(), static_cast<int>(source.size()), packed.data(), &packedLength))
         return {};
@@ -118,7 +109,7 @@ void TestLzoCompressor::roundTrip()
     QVERIFY(lzo.initialise(method));
 
     QByteArray source = plain;
-    QByteArray packed(static_cast<int>(W_LZO1X_Compressor::compressBound(plain.size())), '\0');
+    QByteArray packed(static_cast<int>(W_LZO1X_Compressor::compressBound(static_cast<int>(plain.size()))), '\0');
     int packedLength = static_cast<int>(packed.size());
     QVERIFY(lzo.compress(source.data(), static_cast<int>(source.size()), packed.data(), &packedLength));
     QCOMPARE(source, plain);
@@ -147,7 +138,7 @@ void TestLzoCompressor::compressInPlaceFailures_data()
     QTest::addColumn<QByteArray>("source");
     QTest::addColumn<int>("result");
 
-    QTest::newRow("incompressible bytes") << noise(4000) << W_LZO1X_Compressor::kResultNotShorter;
+    QTest::newRow("incompressible bytes") << noise(4000, kNoiseSeed) << W_LZO1X_Compressor::kResultNotShorter;
     QTest::newRow("single byte") << QByteArray("A") << W_LZO1X_Compressor::kResultNotShorter;
     QTest::newRow("empty source") << QByteArray() << W_LZO1X_Compressor::kResultNotShorter;
 }
@@ -206,7 +197,7 @@ void TestLzoCompressor::corruptInputIsRejected_data()
     QTest::newRow("output one byte too large")
         << packed << plain.size() - 1 << W_LZO1X_Compressor::kResultOutputOverrun;
     QTest::newRow("zero capacity") << packed << 0 << W_LZO1X_Compressor::kResultOutputOverrun;
-    QTest::newRow("garbage") << noise(200) << 4000 << 0;
+    QTest::newRow("garbage") << noise(200, kNoiseSeed) << 4000 << 0;
     // One literal, then a match reaching 2000 bytes before the output start.
     QTest::newRow("match before output start")
         << QByteArray::fromHex("12415cff110000") << 4000 << -6; // LZO_E_LOOKBEHIND_OVERRUN

@@ -4,21 +4,24 @@
 #include "foundation/LzoCompressor.h"
 #include "foundation/PayloadCodec.h"
 #include "foundation/ServiceConstants.h"
+#include "support/NoiseBytes.h"
+#include "support/ZlibBytes.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
 
-#include <zlib.h>
-
 #include <vector>
 
 using vxap::W_LZO1X_Compressor;
+using vxap::test::noise;
+using vxap::test::zlibCompress;
 
 namespace {
 
 constexpr double kVersion = 2.2196;
+constexpr quint32 kNoiseSeed = 0x2545F491u;
 
 QByteArray recordText(int size)
 {
@@ -33,36 +36,12 @@ QByteArray recordText(int size)
     return text;
 }
 
-QByteArray noise(int size, quint32 seed = 0x2545F491u)
-{
-    QByteArray bytes(size, '\0');
-    for (char& c : bytes) {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        c = static_cast<char>(seed >> 24);
-    }
-    return bytes;
-}
-
-QByteArray zlibCompress(const QByteArray& plain)
-{
-    uLongf length = compressBound(static_cast<uLong>(plain.size()));
-    QByteArray packed(static_cast<qsizetype>(length), '\0');
-    if (compress(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(plain.constData()),
-            static_cast<uLong>(plain.size()))
-        != Z_OK)
-        return {};
-    packed.truncate(static_cast<qsizetype>(length));
-    return packed;
-}
-
 QByteArray lzoCompress(const QByteArray& plain)
 {
     W_LZO1X_Compressor lzo;
     lzo.initialise(1);
     QByteArray source = plain;
-    QByteArray packed(static_cast<qsizetype>(W_LZO1X_Compressor::compressBound(plain.size())), '\0');
+    QByteArray packed(static_cast<qsizetype>(W_LZO1X_Compressor::compressBound(static_cast<int>(plain.size()))), '\0');
     int length = static_cast<int>(packed.size());
     if (!lzo.compress(source.data(), static_cast<int>(source.size()), packed.data(), &length))
         return {};
@@ -74,7 +53,7 @@ QByteArray lzoCompress(const QByteArray& plain)
 // 17 + 103 = 'x': a valid LZO stream that looks like zlib.
 QByteArray lzoStartingWithX()
 {
-    return lzoCompress(noise(103));
+    return lzoCompress(noise(103, kNoiseSeed));
 }
 
 struct Outcome {
@@ -161,7 +140,7 @@ void TestPayloadCodec::initTestCase()
     std::vector<char> plain(200);
     int length = static_cast<int>(plain.size());
     QVERIFY(m_lzo.decompressSafe(xLzo.constData(), static_cast<int>(xLzo.size()), plain.data(), &length));
-    QCOMPARE(QByteArray(plain.data(), length), noise(103));
+    QCOMPARE(QByteArray(plain.data(), length), noise(103, kNoiseSeed));
 
     const QString seedFolder = qEnvironmentVariable("VXAP_WRITE_FUZZ_SEEDS");
     if (!seedFolder.isEmpty())
@@ -281,7 +260,7 @@ void TestPayloadCodec::badPayloadsAreDropped_data()
     QTest::newRow("lzo without an lzo object") << lzo << false;
     QTest::newRow("truncated zlib") << zlib.left(zlib.size() - 10) << true;
     QTest::newRow("zlib with bad checksum") << badChecksum << true;
-    QTest::newRow("x followed by noise") << QByteArray("x") + noise(64) << true;
+    QTest::newRow("x followed by noise") << QByteArray("x") + noise(64, kNoiseSeed) << true;
     QTest::newRow("lone x") << QByteArray("x") << true;
     QTest::newRow("empty payload") << QByteArray() << true;
 }
@@ -352,7 +331,7 @@ void TestPayloadCodec::crc16MatchesBitwiseDefinition()
         const QByteArray one(1, static_cast<char>(value));
         QCOMPARE(vxap::Crc16(one), bitwise(one));
     }
-    const QByteArray mixed = noise(5000) + recordText(5000);
+    const QByteArray mixed = noise(5000, kNoiseSeed) + recordText(5000);
     QCOMPARE(vxap::Crc16(mixed), bitwise(mixed));
     QCOMPARE(vxap::Crc16(mixed.constData(), -5), quint16(0));
 }

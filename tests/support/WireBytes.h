@@ -3,13 +3,12 @@
 // tests: frames as the service sends them and requests as it reads them.
 
 #include "foundation/ServiceConstants.h"
+#include "support/ZlibBytes.h"
 
 #include <QByteArray>
 
 #include <cstring>
 #include <initializer_list>
-
-#include <zlib.h>
 
 namespace vxap::test {
 
@@ -53,12 +52,7 @@ inline QByteArray wireFrame(int type, const QByteArray& payload)
 // A payload compressed as the service compresses it (zlib).
 inline QByteArray zlibPayload(const QByteArray& plain)
 {
-    QByteArray out(int(compressBound(uLong(plain.size()))), '\0');
-    uLongf n = uLongf(out.size());
-    compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(plain.constData()),
-        uLong(plain.size()));
-    out.truncate(qsizetype(n));
-    return out;
+    return zlibCompress(plain);
 }
 
 // A frame's payload in a buffer with room for the largest decompressed
