@@ -8,13 +8,6 @@
 
 namespace vxap {
 
-int px(double v)
-{
-    if (!std::isfinite(v))
-        return v > 0 ? 1000000 : (v < 0 ? -1000000 : 0);
-    return int(std::clamp(v, -1000000.0, 1000000.0));
-}
-
 QFont dayChartFont(const QString& family, int w, int h)
 {
     QFont font(family);
