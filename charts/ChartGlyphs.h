@@ -37,7 +37,7 @@ struct GlyphPlace {
 // Draws glyph `kind` at the bar in the sell or the buy colour. counter: the
 // animation step of the moving kinds (0 for a still glyph); dy moves the
 // glyph by that many rows (a picture that starts lower than the chart).
-void drawGlyph(DirectFill& fill, int kind, const GlyphPlace& at, QRgb buyColour, QRgb sellColour, int counter,
-    double dy = 0);
+void drawGlyph(
+    DirectFill& fill, int kind, const GlyphPlace& at, QRgb buyColour, QRgb sellColour, int counter, double dy = 0);
 
 } // namespace vxap

@@ -18,7 +18,7 @@ void findColumnStarts(std::span<const BarGeometry> geometry, int first, std::vec
 {
     out.clear();
     for (int i = std::max(0, first); i < int(geometry.size()); ++i) {
-        if (!geometry[i].shared)
+        if (!geometry[std::size_t(i)].shared)
             out.push_back(i);
     }
 }

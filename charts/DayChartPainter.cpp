@@ -63,12 +63,12 @@ void DayChartPainter::placeBars()
     int run = 0; // the run counter of the mark conversions
     for (int i = 0; i < n; ++i) {
         DayBar& b = bars[std::size_t(i)];
-        BarGeometry& g = m_s.geometry[i];
+        BarGeometry& g = m_s.geometry[std::size_t(i)];
         g.yHigh = priceToY(info, fin(b.high));
         g.yLow = priceToY(info, fin(b.low));
         g.yOpen = priceToY(info, fin(b.open));
         g.yClose = priceToY(info, fin(b.close));
-        m_s.marks[i] = b.markCode ? b.markCode : ' ';
+        m_s.marks[std::size_t(i)] = b.markCode ? b.markCode : ' ';
         b.scratchLeftX = g.left;
         b.scratchRightX = g.right;
         b.scratchLeftX2 = g.left;
@@ -160,7 +160,7 @@ void DayChartPainter::drawTrendColumns(QPainter& p)
         const double middle = bandBottom - bandHeight / 2;
         double largest = 0;
         for (int i = m_s.first(); i < n; ++i) {
-            const DayBar& b = bars[i];
+            const DayBar& b = bars[std::size_t(i)];
             if (b.navigationPrice != 0)
                 largest = std::max(largest, std::fabs(fin(b.close - b.navigationPrice)));
             if (b.directionPrice != 0)
@@ -168,12 +168,12 @@ void DayChartPainter::drawTrendColumns(QPainter& p)
         }
         const double k = largest > 0 ? (bandHeight / 2) / largest : 0;
         for (const int i : m_s.columns) {
-            const DayBar& b = bars[i];
-            const BarGeometry& g = m_s.geometry[i];
+            const DayBar& b = bars[std::size_t(i)];
+            const BarGeometry& g = m_s.geometry[std::size_t(i)];
             if (b.navigationPrice != 0) {
                 double dev = fin(b.close - b.navigationPrice);
-                column(
-                    g, px(middle), px(middle - std::fabs(dev) * k), dev >= 0 ? m_s.palette.trendUp : m_s.palette.trendDown);
+                column(g, px(middle), px(middle - std::fabs(dev) * k),
+                    dev >= 0 ? m_s.palette.trendUp : m_s.palette.trendDown);
             }
             if (b.directionPrice != 0) {
                 double dev = fin(b.close - b.directionPrice);
@@ -186,8 +186,8 @@ void DayChartPainter::drawTrendColumns(QPainter& p)
         return;
     }
     for (const int i : m_s.columns) {
-        const DayBar& b = bars[i];
-        const BarGeometry& g = m_s.geometry[i];
+        const DayBar& b = bars[std::size_t(i)];
+        const BarGeometry& g = m_s.geometry[std::size_t(i)];
         double line = sw.trend ? b.navigationPrice : b.directionPrice;
         if (line == 0 || !std::isfinite(line))
             continue;
@@ -308,30 +308,31 @@ void DayChartPainter::drawExtremes(QPainter& p)
     const int n = m_s.count();
     int hiBar = -1, loBar = -1;
     for (int i = m_s.first(); i < n; ++i) {
-        const DayBar& b = bars[i];
+        const DayBar& b = bars[std::size_t(i)];
         if (b.high == 0 && b.low == 0)
             continue; // an empty bar; a bar sharing a column is in its wick
-        if (std::isfinite(b.high) && (hiBar < 0 || b.high > bars[hiBar].high))
+        if (std::isfinite(b.high) && (hiBar < 0 || b.high > bars[std::size_t(hiBar)].high))
             hiBar = i;
-        if (std::isfinite(b.low) && (loBar < 0 || b.low < bars[loBar].low))
+        if (std::isfinite(b.low) && (loBar < 0 || b.low < bars[std::size_t(loBar)].low))
             loBar = i;
     }
     if (hiBar < 0 || loBar < 0)
         return;
     p.setPen(qGray(m_s.palette.back) < 64 ? Qt::white : Qt::black);
     const int right = m_s.info().chartWidth;
-    const int ascent = m_s.texts.ascent(DayChartScene::ExtremeText), descent = m_s.texts.height(DayChartScene::ExtremeText) - ascent;
+    const int ascent = m_s.texts.ascent(DayChartScene::ExtremeText),
+              descent = m_s.texts.height(DayChartScene::ExtremeText) - ascent;
     auto place = [&](const QString& text, int x) {
         int width = m_s.texts.width(DayChartScene::ExtremeText, text);
         if (x + width > right - 3)
             x -= width - 3;
         return x;
     };
-    QString hi = m_s.priceText(bars[hiBar].high);
-    const BarGeometry& gh = m_s.geometry[hiBar];
+    QString hi = m_s.priceText(bars[std::size_t(hiBar)].high);
+    const BarGeometry& gh = m_s.geometry[std::size_t(hiBar)];
     m_s.texts.draw(p, DayChartScene::ExtremeText, place(hi, px(gh.left)), px(gh.yHigh) - 5 - descent, hi);
-    QString lo = m_s.priceText(bars[loBar].low);
-    const BarGeometry& gl = m_s.geometry[loBar];
+    QString lo = m_s.priceText(bars[std::size_t(loBar)].low);
+    const BarGeometry& gl = m_s.geometry[std::size_t(loBar)];
     m_s.texts.draw(p, DayChartScene::ExtremeText, place(lo, px(gl.left)), px(gl.yLow) + 5 + ascent, lo);
 }
 
@@ -344,8 +345,8 @@ void DayChartPainter::drawDecisionLine(QPainter& p)
     bool havePrev = false;
     QPoint prev;
     for (int i = m_s.first(); i < m_s.count(); ++i) {
-        const DayBar& b = bars[i];
-        const BarGeometry& g = m_s.geometry[i];
+        const DayBar& b = bars[std::size_t(i)];
+        const BarGeometry& g = m_s.geometry[std::size_t(i)];
         if (g.shared)
             continue;
         double d = b.decisionPrice;
@@ -373,23 +374,24 @@ void DayChartPainter::drawVolumePane(QPainter& p)
     const int n = m_s.count();
     quint32 largest = 0;
     for (int i = m_s.first(); i < n; ++i)
-        largest = std::max(largest, quint32(bars[i].volume));
+        largest = std::max(largest, quint32(bars[std::size_t(i)].volume));
 
     if (sw.showVolume && largest > 0) {
         DirectFill fill(paintedImage(p), QRect(0, bottom - vh + 1, info.chartWidth, vh), &p);
         for (std::size_t c = 0; c < m_s.columns.size(); ++c) {
             const int i = m_s.columns[c];
-            const BarGeometry& g = m_s.geometry[i];
+            const BarGeometry& g = m_s.geometry[std::size_t(i)];
             // The bars sharing this column show the largest of their volumes.
             const int next = c + 1 < m_s.columns.size() ? m_s.columns[c + 1] : n;
-            quint32 volume = bars[i].volume;
+            quint32 volume = bars[std::size_t(i)].volume;
             for (int j = i + 1; j < next; ++j)
-                volume = std::max(volume, quint32(bars[j].volume));
+                volume = std::max(volume, quint32(bars[std::size_t(j)].volume));
             int height = int(double(volume) * (vh - 1) / largest);
             if (height <= 0)
                 continue;
             const int x = px(g.left);
-            fill.fill(x, bottom - height + 1, x + std::max(1, int(g.body)) - 1, bottom, candleColour(bars[i]));
+            fill.fill(
+                x, bottom - height + 1, x + std::max(1, int(g.body)) - 1, bottom, candleColour(bars[std::size_t(i)]));
         }
     }
     const bool darkBack = qGray(m_s.palette.back) < 64;
@@ -399,8 +401,8 @@ void DayChartPainter::drawVolumePane(QPainter& p)
         bool havePrev = false;
         QPoint prev;
         for (const int i : m_s.columns) {
-            const BarGeometry& g = m_s.geometry[i];
-            double e = fin(bars[i].energyPercent);
+            const BarGeometry& g = m_s.geometry[std::size_t(i)];
+            double e = fin(bars[std::size_t(i)].energyPercent);
             if (e == 0)
                 continue;
             QPoint pt(px(g.centre), px(bottom - (std::clamp(e, -1e6, 1e6) + 100) * (vh - 1) / 200.0));
@@ -422,10 +424,12 @@ void DayChartPainter::drawVolumePane(QPainter& p)
     const QRgb gridColour = darkBack ? qRgb(128, 128, 128) : qRgb(0, 0, 0);
     DirectFill grid(paintedImage(p), QRect(0, 0, info.chartWidth, info.imageHeight), &p);
     if (sw.showEnergyPercent) {
+        // The grid steps through -100..100 in whole parts of 200.
+        auto stepOf = [](int parts) { return 200 / parts; };
         int k = 8;
-        while (k > 1 && (200 / k) * (vh - 1) / 200.0 < textH)
+        while (k > 1 && stepOf(k) * (vh - 1) / 200.0 < textH)
             k /= 2;
-        const int step = 200 / k;
+        const int step = stepOf(k);
         for (int i = 0; i <= k; ++i) {
             int y = px(bottom - i * step * (vh - 1) / 200.0);
             if (i * step == 100)
@@ -441,7 +445,7 @@ void DayChartPainter::drawVolumePane(QPainter& p)
             k /= 2;
         const quint32 step = stepFor(k);
         if (step > 0) {
-            const int digits = QString::number(largest).size();
+            const int digits = int(QString::number(largest).size());
             for (int i = 1; i <= k; ++i) {
                 quint64 value = quint64(i) * step;
                 int y = px(bottom - double(value) * (vh - 1) / largest);
@@ -474,7 +478,7 @@ void DayChartPainter::drawSubPanes(QPainter& p)
     auto size = [n](PaneSeries& s, bool wanted) {
         s = PaneSeries { std::move(s.values) }; // the settings of this pass only; the buffer stays
         if (wanted)
-            s.values.resize(n);
+            s.values.resize(std::size_t(n));
     };
     size(trend, sw.barTrend);
     for (PaneSeries& s : energy)
@@ -483,7 +487,7 @@ void DayChartPainter::drawSubPanes(QPainter& p)
     size(storage[0], wantStorage);
     size(storage[1], wantStorage);
     for (int i = 0; i < n; ++i) {
-        const DayBar& b = bars[i];
+        const DayBar& b = bars[std::size_t(i)];
         if (sw.barTrend) {
             double v;
             if (sw.barTrendMode == 0)
@@ -493,19 +497,19 @@ void DayChartPainter::drawSubPanes(QPainter& p)
                 v = b.close <= 0
                     ? 0.0
                     : b.storageEnergy - b.storageAverage + b.storageMove + b.closeToDecision / b.close * 100;
-            trend.values[i] = fin(v);
+            trend.values[std::size_t(i)] = fin(v);
         }
         if (sw.energyMarks) {
-            energy[0].values[i] = double(qint32(b.retailEnergy));
-            energy[1].values[i] = double(qint32(b.midEnergy));
-            energy[2].values[i] = double(qint32(b.bigEnergy));
-            energy[3].values[i] = double(qint32(b.mainForceEnergy));
+            energy[0].values[std::size_t(i)] = double(qint32(b.retailEnergy));
+            energy[1].values[std::size_t(i)] = double(qint32(b.midEnergy));
+            energy[2].values[std::size_t(i)] = double(qint32(b.bigEnergy));
+            energy[3].values[std::size_t(i)] = double(qint32(b.mainForceEnergy));
         }
         if (wantMove)
-            move.values[i] = fin(b.storageMove);
+            move.values[std::size_t(i)] = fin(b.storageMove);
         if (wantStorage) {
-            storage[0].values[i] = fin(b.storageEnergy);
-            storage[1].values[i] = fin(b.storageAverage);
+            storage[0].values[std::size_t(i)] = fin(b.storageEnergy);
+            storage[1].values[std::size_t(i)] = fin(b.storageAverage);
         }
     }
 
@@ -531,8 +535,8 @@ void DayChartPainter::drawSubPanes(QPainter& p)
         }
     }
     if (sw.storageMarks) {
-        const bool lastMoveZero = n > 0 && bars[n - 1].storageMove == 0;
-        const bool lastAverageZero = n > 0 && bars[n - 1].storageAverage == 0;
+        const bool lastMoveZero = n > 0 && bars[std::size_t(n - 1)].storageMove == 0;
+        const bool lastAverageZero = n > 0 && bars[std::size_t(n - 1)].storageAverage == 0;
         unsigned overlay = 0;
         if (mode == 0 || mode == 2 || mode == 4) {
             move.up = qRgb(128, 0, 0);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 namespace vxap {
 
@@ -80,6 +81,38 @@ bool futuresFactors(const QByteArray& code, double& point, double& margin)
     return false;
 }
 
+// A band of the open against the decision price d, tried in order: an open
+// at edge x d or beyond it (strictly beyond where `strict`) suggests
+// factor x d.
+struct PriceBand {
+    double edge;
+    bool strict;
+    double factor;
+};
+
+// A buy: from the open far above the decision price down to far below it.
+constexpr PriceBand kBuyBands[] = { { 1.025, false, 1.015 }, { 1.02, false, 1.01 }, { 1.015, false, 1.009 },
+    { 1.01, false, 1.007 }, { 1.005, false, 1.005 }, { 1, false, 1.002 }, { 0.995, true, 1.005 }, { 0.99, true, 1.006 },
+    { 0.985, true, 1.007 }, { 0.98, true, 1.006 } };
+// A sell: from the open far below the decision price up to far above it.
+constexpr PriceBand kSellBands[] = { { 0.975, false, 0.98 }, { 0.98, false, 0.985 }, { 0.985, false, 0.99 },
+    { 0.99, false, 0.993 }, { 0.995, false, 0.996 }, { 1, false, 0.999 }, { 1.005, true, 0.996 }, { 1.01, true, 0.997 },
+    { 1.015, true, 0.998 } };
+
+// The price of the first band the open o falls in, looking from above
+// (buy: o at or over the edge) or from below (sell: o at or under it);
+// `otherwise` x d past the last band.
+double bandPrice(double o, double d, std::span<const PriceBand> bands, bool fromAbove, double otherwise)
+{
+    for (const PriceBand& band : bands) {
+        const double edge = band.edge * d;
+        const bool in = fromAbove ? (band.strict ? o > edge : o >= edge) : (band.strict ? o < edge : o <= edge);
+        if (in)
+            return band.factor * d;
+    }
+    return otherwise * d;
+}
+
 } // namespace
 
 double suggestedPrice(char status, const DayBar& bar)
@@ -90,55 +123,13 @@ double suggestedPrice(char status, const DayBar& bar)
     if (!(d > 0))
         return 0;
     if (status == 'B' || status == 'A' || status == 'b') {
-        double p;
-        if (o >= 1.025 * d)
-            p = 1.015 * d;
-        else if (o >= 1.02 * d)
-            p = 1.01 * d;
-        else if (o >= 1.015 * d)
-            p = 1.009 * d;
-        else if (o >= 1.01 * d)
-            p = 1.007 * d;
-        else if (o >= 1.005 * d)
-            p = 1.005 * d;
-        else if (o >= d)
-            p = 1.002 * d;
-        else if (o > 0.995 * d)
-            p = 1.005 * d;
-        else if (o > 0.99 * d)
-            p = 1.006 * d;
-        else if (o > 0.985 * d)
-            p = 1.007 * d;
-        else if (o > 0.98 * d)
-            p = 1.006 * d;
-        else
-            p = 1.005 * d;
+        double p = bandPrice(o, d, kBuyBands, true, 1.005);
         if (bar.low > p)
             p *= bar.low <= 1.005 * p ? 1.005 : bar.low <= 1.0075 * p ? 1.0075 : 1.01;
         return p;
     }
     if (status == 'S' || status == 'P' || status == 's') {
-        double p;
-        if (o <= 0.975 * d)
-            p = 0.98 * d;
-        else if (o <= 0.98 * d)
-            p = 0.985 * d;
-        else if (o <= 0.985 * d)
-            p = 0.99 * d;
-        else if (o <= 0.99 * d)
-            p = 0.993 * d;
-        else if (o <= 0.995 * d)
-            p = 0.996 * d;
-        else if (o <= d)
-            p = 0.999 * d;
-        else if (o < 1.005 * d)
-            p = 0.996 * d;
-        else if (o < 1.01 * d)
-            p = 0.997 * d;
-        else if (o < 1.015 * d)
-            p = 0.998 * d;
-        else
-            p = 0.999 * d;
+        double p = bandPrice(o, d, kSellBands, false, 0.999);
         if (bar.high < p)
             p *= bar.high >= 0.995 * p ? 0.995 : bar.high >= 0.9925 * p ? 0.9925 : 0.99;
         return p;

@@ -78,9 +78,9 @@ std::vector<QStringList> decisionPerformanceTable(std::span<const DayBar> bars, 
             fromWire(QByteArray(b.dateText, int(qstrnlen(b.dateText, DayBar::kDateTextSize)))), statusOf(b.markCode),
             price(mid), midResult, price(traded), decisionResult });
     }
-    table.push_back({ QString::number(n), editionText("   總 績 效", "   总 绩 效"),
-        statusOf(bars[std::size_t(n - 1)].markCode), QString(), price(middle.total), QString(),
-        price(decision.total) });
+    table.push_back(
+        { QString::number(n), editionText("   總 績 效", "   总 绩 效"), statusOf(bars[std::size_t(n - 1)].markCode),
+            QString(), price(middle.total), QString(), price(decision.total) });
     return table;
 }
 

@@ -42,7 +42,7 @@ void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, s
     for (const PaneSeries& s : series) {
         int end = std::min<int>(count, int(s.values.size())) - (s.skipLast ? 1 : 0);
         for (int i = first; i < end; ++i) {
-            double v = finiteOr0(s.values[i]);
+            double v = finiteOr0(s.values[std::size_t(i)]);
             if (!centred && !s.line)
                 v = std::fabs(v);
             hi = std::max(hi, v);
@@ -91,8 +91,8 @@ void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, s
             QRgb colour = s.up;
             for (auto it = from; it != to; ++it) {
                 const int i = *it;
-                const BarGeometry& g = geometry[i];
-                double v = finiteOr0(s.values[i]);
+                const BarGeometry& g = geometry[std::size_t(i)];
+                double v = finiteOr0(s.values[std::size_t(i)]);
                 QPointF pt(g.centre, yOf(v));
                 if (s.slopeColoured) {
                     if (havePrev && v > prevV)
@@ -114,8 +114,8 @@ void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, s
         bool havePrev = false;
         for (auto it = from; it != to; ++it) {
             const int i = *it;
-            const BarGeometry& g = geometry[i];
-            double v = finiteOr0(s.values[i]);
+            const BarGeometry& g = geometry[std::size_t(i)];
+            double v = finiteOr0(s.values[std::size_t(i)]);
             const QRgb colour = v > 0 ? s.up : s.down;
             int x = int(g.left);
             int w = std::max(1, int(g.step));

@@ -162,14 +162,14 @@ void TestDayChartLayout::sharedColumns()
     int drawn = 0;
     int lastColumn = -1;
     for (int i = 0; i < 1000; ++i) {
-        if (g[i].shared) {
-            QCOMPARE(int(g[i].left), lastColumn);
+        if (g[std::size_t(i)].shared) {
+            QCOMPARE(int(g[std::size_t(i)].left), lastColumn);
             continue;
         }
         ++drawn;
         if (i != 0 && i < 998)
-            QVERIFY(int(g[i].left) != lastColumn);
-        lastColumn = int(g[i].left);
+            QVERIFY(int(g[std::size_t(i)].left) != lastColumn);
+        lastColumn = int(g[std::size_t(i)].left);
     }
     QVERIFY(!g[0].shared);
     QVERIFY(!g[998].shared);
