@@ -5,6 +5,7 @@
 #include <algorithm>
 
 namespace vxap {
+
 DayChartController::DayChartController(
     DayChartScene& scene, DayChartReadout& readout, DayChartAnimator& animator, std::function<void()> redraw)
     : m_s(scene)

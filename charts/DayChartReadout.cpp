@@ -1,5 +1,3 @@
-
-
 #include "charts/DayChartReadout.h"
 
 #include "foundation/EditionText.h"
