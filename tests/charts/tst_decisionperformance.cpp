@@ -71,6 +71,11 @@ void TestDecisionPerformance::cells_data()
         << std::vector<QStringList> { { "1", "2024/02/01", sell, "10.0", "", "11.0", "" },
                { "2", "2024/02/02", buy, "10.0", "0.0", "9.0", "2.0" },
                { "3", editionText("   總 績 效", "   总 绩 效"), buy, "", "0.0", "", "2.0" } };
+    QTest::newRow("decision prices at the high and at the low are inside the range")
+        << std::vector<BarSpec> { { 11, 12, 8, 12, 'B' }, { 9, 12, 8, 8, 'S' }, { 0, 0, 0, 0, ' ' } } << 2
+        << std::vector<QStringList> { { "1", "2024/02/01", buy, "10.00", "", "12.00", "" },
+               { "2", "2024/02/02", sell, "10.00", "0.00", "8.00", "-4.00" },
+               { "3", editionText("   總 績 效", "   总 绩 效"), "", "", "0.00", "", "-4.00" } };
     QTest::newRow("bars without a mark trade nothing")
         << std::vector<BarSpec> { { 10, 12, 8, 9, ' ' }, { 10, 12, 8, 9, 'H' }, { 0, 0, 0, 0, ' ' } } << 0
         << std::vector<QStringList> { { "1", "2024/02/01", "", "10", "", "9", "" },
