@@ -41,7 +41,7 @@ constexpr int kHeight = 900;
 std::vector<vxap::DayBar> makeBars(int count)
 {
     std::vector<vxap::DayBar> bars;
-    bars.reserve(count);
+    bars.reserve(std::size_t(count));
     unsigned state = 20240611u;
     auto next = [&state] {
         state = state * 1664525u + 1013904223u;
@@ -148,7 +148,7 @@ void BM_BarePainterCandles(benchmark::State& state)
         vmax = std::max(vmax, b.volume);
     }
     const double width = kWidth - 200, priceH = 500, volumeTop = 560, volumeH = 150;
-    const double step = width / bars.size();
+    const double step = width / double(bars.size());
     const double sy = priceH / (hi - lo);
     for (auto _ : state) {
         image.fill(Qt::white);
@@ -156,7 +156,7 @@ void BM_BarePainterCandles(benchmark::State& state)
         for (std::size_t i = 0; i < bars.size(); ++i) {
             const vxap::DayBar& b = bars[i];
             const QColor colour = b.open < b.close ? QColor(255, 0, 0) : QColor(0, 128, 0);
-            const int left = int(i * step), body = std::max(1, int(step) - 1), cx = left + body / 2;
+            const int left = int(double(i) * step), body = std::max(1, int(step) - 1), cx = left + body / 2;
             p.setPen(colour);
             p.drawLine(cx, int(40 + (hi - b.high) * sy), cx, int(40 + (hi - b.low) * sy));
             const int y0 = int(40 + (hi - std::max(b.open, b.close)) * sy);

@@ -16,7 +16,7 @@ namespace {
 
 QByteArray fieldText(const char* field, int size)
 {
-    return QByteArray(field, qsizetype(strnlen(field, size)));
+    return QByteArray(field, qsizetype(strnlen(field, std::size_t(size))));
 }
 
 // Weekday characters, Sunday first, in the edition's code page.

@@ -2,6 +2,9 @@
 
 #include <QtEndian>
 
+#include <iterator>
+#include <numeric>
+
 namespace vxap {
 
 namespace {
@@ -34,10 +37,11 @@ template <typename T> void writeField(char* out, std::size_t offset, const T& fi
 
 #define VXAP_DAYBAR_BYTES(X) X(pad4) X(pad56) X(dateText) X(signals) X(pad268) X(markCode) X(pad275)
 
-#define FIELD_SIZE(f) +sizeof(DayBar::f)
-// Every byte of the record belongs to exactly one of the two lists.
-static_assert(0 VXAP_DAYBAR_NUMBERS(FIELD_SIZE) VXAP_DAYBAR_BYTES(FIELD_SIZE) == DayBar::kRecordSize);
+#define FIELD_SIZE(f) sizeof(DayBar::f),
+constexpr std::size_t kFieldSizes[] = { VXAP_DAYBAR_NUMBERS(FIELD_SIZE) VXAP_DAYBAR_BYTES(FIELD_SIZE) };
 #undef FIELD_SIZE
+// Every byte of the record belongs to exactly one of the two lists.
+static_assert(std::accumulate(std::begin(kFieldSizes), std::end(kFieldSizes), std::size_t(0)) == DayBar::kRecordSize);
 
 } // namespace
 
@@ -66,7 +70,7 @@ void DayBar::toBytes(char* out) const
         const decltype(f) tmp = f;                                                                                     \
         writeField(out, offsetof(DayBar, f), tmp);                                                                     \
     }
-#define WRITE_BYTES(f) std::memcpy(out + offsetof(DayBar, f), static_cast<const void*>(&f), sizeof(f));
+#define WRITE_BYTES(f) std::memcpy(out + offsetof(DayBar, f), static_cast<const void*>(&this->f), sizeof(this->f));
     VXAP_DAYBAR_NUMBERS(WRITE_NUMBER)
     VXAP_DAYBAR_BYTES(WRITE_BYTES)
 #undef WRITE_NUMBER

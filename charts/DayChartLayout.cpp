@@ -8,13 +8,6 @@
 
 namespace vxap {
 
-int px(double v)
-{
-    if (!std::isfinite(v))
-        return v > 0 ? 1000000 : (v < 0 ? -1000000 : 0);
-    return int(std::clamp(v, -1000000.0, 1000000.0));
-}
-
 QFont dayChartFont(const QString& family, int w, int h)
 {
     QFont font(family);
@@ -96,7 +89,7 @@ bool rebuildMagnifierWindow(Magnifier& m, int selected, int firstVisible, int co
 void layoutBarsHorizontally(
     std::vector<BarGeometry>& geometry, int count, int first, int chartWidth, const Magnifier& magnifier)
 {
-    geometry.assign(std::max(0, count), BarGeometry {});
+    geometry.assign(std::size_t(std::max(0, count)), BarGeometry {});
     const int n = count - first;
     if (n <= 0 || chartWidth <= 0)
         return;
@@ -116,12 +109,13 @@ void layoutBarsHorizontally(
     double x = 0;
     int lastDrawnColumn = -1;
     for (int i = first; i < count; ++i) {
-        BarGeometry& g = geometry[i];
+        BarGeometry& g = geometry[std::size_t(i)];
         g.step = magnified.count(i) ? magnifier.step : otherStep;
         g.left = x;
         g.right = x + g.step;
         g.body = g.step >= 4 ? g.step - 1 : g.step;
-        g.centre = g.left + int(g.body) / 2;
+        const int halfBody = int(g.body) / 2; // the centre sits on a whole pixel of the body
+        g.centre = g.left + halfBody;
         x += g.step;
         int column = int(g.left);
         bool exempt = (i == first) || (i >= count - 2);
@@ -142,7 +136,7 @@ void computePriceScale(K_CHAR_FRAME_INFO& info, std::span<const DayBar> bars, in
             bottom = std::min(bottom, v);
     };
     for (int i = std::max(0, first); i < int(bars.size()); ++i) {
-        const DayBar& b = bars[i];
+        const DayBar& b = bars[std::size_t(i)];
         double high = b.high, low = b.low, decision = b.decisionPrice, nav = b.navigationPrice;
         if (high == 0 && low == 0)
             continue;

@@ -5,7 +5,7 @@
 // the price scale of the price area. Pure functions of their inputs, so the
 // drawing pass and the tests share them.
 
-#include "charts/ChartHelpers.h"
+#include "charts/ChartScales.h"
 #include "charts/DayBar.h"
 #include "charts/KChartFrameInfo.h"
 
@@ -76,11 +76,7 @@ void computePriceScale(K_CHAR_FRAME_INFO& info, std::span<const DayBar> bars, in
 // y of a price in the price area (image coordinates).
 inline double priceToY(const K_CHAR_FRAME_INFO& info, double p)
 {
-    return info.scaleBaseY - (p - info.scaleBottom) * info.pixelsPerPrice;
+    return ValueScale { info.scaleBaseY, info.scaleBottom, info.pixelsPerPrice }.toY(p);
 }
-
-// A double as a pixel coordinate that is safe to hand to the painter: NaN is
-// 0 and anything far outside any image is clamped.
-int px(double v);
 
 } // namespace vxap

@@ -1,6 +1,4 @@
-// The title line and the readout column of the day chart.
-
-#include "charts/DayChartRenderer.h"
+#include "charts/DayChartReadout.h"
 
 #include "foundation/EditionText.h"
 
@@ -9,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 namespace vxap {
 
@@ -80,6 +79,38 @@ bool futuresFactors(const QByteArray& code, double& point, double& margin)
     return false;
 }
 
+// A band of the open against the decision price d, tried in order: an open
+// at edge x d or beyond it (strictly beyond where `strict`) suggests
+// factor x d.
+struct PriceBand {
+    double edge;
+    bool strict;
+    double factor;
+};
+
+// A buy: from the open far above the decision price down to far below it.
+constexpr PriceBand kBuyBands[] = { { 1.025, false, 1.015 }, { 1.02, false, 1.01 }, { 1.015, false, 1.009 },
+    { 1.01, false, 1.007 }, { 1.005, false, 1.005 }, { 1, false, 1.002 }, { 0.995, true, 1.005 }, { 0.99, true, 1.006 },
+    { 0.985, true, 1.007 }, { 0.98, true, 1.006 } };
+// A sell: from the open far below the decision price up to far above it.
+constexpr PriceBand kSellBands[] = { { 0.975, false, 0.98 }, { 0.98, false, 0.985 }, { 0.985, false, 0.99 },
+    { 0.99, false, 0.993 }, { 0.995, false, 0.996 }, { 1, false, 0.999 }, { 1.005, true, 0.996 }, { 1.01, true, 0.997 },
+    { 1.015, true, 0.998 } };
+
+// The price of the first band the open o falls in, looking from above
+// (buy: o at or over the edge) or from below (sell: o at or under it);
+// `otherwise` x d past the last band.
+double bandPrice(double o, double d, std::span<const PriceBand> bands, bool fromAbove, double otherwise)
+{
+    for (const PriceBand& band : bands) {
+        const double edge = band.edge * d;
+        const bool in = fromAbove ? (band.strict ? o > edge : o >= edge) : (band.strict ? o < edge : o <= edge);
+        if (in)
+            return band.factor * d;
+    }
+    return otherwise * d;
+}
+
 } // namespace
 
 double suggestedPrice(char status, const DayBar& bar)
@@ -90,55 +121,13 @@ double suggestedPrice(char status, const DayBar& bar)
     if (!(d > 0))
         return 0;
     if (status == 'B' || status == 'A' || status == 'b') {
-        double p;
-        if (o >= 1.025 * d)
-            p = 1.015 * d;
-        else if (o >= 1.02 * d)
-            p = 1.01 * d;
-        else if (o >= 1.015 * d)
-            p = 1.009 * d;
-        else if (o >= 1.01 * d)
-            p = 1.007 * d;
-        else if (o >= 1.005 * d)
-            p = 1.005 * d;
-        else if (o >= d)
-            p = 1.002 * d;
-        else if (o > 0.995 * d)
-            p = 1.005 * d;
-        else if (o > 0.99 * d)
-            p = 1.006 * d;
-        else if (o > 0.985 * d)
-            p = 1.007 * d;
-        else if (o > 0.98 * d)
-            p = 1.006 * d;
-        else
-            p = 1.005 * d;
+        double p = bandPrice(o, d, kBuyBands, true, 1.005);
         if (bar.low > p)
             p *= bar.low <= 1.005 * p ? 1.005 : bar.low <= 1.0075 * p ? 1.0075 : 1.01;
         return p;
     }
     if (status == 'S' || status == 'P' || status == 's') {
-        double p;
-        if (o <= 0.975 * d)
-            p = 0.98 * d;
-        else if (o <= 0.98 * d)
-            p = 0.985 * d;
-        else if (o <= 0.985 * d)
-            p = 0.99 * d;
-        else if (o <= 0.99 * d)
-            p = 0.993 * d;
-        else if (o <= 0.995 * d)
-            p = 0.996 * d;
-        else if (o <= d)
-            p = 0.999 * d;
-        else if (o < 1.005 * d)
-            p = 0.996 * d;
-        else if (o < 1.01 * d)
-            p = 0.997 * d;
-        else if (o < 1.015 * d)
-            p = 0.998 * d;
-        else
-            p = 0.999 * d;
+        double p = bandPrice(o, d, kSellBands, false, 0.999);
         if (bar.high < p)
             p *= bar.high >= 0.995 * p ? 0.995 : bar.high >= 0.9925 * p ? 0.9925 : 0.99;
         return p;
@@ -146,68 +135,39 @@ double suggestedPrice(char status, const DayBar& bar)
     return 0;
 }
 
-void DayChartRenderer::drawTextBlock(
-    TextBlock& block, QPainter& p, const QRect& rect, QRgb back, std::vector<PlacedText>&& texts)
+void DayChartReadout::drawTitleBlock(QPainter& p, const QRect& band, std::vector<PlacedText>&& texts)
 {
-    const QRect r = rect & m_target->rect();
-    if (r.isEmpty())
-        return;
-    if (texts == block.texts && block.font == m_font && block.back == back && block.pixels.size() == r.size()
-        && block.pixels.format() == m_target->format()) {
-        if (!block.shown || block.at != r) {
-            copyPixels(block.pixels, block.pixels.rect(), *m_target, r.topLeft());
-            placed(block, r);
-        }
-        return;
-    }
-    p.fillRect(r, QColor(back));
-    for (const PlacedText& t : texts) {
-        p.setPen(QColor(t.colour));
-        m_texts.draw(p, MainText, t.x, t.baseline, t.text);
-    }
-    block.texts = std::move(texts);
-    block.font = m_font;
-    block.back = back;
-    if (block.pixels.size() != r.size() || block.pixels.format() != m_target->format())
-        block.pixels = QImage(r.size(), m_target->format());
-    copyPixels(*m_target, r, block.pixels, QPoint(0, 0));
-    placed(block, r);
-}
-
-void DayChartRenderer::placed(TextBlock& block, const QRect& r)
-{
-    block.shown = true;
-    block.at = r;
     // The title band runs under the top of the readout column, which is
-    // drawn after it: a title written there leaves the readout to be shown
+    // drawn after it: a title written there leaves the column to be shown
     // again.
-    if (&block == &m_titleBlock && m_readoutBlock.at.intersects(r))
-        m_readoutBlock.shown = false;
+    if (m_title.draw(*m_s.target, p, m_s.texts, DayChartScene::MainText, band, qRgb(192, 192, 192), std::move(texts))
+        && m_column.at().intersects(m_title.at()))
+        m_column.forget();
 }
 
-void DayChartRenderer::drawTitle(QPainter& p)
+void DayChartReadout::drawTitle(QPainter& p)
 {
-    const K_CHAR_FRAME_INFO& info = *m_in.info;
+    const K_CHAR_FRAME_INFO& info = m_s.info();
     std::vector<PlacedText> texts;
     const QRect band(0, 0, info.imageWidth, info.titleHeight);
-    const int n = count();
+    const int n = m_s.count();
     if (n == 0) {
-        drawTextBlock(m_titleBlock, p, band, qRgb(192, 192, 192), std::move(texts));
+        drawTitleBlock(p, band, std::move(texts));
         return;
     }
     const int last = std::max(0, n - 2);
-    const std::span<DayBar> bars = this->bars();
+    const std::span<DayBar> bars = m_s.bars();
     const DayBar& b = bars[std::size_t(last)];
     const double prevClose = fin(bars[std::size_t(std::max(0, last - 1))].close);
     const double close = fin(b.close);
     const double change = n < 3 ? 0.0 : close - prevClose;
-    const int d = std::clamp(m_stock.decimals, 0, 10);
-    const int gap = m_texts.width(MainText, editionText("開", "开"));
-    const int baseline = 1 + m_texts.ascent(MainText);
+    const int d = std::clamp(m_s.stock.decimals, 0, 10);
+    const int gap = m_s.texts.width(DayChartScene::MainText, editionText("開", "开"));
+    const int baseline = 1 + m_s.texts.ascent(DayChartScene::MainText);
     int x = kHelpButtonsWidth;
     auto put = [&](const QString& text, const QColor& colour) {
         texts.push_back({ x, baseline, colour.rgb(), text });
-        x += m_texts.width(MainText, text) + gap;
+        x += m_s.texts.width(DayChartScene::MainText, text) + gap;
     };
     auto byPrev = [&](double v) { return v > prevClose ? kMaroon : v < prevClose ? kGreen : QColor(Qt::white); };
     put(editionText("開", "开") + QString::number(fin(b.open), 'f', d), byPrev(fin(b.open)));
@@ -224,21 +184,20 @@ void DayChartRenderer::drawTitle(QPainter& p)
                 : close < dp ? kGreen
                              : QColor(Qt::white));
     }
-    drawTextBlock(m_titleBlock, p, band, qRgb(192, 192, 192), std::move(texts));
+    drawTitleBlock(p, band, std::move(texts));
 }
 
-DayChartRenderer::ReadoutLines DayChartRenderer::composeReadout(
-    const DayBar& b, double prevClose, bool firstBar, int page) const
+DayChartReadout::Lines DayChartReadout::compose(const DayBar& b, double prevClose, bool firstBar, int page) const
 {
-    ReadoutLines out;
-    const K_CHAR_FRAME_INFO& info = *m_in.info;
+    Lines out;
+    const K_CHAR_FRAME_INFO& info = m_s.info();
     auto line = [&](const QString& text, const QColor& colour) { out.lines.push_back({ text, colour.rgb() }); };
-    const int d = std::clamp(m_stock.decimals, 0, 10);
-    const DayChartStock& st = m_stock;
+    const int d = std::clamp(m_s.stock.decimals, 0, 10);
+    const DayChartStock& st = m_s.stock;
 
     // 1-2: the stock and the date.
     QString stock;
-    if (m_simplified) {
+    if (m_s.simplified) {
         // The code's first byte is its market letter, which the prefix names.
         const bool prefixed = !st.marketPrefix.trimmed().isEmpty();
         stock = fromWire(st.marketPrefix).trimmed() + fromWire(prefixed ? st.displayCode.mid(1) : st.displayCode)
@@ -266,8 +225,8 @@ DayChartRenderer::ReadoutLines DayChartRenderer::composeReadout(
     };
     lineAgainst("決策", "决策", b.decisionPrice, Qt::red, kLime);
     lineAgainst("導航", "导航", b.navigationPrice, Qt::red, kLime);
-    lineAgainst("導向", "导向", b.directionPrice, QColor(AdjustColor(m_palette.trendUp, 32, true, 0, 255, 3)),
-        QColor(AdjustColor(m_palette.trendDown, 32, true, 0, 255, 5)));
+    lineAgainst("導向", "导向", b.directionPrice, QColor(AdjustColor(m_s.palette.trendUp, 32, true, 0, 255, 3)),
+        QColor(AdjustColor(m_s.palette.trendDown, 32, true, 0, 255, 5)));
 
     // 6: volume.
     if (info.switches.showVolume || info.switches.showEnergyPercent) {
@@ -321,7 +280,8 @@ DayChartRenderer::ReadoutLines DayChartRenderer::composeReadout(
 
     // 10: strategy result; for the index futures of the Traditional edition
     // every other page is an option hint instead.
-    const bool optionPage = !m_simplified && (page % 2) == 1 && (st.displayCode == "A001" || st.displayCode == "A002");
+    const bool optionPage
+        = !m_s.simplified && (page % 2) == 1 && (st.displayCode == "A001" || st.displayCode == "A002");
     if (optionPage) {
         line(QStringLiteral("選擇權:"), Qt::yellow);
         const int strike = int(std::floor(close / 100 + 0.5)) * 100;
@@ -334,10 +294,10 @@ DayChartRenderer::ReadoutLines DayChartRenderer::composeReadout(
         }
     } else {
         QString rate = editionText("獲利率:", "获利率:") + QStringLiteral("%1%").arg(st.profitRate);
-        const std::span<DayBar> bars = this->bars();
-        const double o = fin(bars[std::size_t(first())].open);
+        const std::span<DayBar> bars = m_s.bars();
+        const double o = fin(bars[std::size_t(m_s.first())].open);
         if (st.profitAmount != 0 && o > 0) {
-            const double c = fin(bars[std::size_t(std::max(0, count() - 2))].close);
+            const double c = fin(bars[std::size_t(std::max(0, m_s.count() - 2))].close);
             double r = 0;
             double point = 0, margin = 0;
             // The codes of the table trade at their point value and margin
@@ -349,9 +309,9 @@ DayChartRenderer::ReadoutLines DayChartRenderer::composeReadout(
                 r = (c - o) * 100 / o;
             rate += editionText(" 原獲率:", " 原获率:") + QStringLiteral("%1%").arg(int(r));
         }
-        line(rate, st.profitRate < 0 ? QColor(m_palette.down) : QColor(Qt::white));
+        line(rate, st.profitRate < 0 ? QColor(m_s.palette.down) : QColor(Qt::white));
         line(editionText("獲利額:", "获利额:") + QString::number(st.profitAmount),
-            st.profitAmount < 0 ? QColor(m_palette.down) : QColor(Qt::white));
+            st.profitAmount < 0 ? QColor(m_s.palette.down) : QColor(Qt::white));
     }
 
     // 11: the values of the sub-panes beside them.
@@ -385,7 +345,7 @@ DayChartRenderer::ReadoutLines DayChartRenderer::composeReadout(
         }
     }
     if (sw.storageMarks && h > 0) {
-        const int textHeight = m_texts.height(MainText);
+        const int textHeight = m_s.texts.height(DayChartScene::MainText);
         auto storageLine = [&](const char* trad, const char* simp, double v) {
             paneLine(editionText(trad, simp) + QString::number(fin(v), 'f', 2).rightJustified(10));
             paneTop += textHeight;
@@ -401,21 +361,20 @@ DayChartRenderer::ReadoutLines DayChartRenderer::composeReadout(
     return out;
 }
 
-void DayChartRenderer::DrawReadout(int i)
+void DayChartReadout::draw(int i)
 {
-    if (!m_target || !m_in.info || i < 0 || i >= count())
+    if (!m_s.target || !m_s.in.info || i < 0 || i >= m_s.count())
         return;
-    TargetWrite write(*this);
-    const K_CHAR_FRAME_INFO& info = *m_in.info;
-    const std::span<DayBar> bars = this->bars();
+    const K_CHAR_FRAME_INFO& info = m_s.info();
+    const std::span<DayBar> bars = m_s.bars();
     // The bar as this pass drew it: with the mark the pass converted.
     DayBar b = bars[std::size_t(i)];
-    b.markCode = drawnMark(i);
-    const ReadoutLines lines = composeReadout(b, bars[std::size_t(std::max(0, i - 1))].close, i == 0, m_page);
+    b.markCode = m_s.drawnMark(i);
+    const Lines lines = compose(b, bars[std::size_t(std::max(0, i - 1))].close, i == 0, m_page);
 
     const int x0 = info.chartWidth + 2;
-    const int ascent = m_texts.ascent(MainText);
-    const int lineStep = m_texts.height(MainText) + 5;
+    const int ascent = m_s.texts.ascent(DayChartScene::MainText);
+    const int lineStep = m_s.texts.height(DayChartScene::MainText) + 5;
     std::vector<PlacedText> texts;
     int y = ascent + 2;
     for (const auto& [text, colour] : lines.lines) {
@@ -427,48 +386,49 @@ void DayChartRenderer::DrawReadout(int i)
 
     // A redraw for a scroll or a zoom usually shows the same bar: then the
     // column is a copy of what it was.
-    QPainter p(m_target);
-    drawTextBlock(m_readoutBlock, p, QRect(info.chartWidth, 0, info.imageWidth - info.chartWidth, info.imageHeight),
-        qRgb(0, 0, 0), std::move(texts));
+    QPainter p(m_s.target);
+    m_column.draw(*m_s.target, p, m_s.texts, DayChartScene::MainText,
+        QRect(info.chartWidth, 0, info.imageWidth - info.chartWidth, info.imageHeight), qRgb(0, 0, 0),
+        std::move(texts));
 }
 
-QStringList DayChartRenderer::readoutText() const
+QStringList DayChartReadout::text() const
 {
     QStringList lines;
-    for (const PlacedText& t : m_readoutBlock.texts)
+    for (const PlacedText& t : m_column.texts())
         lines << t.text;
     return lines;
 }
 
-bool DayChartRenderer::ReadoutWidthKey::operator==(const ReadoutWidthKey& o) const
+bool DayChartReadout::WidthKey::operator==(const WidthKey& o) const
 {
     return font == o.font && stock == o.stock && std::memcmp(&switches, &o.switches, sizeof switches) == 0
         && simplified == o.simplified && paneUnitHeight == o.paneUnitHeight && top == o.top && firstOpen == o.firstOpen
         && lastClose == o.lastClose && date == o.date;
 }
 
-int DayChartRenderer::readoutWidthNeeded(const K_CHAR_FRAME_INFO& info)
+int DayChartReadout::widthNeeded(const K_CHAR_FRAME_INFO& info)
 {
     // The widest the column's texts get in this view: the stock, the date,
     // the prices as wide as the highest one in view, the longest status
     // texts, the strategy result, the sub-pane values.
-    const std::span<DayBar> bars = this->bars();
-    const int n = count();
+    const std::span<DayBar> bars = m_s.bars();
+    const int n = m_s.count();
     if (n == 0)
         return 0;
     const DayBar& lastReal = bars[std::size_t(std::max(0, n - 2))];
-    ReadoutWidthKey key;
-    key.font = m_font;
-    key.stock = m_stock;
+    WidthKey key;
+    key.font = m_s.font;
+    key.stock = m_s.stock;
     key.switches = info.switches;
-    key.simplified = m_simplified;
+    key.simplified = m_s.simplified;
     key.paneUnitHeight = info.subPaneUnitHeight;
     key.top = std::max(std::fabs(fin(info.scaleTop)), std::fabs(fin(info.scaleBottom)));
-    key.firstOpen = fin(bars[std::size_t(first())].open);
+    key.firstOpen = fin(bars[std::size_t(m_s.first())].open);
     key.lastClose = fin(lastReal.close);
     std::memcpy(key.date.data(), lastReal.dateText, key.date.size());
-    if (m_readoutWidth >= 0 && key == m_readoutKey)
-        return m_readoutWidth;
+    if (m_width >= 0 && key == m_widthKey)
+        return m_width;
 
     const double top = key.top;
     DayBar widest = lastReal;
@@ -482,16 +442,35 @@ int DayChartRenderer::readoutWidthNeeded(const K_CHAR_FRAME_INFO& info)
     for (const char mark : { 'U', 'D', 'b', 's', 'B' }) {
         widest.markCode = mark;
         for (const int page : { 0, 1 }) {
-            const ReadoutLines lines = composeReadout(widest, top / 1.1, false, page);
+            const Lines lines = compose(widest, top / 1.1, false, page);
             for (const auto& line : lines.lines)
-                width = std::max(width, m_texts.width(MainText, line.first));
+                width = std::max(width, m_s.texts.width(DayChartScene::MainText, line.first));
             for (const auto& line : lines.paneValues)
-                width = std::max(width, m_texts.width(MainText, line.first));
+                width = std::max(width, m_s.texts.width(DayChartScene::MainText, line.first));
         }
     }
-    m_readoutKey = key;
-    m_readoutWidth = width + 4; // 2 pixels either side
-    return m_readoutWidth;
+    m_widthKey = key;
+    m_width = width + 4; // 2 pixels either side
+    return m_width;
+}
+
+void DayChartReadout::restartPaging(qint64 t)
+{
+    m_page = 0;
+    m_shownPage = 0;
+    m_pageStart = t;
+}
+
+void DayChartReadout::turnPage(qint64 t, int selected)
+{
+    if (t - m_pageStart < kPageMs && t >= m_pageStart)
+        return;
+    m_pageStart = t;
+    ++m_page;
+    if (m_page != m_shownPage && selected >= 0 && selected < m_s.count()) {
+        m_shownPage = m_page;
+        draw(selected);
+    }
 }
 
 } // namespace vxap

@@ -1,6 +1,6 @@
 #include "analysis/ui/DayChartView.h"
 
-#include "charts/ChartHelpers.h"
+#include "charts/ChartPalette.h"
 #include "foundation/EditionText.h"
 #include "platform/Fonts.h"
 

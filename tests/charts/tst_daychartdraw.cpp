@@ -26,7 +26,7 @@ DayBar makeBar(int day, double o, double h, double l, double c)
     b.high = h;
     b.low = l;
     b.close = c;
-    b.volume = 1000 + day * 10;
+    b.volume = quint32(1000 + day * 10);
     b.markCode = ' ';
     return b;
 }
@@ -251,6 +251,7 @@ void TestDayChartDraw::theMonotonicClockByDefault()
     // by the monotonic clock: they keep running.
     QImage image(800, 500, QImage::Format_RGB32);
     std::vector<DayBar> bars;
+    bars.reserve(60);
     for (int i = 0; i < 60; ++i)
         bars.push_back(makeBar(i, 100, 104, 96, 100 + i % 5));
     K_CHAR_FRAME_INFO info = zeroFrameInfo();
@@ -503,7 +504,7 @@ void TestDayChartDraw::markGlyphs()
     for (int d = 3; d < 25; ++d)
         QVERIFY(c.at(g.centre, other - dir * d) != colour);
     for (int i : { 10, 14 }) {
-        const BarGeometry g2 = c.renderer.geometry()[i];
+        const BarGeometry g2 = c.renderer.geometry()[std::size_t(i)];
         for (int d = 3; d < int(reach); d += 2)
             QVERIFY(c.at(g2.centre, (above ? g2.yHigh : g2.yLow) + dir * d) != colour);
     }
@@ -547,7 +548,7 @@ void TestDayChartDraw::trendColumns()
     const QColor back(ChartPalette().back);
     const int top = c.info.priceAreaTop;
     const int columnEdge = int(g[2].step) / 2 - 1; // inside the step + 1 wide column, off the candle
-    auto at = [&](int bar, double y) { return c.at(g[bar].centre + columnEdge, y); };
+    auto at = [&](int bar, double y) { return c.at(g[std::size_t(bar)].centre + columnEdge, y); };
     // The bar without a line has no column anywhere.
     for (int y = top + 1; y < c.info.scaleBaseY; y += 7)
         QCOMPARE(at(1, y), back);
@@ -651,7 +652,8 @@ void TestDayChartDraw::cursorIsXoredAndRemoved()
     // The pass left the cursor on the last real bar; selecting bar 10 moves it.
     QVERIFY(c.renderer.SelectBarAt(true, int(g[10].centre), c.info.priceAreaTop + 50));
     QCOMPARE(pixel(c.image, g[10].centre, paneY), pixel(drawn, g[10].centre, paneY) ^ silver);
-    QCOMPARE(pixel(c.image, g[last].centre, paneY), pixel(drawn, g[last].centre, paneY) ^ silver);
+    QCOMPARE(
+        pixel(c.image, g[std::size_t(last)].centre, paneY), pixel(drawn, g[std::size_t(last)].centre, paneY) ^ silver);
     QCOMPARE(pixel(c.image, g[10].centre + 1, paneY), pixel(drawn, g[10].centre + 1, paneY));
     // In the price area the overlay draws it, over the clean copy.
     c.clock = 100;
@@ -661,11 +663,12 @@ void TestDayChartDraw::cursorIsXoredAndRemoved()
     const QImage& clean = c.renderer.cleanCopy();
     QCOMPARE(pixel(c.image, g[10].centre, c.info.priceAreaTop + y), pixel(clean, g[10].centre, y) ^ silver);
     QCOMPARE(pixel(c.image, g[10].centre + 1, c.info.priceAreaTop + y), pixel(clean, g[10].centre + 1, y));
-    QCOMPARE(pixel(c.image, g[last].centre, c.info.priceAreaTop + y), pixel(clean, g[last].centre, y));
+    QCOMPARE(pixel(c.image, g[std::size_t(last)].centre, c.info.priceAreaTop + y),
+        pixel(clean, g[std::size_t(last)].centre, y));
     // Back on the last bar, the sub-panes are as the pass left them.
-    QVERIFY(c.renderer.SelectBarAt(true, int(g[last].centre), c.info.priceAreaTop + 50));
+    QVERIFY(c.renderer.SelectBarAt(true, int(g[std::size_t(last)].centre), c.info.priceAreaTop + 50));
     QCOMPARE(pixel(c.image, g[10].centre, paneY), pixel(drawn, g[10].centre, paneY));
-    QCOMPARE(pixel(c.image, g[last].centre, paneY), pixel(drawn, g[last].centre, paneY));
+    QCOMPARE(pixel(c.image, g[std::size_t(last)].centre, paneY), pixel(drawn, g[std::size_t(last)].centre, paneY));
 }
 
 void TestDayChartDraw::redrawKeepsTheSelectionOnNarrowBars()
@@ -691,20 +694,20 @@ void TestDayChartDraw::sharedColumnShowsItsExtremes()
     auto g = c.renderer.geometry();
     int shared = -1;
     for (int i = 2000; i < 4000 && shared < 0; ++i)
-        shared = g[i].shared ? i : -1;
+        shared = g[std::size_t(i)].shared ? i : -1;
     QVERIFY(shared > 0);
     int leader = shared;
-    while (g[leader].shared)
+    while (g[std::size_t(leader)].shared)
         --leader;
-    c.bars[shared].high = 130;
-    c.bars[shared].low = 70;
+    c.bars[std::size_t(shared)].high = 130;
+    c.bars[std::size_t(shared)].low = 70;
     QVERIFY(c.draw());
     c.save("daychart_shared_column.png");
     g = c.renderer.geometry();
-    QVERIFY(g[shared].shared);
+    QVERIFY(g[std::size_t(shared)].shared);
     const QColor up(ChartPalette().up);
-    QCOMPARE(c.at(g[leader].centre, priceToY(c.info, 125)), up);
-    QCOMPARE(c.at(g[leader].centre, priceToY(c.info, 75)), up);
+    QCOMPARE(c.at(g[std::size_t(leader)].centre, priceToY(c.info, 125)), up);
+    QCOMPARE(c.at(g[std::size_t(leader)].centre, priceToY(c.info, 75)), up);
 }
 
 void TestDayChartDraw::denseViewMarksAndLabelsComeFromEveryBar()
@@ -720,33 +723,33 @@ void TestDayChartDraw::denseViewMarksAndLabelsComeFromEveryBar()
     QVERIFY(c.draw());
     auto g = c.renderer.geometry();
     int k = 2000; // a bar that starts a column, the next one sharing it
-    while (g[k].shared || !g[k + 1].shared)
+    while (g[std::size_t(k)].shared || !g[std::size_t(k) + 1].shared)
         ++k;
     int shared = 3000;
-    while (!g[shared].shared)
+    while (!g[std::size_t(shared)].shared)
         ++shared;
     // A plain B (the main force sold: no bold A), then two bars of the run:
     // the second becomes the bold A, drawn or not.
-    c.bars[k].markCode = 'B';
-    c.bars[k].mainForceEnergy = -10;
-    c.bars[shared].high = 130;
-    c.bars[shared].low = 70;
+    c.bars[std::size_t(k)].markCode = 'B';
+    c.bars[std::size_t(k)].mainForceEnergy = -10;
+    c.bars[std::size_t(shared)].high = 130;
+    c.bars[std::size_t(shared)].low = 70;
     QVERIFY(c.draw());
     c.save("daychart_dense_marks.png");
     QCOMPARE(c.renderer.drawnMark(k), 'B');
     QCOMPARE(c.renderer.drawnMark(k + 1), ' ');
     QCOMPARE(c.renderer.drawnMark(k + 2), 'A');
-    QCOMPARE(c.bars[k + 2].strongCode(), 'A');
+    QCOMPARE(c.bars[std::size_t(k + 2)].strongCode(), 'A');
     QCOMPARE(c.renderer.drawnMark(k + 3), ' ');
 
     // The highest high and the lowest low are a shared bar's: their labels
     // stand over and under its column's wick.
     g = c.renderer.geometry();
-    QVERIFY(g[shared].shared);
+    QVERIFY(g[std::size_t(shared)].shared);
     auto darkPixels = [&](int top, int bottom) {
         int dark = 0;
         for (int y = top; y <= bottom; ++y)
-            for (int x = px(g[shared].left) - 2; x < px(g[shared].left) + 40; ++x)
+            for (int x = px(g[std::size_t(shared)].left) - 2; x < px(g[std::size_t(shared)].left) + 40; ++x)
                 dark += qGray(c.image.pixel(x, y)) < 64 ? 1 : 0;
         return dark;
     };
@@ -799,7 +802,7 @@ void TestDayChartDraw::strongAuxiliaryMarksAsDrawn()
         c.bars.back().navigationPrice = overTheLine ? 100 : 102;
     }
     for (int i = 0; i < 3; ++i)
-        c.bars[std::size_t(9 + i)].markCode = marks[i];
+        c.bars[9 + std::size_t(i)].markCode = marks[i];
     c.bars[11].bigEnergy = big;
     c.bars[11].mainForceEnergy = mainForce;
     c.bars[10].bigEnergy = bigBefore;

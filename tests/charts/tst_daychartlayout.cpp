@@ -1,8 +1,10 @@
 // Layout, scales and the shared drawing helpers of the day chart, without
 // pictures.
 
-#include "charts/ChartHelpers.h"
+#include "charts/ChartPalette.h"
+#include "charts/ChartScales.h"
 #include "charts/DayChartLayout.h"
+#include "charts/DirectFill.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -160,14 +162,14 @@ void TestDayChartLayout::sharedColumns()
     int drawn = 0;
     int lastColumn = -1;
     for (int i = 0; i < 1000; ++i) {
-        if (g[i].shared) {
-            QCOMPARE(int(g[i].left), lastColumn);
+        if (g[std::size_t(i)].shared) {
+            QCOMPARE(int(g[std::size_t(i)].left), lastColumn);
             continue;
         }
         ++drawn;
         if (i != 0 && i < 998)
-            QVERIFY(int(g[i].left) != lastColumn);
-        lastColumn = int(g[i].left);
+            QVERIFY(int(g[std::size_t(i)].left) != lastColumn);
+        lastColumn = int(g[std::size_t(i)].left);
     }
     QVERIFY(!g[0].shared);
     QVERIFY(!g[998].shared);
@@ -274,7 +276,7 @@ void TestDayChartLayout::rectFillerStaysInItsClip()
     image.fill(Qt::white);
     const QRect clip(10, 10, 40, 20);
     const QRgb red = qRgb(255, 0, 0);
-    RectFiller f(&image, clip, nullptr);
+    DirectFill f(&image, clip, nullptr);
     const QPointF a = where.topLeft(), b = where.bottomRight();
     switch (shape) {
     case 0:
@@ -321,7 +323,7 @@ void TestDayChartLayout::rectFillerShapes()
                 n += image.pixel(x, y) == ink ? 1 : 0;
         return n;
     };
-    RectFiller f(&image, image.rect(), nullptr);
+    DirectFill f(&image, image.rect(), nullptr);
     // A line has both ends and one pixel per step of its longer side; a
     // 2-pixel line has two.
     image.fill(Qt::white);

@@ -1,13 +1,9 @@
-// The decision performance table of the day chart: one row per bar with the
-// middle price and the decision price, each traded at the B and S marks.
-
-#include "charts/DayChartRenderer.h"
+#include "charts/DecisionPerformance.h"
 
 #include "foundation/EditionText.h"
 
-#include <QStringList>
-
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vxap {
@@ -52,32 +48,23 @@ double finiteOr0(double v)
 
 } // namespace
 
-void DayChartRenderer::ExportDecisionPerformance(QStringList& list) const
+std::vector<QStringList> decisionPerformanceTable(std::span<const DayBar> bars, int decimals)
 {
-    const int n = count();
+    std::vector<QStringList> table;
+    const int n = int(bars.size());
     if (n <= 2)
-        return;
-    list.clear();
-    const std::span<DayBar> bars = this->bars();
-    const int d = std::clamp(m_in.stock ? m_in.stock().decimals : m_stock.decimals, 0, 10);
+        return table;
+    const int d = std::clamp(decimals, 0, 10);
     auto price = [d](double v) { return QString::number(finiteOr0(v), 'f', d); };
-    list << editionText("編號", "编号") + QLatin1Char(',') + padLeft(editionText("日期", "日期"), 9) + QLatin1Char(',')
-            + padLeft(editionText("狀態", "状态"), 4) + QLatin1Char(',') + padLeft(editionText("中間價", "中间价"), 8)
-            + QLatin1Char(',') + padLeft(editionText("績效", "绩效"), 8) + QLatin1Char(',')
-            + padLeft(editionText("決策價", "决策价"), 8) + QLatin1Char(',') + padLeft(editionText("績效", "绩效"), 8);
-    auto row = [&](int number, const QString& date, const QString& status, const QStringList& cells) {
-        QString text
-            = QString::asprintf("%4d", number) + QLatin1Char(',') + date + QLatin1Char(',') + padLeft(status, 3);
-        for (const QString& cell : cells)
-            text += QLatin1Char(',') + padLeft(cell, 8);
-        list << text;
-    };
+    table.push_back({ editionText("編號", "编号"), editionText("日期", "日期"), editionText("狀態", "状态"),
+        editionText("中間價", "中间价"), editionText("績效", "绩效"), editionText("決策價", "决策价"),
+        editionText("績效", "绩效") });
     auto statusOf = [](char mark) {
         return mark == 'B' ? editionText("多", "多") : mark == 'S' ? editionText("空", "空") : QString();
     };
     Leg middle, decision;
     for (int i = 0; i < n - 1; ++i) {
-        const DayBar& b = bars[i];
+        const DayBar& b = bars[std::size_t(i)];
         const double high = finiteOr0(b.high), low = finiteOr0(b.low);
         const double mid = (high + low) / 2;
         const double dp = finiteOr0(b.decisionPrice);
@@ -87,11 +74,33 @@ void DayChartRenderer::ExportDecisionPerformance(QStringList& list) const
             midResult = middle.trade(b.markCode, mid, d);
             decisionResult = decision.trade(b.markCode, traded, d);
         }
-        row(i + 1, fromWire(QByteArray(b.dateText, int(qstrnlen(b.dateText, DayBar::kDateTextSize)))),
-            statusOf(b.markCode), { price(mid), midResult, price(traded), decisionResult });
+        table.push_back({ QString::number(i + 1),
+            fromWire(QByteArray(b.dateText, int(qstrnlen(b.dateText, DayBar::kDateTextSize)))), statusOf(b.markCode),
+            price(mid), midResult, price(traded), decisionResult });
     }
-    row(n, editionText("   總 績 效", "   总 绩 效"), statusOf(bars[n - 1].markCode),
-        { QString(), price(middle.total), QString(), price(decision.total) });
+    table.push_back(
+        { QString::number(n), editionText("   總 績 效", "   总 绩 效"), statusOf(bars[std::size_t(n - 1)].markCode),
+            QString(), price(middle.total), QString(), price(decision.total) });
+    return table;
+}
+
+QStringList decisionPerformanceLines(const std::vector<QStringList>& table)
+{
+    // Column widths of the header and of the rows below it.
+    static constexpr std::array<int, 7> kHeader { 0, 9, 4, 8, 8, 8, 8 };
+    static constexpr std::array<int, 7> kRow { 4, 0, 3, 8, 8, 8, 8 };
+    QStringList lines;
+    for (std::size_t r = 0; r < table.size(); ++r) {
+        const auto& widths = r == 0 ? kHeader : kRow;
+        QString line;
+        for (qsizetype c = 0; c < table[r].size(); ++c) {
+            if (c > 0)
+                line += QLatin1Char(',');
+            line += padLeft(table[r][c], c < qsizetype(widths.size()) ? widths[std::size_t(c)] : 0);
+        }
+        lines << line;
+    }
+    return lines;
 }
 
 } // namespace vxap

@@ -1,10 +1,5 @@
-#include "charts/ChartHelpers.h"
+#include "charts/DirectFill.h"
 
-#include "foundation/SettingsStore.h"
-#include "platform/Colors.h"
-
-#include <QFontMetrics>
-#include <QLocale>
 #include <QPen>
 
 #include <algorithm>
@@ -13,97 +8,7 @@
 
 namespace vxap {
 
-namespace {
-
-double finiteOr0(double v)
-{
-    return std::isfinite(v) ? v : 0.0;
-}
-
-int clampChannel(int v, int floor, int ceiling)
-{
-    return std::max(floor, std::min(ceiling, v));
-}
-
-} // namespace
-
-bool parseTColorText(const QString& text, QRgb& out)
-{
-    QString t = text.trimmed();
-    bool ok = false;
-    qulonglong value = 0;
-    if (t.startsWith(QLatin1Char('$')))
-        value = t.mid(1).toULongLong(&ok, 16);
-    else if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        value = t.mid(2).toULongLong(&ok, 16);
-    else
-        value = t.toULongLong(&ok, 10);
-    if (!ok || value > 0xFFFFFFFFull)
-        return false;
-    out = rgbFromTColor(std::uint32_t(value));
-    return true;
-}
-
-ChartPalette readChartPalette()
-{
-    ChartPalette palette;
-    struct Entry {
-        const char* name;
-        QRgb ChartPalette::*field;
-    };
-    static const Entry entries[] = {
-        { "K_BackColor", &ChartPalette::back },
-        { "K_UpColor", &ChartPalette::up },
-        { "K_DownColor", &ChartPalette::down },
-        { "K_CenterColor", &ChartPalette::center },
-        { "BuyArrowColor", &ChartPalette::buyArrow },
-        { "SellArrowColor", &ChartPalette::sellArrow },
-        { "DecisionColor", &ChartPalette::decision },
-        { "TrendUpColor", &ChartPalette::trendUp },
-        { "TrendDownColor", &ChartPalette::trendDown },
-        { "TextBackColor", &ChartPalette::textBack },
-    };
-    for (const Entry& e : entries) {
-        std::optional<QString> text = ReadSetting(QStringLiteral("Setup"), QString::fromLatin1(e.name));
-        QRgb value;
-        if (text && parseTColorText(*text, value))
-            palette.*(e.field) = value;
-    }
-    return palette;
-}
-
-QRgb AdjustColor(QRgb color, int step, bool lighten, int floor, int ceiling, double factor)
-{
-    if (!(factor > 0))
-        factor = 0.1;
-    int delta = int(step * factor); // truncates toward zero
-    if (!lighten)
-        delta = -delta;
-    return qRgb(clampChannel(qRed(color) + delta, floor, ceiling), clampChannel(qGreen(color) + delta, floor, ceiling),
-        clampChannel(qBlue(color) + delta, floor, ceiling));
-}
-
-double RoundToTick(double price, bool warrantLike, bool simplifiedEdition)
-{
-    if (simplifiedEdition || !std::isfinite(price))
-        return price;
-    double tick = 0.01;
-    if (warrantLike) {
-        tick = price >= 500 ? 5 : price >= 100 ? 1 : price >= 50 ? 0.5 : price >= 10 ? 0.1 : price >= 5 ? 0.05 : 0.01;
-    } else {
-        tick = price >= 1000 ? 5
-            : price >= 500   ? 1
-            : price >= 100   ? 0.5
-            : price >= 50    ? 0.1
-            : price >= 10    ? 0.05
-                             : 0.01;
-    }
-    // Through a decimal text so that 12.35 / 0.05 floors to 247, not 246.
-    double units = QString::number(price / tick, 'g', 15).toDouble();
-    return std::floor(units) * tick;
-}
-
-RectFiller::RectFiller(QImage* image, const QRect& clip, QPainter* fallback)
+DirectFill::DirectFill(QImage* image, const QRect& clip, QPainter* fallback)
     : m_clip(image ? clip & image->rect() : clip)
     , m_fallback(fallback)
 {
@@ -116,7 +21,7 @@ RectFiller::RectFiller(QImage* image, const QRect& clip, QPainter* fallback)
     }
 }
 
-void RectFiller::fill(int x0, int y0, int x1, int y1, QRgb colour)
+void DirectFill::fill(int x0, int y0, int x1, int y1, QRgb colour)
 {
     if (x0 > x1)
         std::swap(x0, x1);
@@ -170,7 +75,7 @@ void RectFiller::fill(int x0, int y0, int x1, int y1, QRgb colour)
     }
 }
 
-void RectFiller::dottedRow(int x0, int x1, int y, QRgb colour)
+void DirectFill::dottedRow(int x0, int x1, int y, QRgb colour)
 {
     if (!m_bits) {
         if (m_fallback) {
@@ -188,7 +93,7 @@ void RectFiller::dottedRow(int x0, int x1, int y, QRgb colour)
         row[x] = pixel;
 }
 
-void RectFiller::frame(const QRect& r, QRgb colour)
+void DirectFill::frame(const QRect& r, QRgb colour)
 {
     if (r.width() <= 2 || r.height() <= 2) {
         fill(r, colour);
@@ -200,7 +105,7 @@ void RectFiller::frame(const QRect& r, QRgb colour)
     fill(r.right(), r.top() + 1, r.right(), r.bottom() - 1, colour);
 }
 
-void RectFiller::line(QPointF a, QPointF b, QRgb colour, int width)
+void DirectFill::line(QPointF a, QPointF b, QRgb colour, int width)
 {
     if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
         return;
@@ -282,7 +187,7 @@ void RectFiller::line(QPointF a, QPointF b, QRgb colour, int width)
     }
 }
 
-void RectFiller::ellipse(const QRectF& r, QRgb colour, bool filled)
+void DirectFill::ellipse(const QRectF& r, QRgb colour, bool filled)
 {
     if (!r.isValid() || !std::isfinite(r.left()) || !std::isfinite(r.top()) || !std::isfinite(r.width())
         || !std::isfinite(r.height()) || r.width() > 1e5 || r.height() > 1e5 || std::fabs(r.left()) > 1e6
@@ -319,7 +224,7 @@ void RectFiller::ellipse(const QRectF& r, QRgb colour, bool filled)
     }
 }
 
-void RectFiller::triangle(double cx, double apexY, double baseY, double w, QRgb colour)
+void DirectFill::triangle(double cx, double apexY, double baseY, double w, QRgb colour)
 {
     if (!std::isfinite(cx) || !std::isfinite(apexY) || !std::isfinite(baseY) || !std::isfinite(w))
         return;
@@ -336,42 +241,6 @@ void RectFiller::triangle(double cx, double apexY, double baseY, double w, QRgb 
         const int y = y0 + dir * k;
         fill(int(std::lround(cx - half)), y, int(std::lround(cx + half)), y, colour);
     }
-}
-
-void TextCache::setFont(int slot, const QFont& font)
-{
-    Slot& s = m_slots[slot];
-    if (s.set && s.font == font)
-        return;
-    s.font = font;
-    s.set = true;
-    s.texts.clear();
-    const QFontMetrics fm(font);
-    s.ascent = fm.ascent();
-    s.height = fm.height();
-}
-
-const TextCache::Entry& TextCache::Slot::entry(const QString& text)
-{
-    auto it = texts.constFind(text);
-    if (it != texts.constEnd())
-        return *it;
-    if (texts.size() >= kLimit)
-        texts.clear();
-    Entry e;
-    e.text.setText(text);
-    e.text.setTextFormat(Qt::PlainText);
-    e.text.prepare(QTransform(), font);
-    e.width = QFontMetrics(font).horizontalAdvance(text);
-    return *texts.insert(text, e);
-}
-
-void TextCache::draw(QPainter& painter, int slot, int x, int baseline, const QString& text)
-{
-    Slot& s = m_slots[slot];
-    const Entry& e = s.entry(text);
-    painter.setFont(s.font);
-    painter.drawStaticText(QPointF(x, baseline - s.ascent), e.text);
 }
 
 void copyPixels(const QImage& src, const QRect& from, QImage& dst, const QPoint& to)
@@ -418,137 +287,6 @@ QImage* paintedImage(QPainter& painter)
 {
     QPaintDevice* device = painter.device();
     return device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-}
-
-void findColumnStarts(std::span<const BarGeometry> geometry, int first, std::vector<int>& out)
-{
-    out.clear();
-    for (int i = std::max(0, first); i < int(geometry.size()); ++i) {
-        if (!geometry[i].shared)
-            out.push_back(i);
-    }
-}
-
-void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, std::span<const PaneSeries> series,
-    std::span<const BarGeometry> geometry, unsigned options, int units)
-{
-    const int unitHeight = h;
-    h = unitHeight * std::max(1, units);
-    if (h <= 2 || frame.chartWidth <= 0)
-        return;
-    const int top = frame.priceBottom + k * unitHeight;
-    const bool centred = options & PaneCentred;
-    painter.save();
-    painter.setClipRect(QRect(0, top, frame.chartWidth, h));
-    RectFiller filler(paintedImage(painter), QRect(0, top, frame.chartWidth, h), &painter);
-    if (!(options & PaneOverlay))
-        filler.fill(QRect(0, top, frame.chartWidth, h), (k % 2) ? qRgb(192, 192, 192) : qRgb(224, 224, 224));
-    const int mid = top + h / 2;
-    if (centred)
-        filler.fill(0, mid, frame.chartWidth - 1, mid, qRgb(0, 0, 0));
-
-    const int first = std::max(0, frame.firstVisible);
-    const int count = int(geometry.size());
-    // Value range over the visible bars of every series. Min-max bars rise
-    // from the bottom by their size, so their range starts at 0.
-    double hi = -INFINITY, lo = INFINITY;
-    for (const PaneSeries& s : series) {
-        int end = std::min<int>(count, int(s.values.size())) - (s.skipLast ? 1 : 0);
-        for (int i = first; i < end; ++i) {
-            double v = finiteOr0(s.values[i]);
-            if (!centred && !s.line)
-                v = std::fabs(v);
-            hi = std::max(hi, v);
-            lo = std::min(lo, v);
-        }
-    }
-    if (!centred) {
-        bool anyBars = std::any_of(series.begin(), series.end(), [](const PaneSeries& s) { return !s.line; });
-        if (anyBars)
-            lo = std::min(lo, 0.0);
-    }
-    double scale = 0;
-    if (hi >= lo) {
-        if (centred) {
-            double m = std::max(std::fabs(hi), std::fabs(lo));
-            if (m > 0)
-                scale = (h - 2) / (2 * m);
-        } else if (hi > lo) {
-            scale = (h - 2) / (hi - lo);
-        }
-    }
-    if (!(scale > 0) || !std::isfinite(scale)) {
-        painter.restore();
-        return; // a range of 0: the pane stays empty
-    }
-    const int bottom = top + h - 1;
-    auto yOf = [&](double v) {
-        if (centred)
-            return mid - v * scale;
-        return bottom - (v - lo) * scale;
-    };
-
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    std::vector<int> found;
-    std::span<const int> columns = frame.columns;
-    if (columns.empty()) {
-        findColumnStarts(geometry, first, found);
-        columns = found;
-    }
-    for (const PaneSeries& s : series) {
-        int end = std::min<int>(count, int(s.values.size())) - (s.skipLast ? 1 : 0);
-        // The columns in [first, end): the list is ascending.
-        const auto from = std::lower_bound(columns.begin(), columns.end(), first);
-        const auto to = std::lower_bound(from, columns.end(), end);
-        if (s.line) {
-            bool havePrev = false;
-            double prevV = 0;
-            QPointF prevPt;
-            QRgb colour = s.up;
-            for (auto it = from; it != to; ++it) {
-                const int i = *it;
-                const BarGeometry& g = geometry[i];
-                double v = finiteOr0(s.values[i]);
-                QPointF pt(g.centre, yOf(v));
-                if (s.slopeColoured) {
-                    if (havePrev && v > prevV)
-                        colour = s.up;
-                    else if (havePrev && v < prevV)
-                        colour = s.down;
-                } else {
-                    colour = v > 0 ? s.up : s.down;
-                }
-                if (havePrev)
-                    filler.line(prevPt, pt, colour, s.lineWidth);
-                prevPt = pt;
-                prevV = v;
-                havePrev = true;
-            }
-            continue;
-        }
-        double prev = 0;
-        bool havePrev = false;
-        for (auto it = from; it != to; ++it) {
-            const int i = *it;
-            const BarGeometry& g = geometry[i];
-            double v = finiteOr0(s.values[i]);
-            const QRgb colour = v > 0 ? s.up : s.down;
-            int x = int(g.left);
-            int w = std::max(1, int(g.step));
-            if (centred) {
-                int y = int(yOf(v));
-                filler.fill(x, std::min(y, mid), x + w - 1, std::max(y, mid), colour);
-            } else {
-                int y = int(yOf(std::fabs(v)));
-                filler.fill(x, y, x + w - 1, bottom, colour);
-                if ((options & PaneSignTicks) && havePrev && ((prev > 0) != (v > 0)) && prev != 0 && v != 0)
-                    filler.fill(int(g.centre) - 1, bottom - h / 5, int(g.centre) + 1, bottom, qRgb(0, 0, 0));
-            }
-            prev = v;
-            havePrev = true;
-        }
-    }
-    painter.restore();
 }
 
 } // namespace vxap

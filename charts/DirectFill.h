@@ -1,0 +1,59 @@
+#pragma once
+// Raw-pixel drawing for the charts. A chart pass fills thousands of small
+// rectangles (wicks, bodies, volume bars, columns); through the painter each
+// costs a state change and a trip through the paint engine, here a few row
+// writes. Besides the fills: pixel copies between images and the XOR column
+// of a cursor.
+
+#include <QImage>
+#include <QPainter>
+
+namespace vxap {
+
+// Opaque solid shapes written straight into a 32-bit image, clipped to a
+// rectangle. Images of other formats go through the fallback painter.
+class DirectFill {
+public:
+    // image may be null: then everything goes through the fallback painter.
+    DirectFill(QImage* image, const QRect& clip, QPainter* fallback);
+    // Inclusive corners in any order.
+    void fill(int x0, int y0, int x1, int y1, QRgb colour);
+    void fill(const QRect& r, QRgb colour)
+    {
+        if (!r.isEmpty())
+            fill(r.left(), r.top(), r.right(), r.bottom(), colour);
+    }
+    // A horizontal dotted line: one pixel set, two left, from x0 on.
+    void dottedRow(int x0, int x1, int y, QRgb colour);
+    // A 1-pixel outline.
+    void frame(const QRect& r, QRgb colour);
+    // A filled triangle with its apex at (cx, apexY) and a base w wide at
+    // baseY, rasterised row by row (the non-antialiased painter's shape).
+    void triangle(double cx, double apexY, double baseY, double w, QRgb colour);
+    // The circle (or ellipse) inscribed in r, filled or as a 1-pixel
+    // outline, rasterised row by row.
+    void ellipse(const QRectF& r, QRgb colour, bool filled);
+    // A non-antialiased line `width` pixels thick (1-pixel lines side by
+    // side), clipped before it is walked.
+    void line(QPointF a, QPointF b, QRgb colour, int width = 1);
+
+private:
+    uchar* m_bits = nullptr;
+    qsizetype m_stride = 0;
+    QRect m_clip;
+    QPainter* m_fallback;
+};
+
+// Copies the pixels of `from` in src to dst at `to`, clipped to both
+// images. Row copies between images of one 32-bit format, the painter
+// otherwise.
+void copyPixels(const QImage& src, const QRect& from, QImage& dst, const QPoint& to);
+
+// XORs the colour into the pixels of column x from y0 to y1 (inclusive),
+// clipped to the image: drawn twice, the column is as before.
+void xorColumn(QImage& image, int x, int y0, int y1, QRgb colour);
+
+// The image a painter paints on; null for other devices.
+QImage* paintedImage(QPainter& painter);
+
+} // namespace vxap

@@ -1,0 +1,138 @@
+#include "charts/PaneSeries.h"
+
+#include "charts/DirectFill.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vxap {
+
+namespace {
+
+double finiteOr0(double v)
+{
+    return std::isfinite(v) ? v : 0.0;
+}
+
+} // namespace
+
+void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, std::span<const PaneSeries> series,
+    std::span<const BarGeometry> geometry, unsigned options, int units)
+{
+    const int unitHeight = h;
+    h = unitHeight * std::max(1, units);
+    if (h <= 2 || frame.chartWidth <= 0)
+        return;
+    const int top = frame.priceBottom + k * unitHeight;
+    const bool centred = options & PaneCentred;
+    painter.save();
+    painter.setClipRect(QRect(0, top, frame.chartWidth, h));
+    DirectFill filler(paintedImage(painter), QRect(0, top, frame.chartWidth, h), &painter);
+    if (!(options & PaneOverlay))
+        filler.fill(QRect(0, top, frame.chartWidth, h), (k % 2) ? qRgb(192, 192, 192) : qRgb(224, 224, 224));
+    const int mid = top + h / 2;
+    if (centred)
+        filler.fill(0, mid, frame.chartWidth - 1, mid, qRgb(0, 0, 0));
+
+    const int first = std::max(0, frame.firstVisible);
+    const int count = int(geometry.size());
+    // Value range over the visible bars of every series. Min-max bars rise
+    // from the bottom by their size, so their range starts at 0.
+    double hi = -INFINITY, lo = INFINITY;
+    for (const PaneSeries& s : series) {
+        int end = std::min<int>(count, int(s.values.size())) - (s.skipLast ? 1 : 0);
+        for (int i = first; i < end; ++i) {
+            double v = finiteOr0(s.values[std::size_t(i)]);
+            if (!centred && !s.line)
+                v = std::fabs(v);
+            hi = std::max(hi, v);
+            lo = std::min(lo, v);
+        }
+    }
+    if (!centred) {
+        bool anyBars = std::any_of(series.begin(), series.end(), [](const PaneSeries& s) { return !s.line; });
+        if (anyBars)
+            lo = std::min(lo, 0.0);
+    }
+    double scale = 0;
+    if (hi >= lo) {
+        if (centred) {
+            double m = std::max(std::fabs(hi), std::fabs(lo));
+            if (m > 0)
+                scale = (h - 2) / (2 * m);
+        } else if (hi > lo) {
+            scale = (h - 2) / (hi - lo);
+        }
+    }
+    if (!(scale > 0) || !std::isfinite(scale)) {
+        painter.restore();
+        return; // a range of 0: the pane stays empty
+    }
+    const int bottom = top + h - 1;
+    const ValueScale values = centred ? ValueScale { double(mid), 0, scale } : ValueScale { double(bottom), lo, scale };
+    auto yOf = [&](double v) { return values.toY(v); };
+
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    std::vector<int> found;
+    std::span<const int> columns = frame.columns;
+    if (columns.empty()) {
+        findColumnStarts(geometry, first, found);
+        columns = found;
+    }
+    for (const PaneSeries& s : series) {
+        int end = std::min<int>(count, int(s.values.size())) - (s.skipLast ? 1 : 0);
+        // The columns in [first, end): the list is ascending.
+        const auto from = std::lower_bound(columns.begin(), columns.end(), first);
+        const auto to = std::lower_bound(from, columns.end(), end);
+        if (s.line) {
+            bool havePrev = false;
+            double prevV = 0;
+            QPointF prevPt;
+            QRgb colour = s.up;
+            for (auto it = from; it != to; ++it) {
+                const int i = *it;
+                const BarGeometry& g = geometry[std::size_t(i)];
+                double v = finiteOr0(s.values[std::size_t(i)]);
+                QPointF pt(g.centre, yOf(v));
+                if (s.slopeColoured) {
+                    if (havePrev && v > prevV)
+                        colour = s.up;
+                    else if (havePrev && v < prevV)
+                        colour = s.down;
+                } else {
+                    colour = v > 0 ? s.up : s.down;
+                }
+                if (havePrev)
+                    filler.line(prevPt, pt, colour, s.lineWidth);
+                prevPt = pt;
+                prevV = v;
+                havePrev = true;
+            }
+            continue;
+        }
+        double prev = 0;
+        bool havePrev = false;
+        for (auto it = from; it != to; ++it) {
+            const int i = *it;
+            const BarGeometry& g = geometry[std::size_t(i)];
+            double v = finiteOr0(s.values[std::size_t(i)]);
+            const QRgb colour = v > 0 ? s.up : s.down;
+            int x = int(g.left);
+            int w = std::max(1, int(g.step));
+            if (centred) {
+                int y = int(yOf(v));
+                filler.fill(x, std::min(y, mid), x + w - 1, std::max(y, mid), colour);
+            } else {
+                int y = int(yOf(std::fabs(v)));
+                filler.fill(x, y, x + w - 1, bottom, colour);
+                if ((options & PaneSignTicks) && havePrev && ((prev > 0) != (v > 0)) && prev != 0 && v != 0)
+                    filler.fill(int(g.centre) - 1, bottom - h / 5, int(g.centre) + 1, bottom, qRgb(0, 0, 0));
+            }
+            prev = v;
+            havePrev = true;
+        }
+    }
+    painter.restore();
+}
+
+} // namespace vxap

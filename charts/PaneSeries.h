@@ -1,0 +1,49 @@
+#pragma once
+// The sub-pane painter of the bar charts: one or more series of values, one
+// per bar, drawn as bars or lines under the price area, over the bars'
+// horizontal slots.
+
+#include "charts/ChartScales.h"
+
+#include <QColor>
+#include <QPainter>
+
+#include <span>
+#include <vector>
+
+namespace vxap {
+
+// One series of a sub-pane, one value per bar of the chart's array.
+struct PaneSeries {
+    std::vector<double> values;
+    QRgb up = qRgb(255, 0, 0);
+    QRgb down = qRgb(0, 128, 0);
+    bool line = false; // joins the bar centres; otherwise bars
+    bool slopeColoured = false; // lines only: colour by the previous value
+    int lineWidth = 1;
+    // The last bar is left out (the forecast bar often has no value).
+    bool skipLast = false;
+};
+
+enum PaneOption : unsigned {
+    PaneCentred = 1u << 0, // zero line at mid-height; otherwise min-max scale
+    PaneOverlay = 1u << 1, // drawn over what is there: no background
+    PaneSignTicks = 1u << 2, // min-max bars: a tick where the sign changes
+};
+
+struct PaneFrame {
+    int chartWidth = 0;
+    int priceBottom = 0; // first row below the price area
+    int firstVisible = 0;
+    // The visible bars that start a pixel column, ascending; the others
+    // share their column and are skipped. Empty: found from the geometry.
+    std::span<const int> columns;
+};
+
+// Draws the pane at unit k (unit height h, `units` units tall) below the
+// price area. A pane whose values span nothing (all zero, or max = min) is
+// left with its background only.
+void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, std::span<const PaneSeries> series,
+    std::span<const BarGeometry> geometry, unsigned options, int units = 1);
+
+} // namespace vxap

@@ -1,0 +1,52 @@
+#pragma once
+// A band of texts over a solid background that remembers the pixels it gave
+// the last time: the same texts again are a copy of those pixels, and a band
+// still shown where it was is not written at all. Title lines and readout
+// columns are such bands; a redraw for a scroll or a zoom mostly shows the
+// same texts.
+
+#include "charts/TextCache.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QString>
+
+#include <vector>
+
+namespace vxap {
+
+// One text of a block: its left end, its baseline and its colour.
+struct PlacedText {
+    int x;
+    int baseline;
+    QRgb colour;
+    QString text;
+    bool operator==(const PlacedText&) const = default;
+};
+
+class TextBlock {
+public:
+    // Shows the texts, drawn with the font of `slot`, over `back` in rect
+    // (clipped to the target) through p, which paints on target. True when
+    // the block's pixels were written: drawn, or copied because the target
+    // did not show them there.
+    bool draw(QImage& target, QPainter& p, TextCache& cache, int slot, const QRect& rect, QRgb back,
+        std::vector<PlacedText>&& texts);
+    // Someone else wrote where the block was: the next draw writes it again.
+    void forget() { m_shown = false; }
+    // Where the block was last written (clipped to the target).
+    const QRect& at() const { return m_at; }
+    const std::vector<PlacedText>& texts() const { return m_texts; }
+
+private:
+    std::vector<PlacedText> m_texts;
+    QFont m_font;
+    QRgb m_back = 0;
+    QImage m_pixels;
+    bool m_shown = false; // the target still shows m_pixels at m_at
+    QRect m_at;
+};
+
+} // namespace vxap
