@@ -43,7 +43,7 @@ QByteArray lzoCompress(const QByteArray& plain, int method = 1)
     if (!lzo.initialise(method))
         return {};
     QByteArray source = plain;
-    QByteArray packed(static_cast<int>(W_LZO1X_Compressor::compressBound(plain.size())), '\0');
+    QByteArray packed(static_cast<qsizetype>(W_LZO1X_Compressor::compressBound(static_cast<int>(plain.size()))), '\0');
     int packedLength = static_cast<int>(packed.size());
     if (!lzo.compress(source.data(), static_cast<int>(source.size()), packed.data(), &packedLength))
         return {};
@@ -118,7 +118,7 @@ void TestLzoCompressor::roundTrip()
     QVERIFY(lzo.initialise(method));
 
     QByteArray source = plain;
-    QByteArray packed(static_cast<int>(W_LZO1X_Compressor::compressBound(plain.size())), '\0');
+    QByteArray packed(static_cast<qsizetype>(W_LZO1X_Compressor::compressBound(static_cast<int>(plain.size()))), '\0');
     int packedLength = static_cast<int>(packed.size());
     QVERIFY(lzo.compress(source.data(), static_cast<int>(source.size()), packed.data(), &packedLength));
     QCOMPARE(source, plain);

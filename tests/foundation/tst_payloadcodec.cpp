@@ -62,7 +62,7 @@ QByteArray lzoCompress(const QByteArray& plain)
     W_LZO1X_Compressor lzo;
     lzo.initialise(1);
     QByteArray source = plain;
-    QByteArray packed(static_cast<qsizetype>(W_LZO1X_Compressor::compressBound(plain.size())), '\0');
+    QByteArray packed(static_cast<qsizetype>(W_LZO1X_Compressor::compressBound(static_cast<int>(plain.size()))), '\0');
     int length = static_cast<int>(packed.size());
     if (!lzo.compress(source.data(), static_cast<int>(source.size()), packed.data(), &length))
         return {};
