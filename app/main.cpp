@@ -8,12 +8,12 @@
 #include "foundation/Edition.h"
 #include "foundation/ServiceConstants.h"
 #include "foundation/SettingsStore.h"
-#include "platform/CredentialStore.h"
 #include "platform/Fonts.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationWatcher.h"
-#include "platform/UserPrompter.h"
 #include "platform/web/WebView.h"
+#include "platform/widgets/CredentialStore.h"
+#include "platform/widgets/UserPrompter.h"
 #include "sim/SimServer.h"
 
 #include <QApplication>

@@ -50,7 +50,7 @@ void walk(unsigned char* text, qsizetype length, const CodeIndex& index)
         }
         if (i + 1 >= length)
             break; // a lead byte without its trail byte stays as it is
-        const std::uint16_t to = index[(text[i] << 8 | text[i + 1]) - 0x8000];
+        const std::uint16_t to = index[static_cast<std::size_t>((text[i] << 8 | text[i + 1]) - 0x8000)];
         if (to != 0) {
             text[i] = static_cast<unsigned char>(to >> 8);
             text[i + 1] = static_cast<unsigned char>(to & 0xFF);
@@ -92,7 +92,7 @@ QString convertUnicode(const QString& text, const char* fromCodec, const char* t
         }
         const auto lead = static_cast<unsigned char>(bytes[0]);
         const auto trail = static_cast<unsigned char>(bytes[1]);
-        const std::uint16_t to = index[(lead << 8 | trail) - 0x8000];
+        const std::uint16_t to = index[static_cast<std::size_t>((lead << 8 | trail) - 0x8000)];
         if (to == 0) {
             out += ch;
             continue;

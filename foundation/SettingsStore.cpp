@@ -229,12 +229,12 @@ QVariant C_REGISTER::value(const QString& name) const
 {
     const QString key = joinKey(m_group, name);
     if (m_settings) {
-        const QVariant v = m_settings->value(key);
+        QVariant v = m_settings->value(key);
         if (v.isValid())
             return v;
     }
     for (const auto& source : m_readSources) {
-        const QVariant v = source->value(key);
+        QVariant v = source->value(key);
         if (v.isValid())
             return v;
     }

@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vxap::fuzz::checkQuoteRows(rows);
 
     if (const auto board = vxap::parseQuoteBoard(bytes)) {
-        if (qsizetype(vxap::kQuoteBoardHeaderSize + board->size() * vxap::QuoteRow::kRecordSize) != bytes.size())
+        const qsizetype expected = qsizetype(vxap::kQuoteBoardHeaderSize)
+            + qsizetype(board->size()) * qsizetype(vxap::QuoteRow::kRecordSize);
+        if (expected != bytes.size())
             std::abort();
         if (vxap::quoteBoardBytes(*board).size() != bytes.size())
             std::abort();

@@ -29,7 +29,7 @@ int CommonStockLists::apply(const char* payload, int length, const StockNameTabl
 {
     if (!payload || length <= 0)
         return -1;
-    const QByteArrayView all(payload, qstrnlen(payload, uint(length)));
+    const QByteArrayView all(payload, static_cast<qsizetype>(qstrnlen(payload, static_cast<size_t>(length))));
     qsizetype pos = 0;
     const QList<QByteArray> header = nextPiece(all, pos).toByteArray().split(',');
     if (header.size() < 3)

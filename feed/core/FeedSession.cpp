@@ -348,7 +348,7 @@ void FeedSession::connectToServer()
     });
 }
 
-void FeedSession::onResolved(const QHostInfo& info, ServerTarget target)
+void FeedSession::onResolved(const QHostInfo& info, const ServerTarget& target)
 {
     // An IPv4 address is preferred: it is the one remembered for later.
     const QList<QHostAddress> addresses = info.addresses();

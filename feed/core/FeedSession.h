@@ -151,7 +151,7 @@ private:
     void onSocketError(QAbstractSocket::SocketError error);
     void onDisconnected();
     void onConnectTimer();
-    void onResolved(const QHostInfo& info, ServerTarget target);
+    void onResolved(const QHostInfo& info, const ServerTarget& target);
     void resolutionFailed(const QString& host, ConnectFailure reason);
     void onProxyRefused(const QString& detail);
     void scheduleRetry();

@@ -26,7 +26,7 @@ int FrameReader::pushReceived(const char* bytes, int count)
         return 0;
     const int n = std::min(count, ringFree());
     for (int i = 0; i < n; ++i) {
-        m_ring[m_writePos] = descrambleReceived(static_cast<unsigned char>(bytes[i]));
+        m_ring[static_cast<std::size_t>(m_writePos)] = descrambleReceived(static_cast<unsigned char>(bytes[i]));
         if (++m_writePos == kRingSize)
             m_writePos = 0;
     }
@@ -62,7 +62,7 @@ void FrameReader::resetForNewConnection()
 void FrameReader::readFrames(Sink& sink, quint32 now)
 {
     while (m_readPos != m_writePos) {
-        const unsigned char byte = m_ring[m_readPos];
+        const unsigned char byte = m_ring[static_cast<std::size_t>(m_readPos)];
         switch (m_state) {
         case HuntMarker:
             if (byte == kFrameMarker)
@@ -79,7 +79,7 @@ void FrameReader::readFrames(Sink& sink, quint32 now)
         case LengthHighNext: {
             // The high byte is signed: 0x80 and above give a length far past
             // the limit, so such frames are dropped below.
-            const qint32 high = static_cast<qint32>(static_cast<qint8>(byte));
+            const qint32 high = byte < 0x80 ? byte : byte - 0x100;
             m_frameLength |= (high & 0xFFFF) << 8;
             m_payloadCount = 0;
             sink.frameProgress(m_payloadCount, m_frameLength);
@@ -110,7 +110,7 @@ void FrameReader::readFrames(Sink& sink, quint32 now)
             reportProgress(sink, before);
             if (m_payloadCount >= m_frameLength) {
                 m_state = HuntMarker;
-                m_payload[std::min(m_payloadCount, kPayloadCapacity)] = 0;
+                m_payload[static_cast<std::size_t>(std::min(m_payloadCount, kPayloadCapacity))] = 0;
                 sink.frameReceived(m_frameType, m_payload.get(), m_frameLength);
             }
             continue;

@@ -75,7 +75,7 @@ MessageDispatcher::~MessageDispatcher() = default;
 
 void MessageDispatcher::setRoute(quint8 type, Route route)
 {
-    m_routes.insert(type, std::move(route));
+    m_routes.emplace(type, std::move(route));
 }
 void MessageDispatcher::removeRoute(quint8 type)
 {
@@ -83,7 +83,7 @@ void MessageDispatcher::removeRoute(quint8 type)
 }
 void MessageDispatcher::setSubRoute(int number, Handler handler)
 {
-    m_subRoutes.insert(number, std::move(handler));
+    m_subRoutes.emplace(number, std::move(handler));
 }
 
 int MessageDispatcher::decompress(char* payload, int length)

@@ -54,7 +54,7 @@ int PackRequest(char* buffer, int length, bool compress)
         if (cap >= kRequestCapacity)
             return -1;
         // The compressed body may use all of cap after the 4 header bytes.
-        auto scratch = std::make_unique<Bytef[]>(std::size_t(kLongHeader + cap));
+        auto scratch = std::make_unique<Bytef[]>(std::size_t(kLongHeader) + std::size_t(cap));
         uLongf packed = uLongf(cap);
         if (::compress(scratch.get() + kLongHeader, &packed, reinterpret_cast<const Bytef*>(buffer + kLongHeader),
                 uLong(length - kLongHeader))

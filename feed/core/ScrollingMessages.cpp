@@ -9,7 +9,7 @@ std::optional<ScrollingMessage> parseScrollingMessage(const char* payload, int l
 {
     if (!payload || length <= 0)
         return std::nullopt;
-    const QByteArrayView bytes(payload, qstrnlen(payload, size_t(length)));
+    const QByteArrayView bytes(payload, static_cast<qsizetype>(qstrnlen(payload, static_cast<size_t>(length))));
     const qsizetype semicolon = bytes.indexOf(';');
     if (semicolon <= 0 || semicolon > 9)
         return std::nullopt;

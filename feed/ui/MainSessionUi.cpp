@@ -11,9 +11,9 @@
 #include "foundation/EditionText.h"
 #include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
-#include "platform/CredentialStore.h"
 #include "platform/Logging.h"
-#include "platform/UserPrompter.h"
+#include "platform/widgets/CredentialStore.h"
+#include "platform/widgets/UserPrompter.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -26,8 +26,8 @@
 #include "platform/Colors.h"
 #include "platform/Fonts.h"
 #include "platform/Logging.h"
-#include "platform/UserPrompter.h"
 #include "platform/web/WebView.h"
+#include "platform/widgets/UserPrompter.h"
 
 #include <QAction>
 #include <QApplication>

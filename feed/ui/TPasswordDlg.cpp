@@ -4,9 +4,9 @@
 #include "foundation/ChineseConvert.h"
 #include "foundation/Edition.h"
 #include "foundation/SettingsStore.h"
-#include "platform/CredentialStore.h"
 #include "platform/Fonts.h"
-#include "platform/UserPrompter.h"
+#include "platform/widgets/CredentialStore.h"
+#include "platform/widgets/UserPrompter.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -15,8 +15,8 @@
 #include "foundation/EditionText.h"
 #include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
-#include "platform/CredentialStore.h"
 #include "platform/Fonts.h"
+#include "platform/widgets/CredentialStore.h"
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
 

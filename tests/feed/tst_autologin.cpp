@@ -9,7 +9,7 @@
 #include "feed/ui/TPasswordDlg.h"
 #include "foundation/Edition.h"
 #include "foundation/SettingsStore.h"
-#include "platform/CredentialStore.h"
+#include "platform/widgets/CredentialStore.h"
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
 #include "support/RealProxies.h"

@@ -16,8 +16,8 @@
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
 #include "foundation/SettingsStore.h"
-#include "platform/CredentialStore.h"
 #include "platform/Fonts.h"
+#include "platform/widgets/CredentialStore.h"
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
 

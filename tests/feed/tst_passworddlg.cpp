@@ -6,8 +6,8 @@
 #include "feed/ui/TPasswordDlg.h"
 #include "foundation/Edition.h"
 #include "foundation/SettingsStore.h"
-#include "platform/CredentialStore.h"
 #include "platform/Fonts.h"
+#include "platform/widgets/CredentialStore.h"
 #include "support/FakePrompter.h"
 
 #include <QCheckBox>

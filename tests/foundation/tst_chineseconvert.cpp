@@ -23,7 +23,7 @@ const char* codecFor(int direction, bool target)
 QByteArray inCodePage(const char* codec, const QString& text)
 {
     QStringEncoder encoder(codec);
-    const QByteArray bytes = encoder.encode(text);
+    QByteArray bytes = encoder.encode(text);
     QStringDecoder decoder(codec);
     const QString back = decoder.decode(bytes);
     if (encoder.hasError() || back != text)

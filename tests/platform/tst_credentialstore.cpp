@@ -1,7 +1,7 @@
 // The credential store against a real Secret Service (scripts/with-keyring
 // provides one), and what happens where no store answers.
 
-#include "platform/CredentialStore.h"
+#include "platform/widgets/CredentialStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

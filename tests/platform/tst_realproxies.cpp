@@ -79,7 +79,7 @@ QString wireMismatch(const QByteArray& actual, const QByteArray& expected, const
 #define COMPARE_WIRE(actual, expected, proxy)                                                                          \
     do {                                                                                                               \
         const QByteArray actualBytes = (actual);                                                                       \
-        const QByteArray expectedBytes = (expected);                                                                   \
+        const QByteArray& expectedBytes = (expected);                                                                  \
         QVERIFY2(actualBytes == expectedBytes, qPrintable(wireMismatch(actualBytes, expectedBytes, (proxy))));         \
     } while (false)
 
@@ -188,7 +188,7 @@ public:
                 return buffer.size() >= n;
             },
             kWaitMs);
-        const QByteArray out = buffer.left(n);
+        QByteArray out = buffer.left(n);
         buffer.remove(0, out.size());
         return out;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Answers the client's questions in tests and remembers what was asked.
 
-#include "platform/UserPrompter.h"
+#include "platform/widgets/UserPrompter.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "platform/UserPrompter.h"
+#include "platform/widgets/UserPrompter.h"
 
 #include <QMessageBox>
 

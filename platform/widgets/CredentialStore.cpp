@@ -1,4 +1,4 @@
-#include "platform/CredentialStore.h"
+#include "platform/widgets/CredentialStore.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
