@@ -46,7 +46,6 @@ constexpr quint8 kTypeRedirect = 255;
 constexpr quint8 kCodeLogin = 24;
 constexpr quint8 kCodeAllStock = 27;
 constexpr quint8 kCodeKeepAlive = 29;
-constexpr int kConnectionLost = 1059;
 
 // The reason of a failed attempt, in the edition's words and for the log.
 QString failureText(ConnectFailure failure)
@@ -528,7 +527,7 @@ void FeedSession::onDisconnected()
 {
     m_loggedIn = false;
     if (m_windows)
-        m_windows->PostToWindows(kConnectionLost, 0, 0);
+        m_windows->PostToWindows(msg::kConnectionLost, 0, 0);
     if (m_socketError) {
         // The status names what was dialled and why it failed.
         QString reason = failureText(m_failure);

@@ -60,11 +60,6 @@ constexpr int kNewsBarHeight = 24;
 constexpr int kWeightHideHeight = 500;
 constexpr int kConnectionPanelWidth = 260;
 constexpr int kProgressPanelWidth = 120;
-// To the analysis windows: window state (lParam 0 normal, 2 maximised), tab
-// headers hidden / shown.
-constexpr int kWindowState = 1060;
-constexpr int kHideTabHeaders = 1042;
-constexpr int kShowTabHeaders = 1043;
 } // namespace
 
 TFormMainAP::TFormMainAP(const MainWindowOptions& options, QWidget* parent)
@@ -185,7 +180,7 @@ void TFormMainAP::createStockMaster()
     m_commonListWindow = new TFormCommonStockList(this, this);
     routeCommonStockLists(*m_dispatcher, *m_commonLists, m_stockMaster->table(), [this](int index) {
         m_commonListWindow->addList(*m_commonLists, index);
-        m_windows.PostToWindows(1059, 0, 0);
+        m_windows.PostToWindows(msg::kConnectionLost, 0, 0);
     });
     m_commonListForm = new TFormCommonList(editions().nonTraditionalLocale(), this);
     m_alerts->dialog()->setStockLookup([this](const QByteArray& code) -> std::optional<QByteArray> {
@@ -200,11 +195,6 @@ void TFormMainAP::setSaveInfo(bool on)
 {
     m_menu->action(QStringLiteral("MenuSaveInfo"))->setChecked(on);
     m_dispatcher->setSaveInfo(on && !m_connection->offlineMode());
-}
-
-bool TFormMainAP::saveInfo() const
-{
-    return m_menu->action(QStringLiteral("MenuSaveInfo"))->isChecked();
 }
 
 void TFormMainAP::toggleSaveInfo()
@@ -296,15 +286,6 @@ void TFormMainAP::perTickWork()
         m_lastFrontTick = now;
         postAppMessage(this, msg::kAlertText);
     }
-}
-
-bool TFormMainAP::alertBeepPending() const
-{
-    return m_connection->alertBeepPending();
-}
-void TFormMainAP::setAlertBeepPending(bool on)
-{
-    m_connection->setAlertBeepPending(on);
 }
 
 void TFormMainAP::showStartupPanel()
@@ -445,7 +426,7 @@ void TFormMainAP::connectMenu()
     enable("MenuStockListShowQuote",
         [this] { toggleDisplayOption("MenuStockListShowQuote", "CommonStockListShowQuote", true, false); });
     enable("MenuSingleClick", [this] { toggleDisplayOption("MenuSingleClick", "SingleClick", false, true); });
-    enable("MenuWinDefault", [this] { m_windows.PostToWindows(kWindowState, 0, 2, true); });
+    enable("MenuWinDefault", [this] { m_windows.PostToWindows(msg::kWindowState, 0, 2, true); });
     enable("MenuRelink", [this] { m_session->relink(); });
     enable("MenuMultiMonitor", [this] {
         WriteSetting(QString(), QStringLiteral("UseMultiMonitor"),
@@ -459,7 +440,7 @@ void TFormMainAP::connectMenu()
     // with the toolbars, and with it MenuHideToolsBar.
     enable("MenuHideFuncBar", [this] {
         const bool hide = m_menu->action(QStringLiteral("MenuHideFuncBar"))->isChecked();
-        m_windows.PostToWindows(hide ? kHideTabHeaders : kShowTabHeaders, 0, 0);
+        m_windows.PostToWindows(hide ? msg::kHideTabHeaders : msg::kShowTabHeaders, 0, 0);
     });
     connect(m_menu->windowMenu(), &QMenu::aboutToShow, this, [this] { fillWindowList(); });
 }
@@ -514,7 +495,7 @@ bool TFormMainAP::event(QEvent* event)
 {
     if (event->type() == AppMessage::eventType()) {
         const auto* message = static_cast<AppMessage*>(event);
-        handleMessage(message->number(), message->wParam(), message->lParam());
+        handleMessage(*message);
         event->accept();
         return true;
     }
@@ -535,8 +516,11 @@ bool TFormMainAP::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TFormMainAP::handleMessage(int number, std::intptr_t wParam, std::intptr_t lParam)
+void TFormMainAP::handleMessage(const AppMessage& message)
 {
+    const int number = message.number();
+    const std::intptr_t wParam = message.wParam();
+    const std::intptr_t lParam = message.lParam();
     switch (number) {
     case msg::kLayout:
         layoutPass();
@@ -547,19 +531,17 @@ void TFormMainAP::handleMessage(int number, std::intptr_t wParam, std::intptr_t 
         m_auxWindowsCreated = true;
         break;
     case msg::kExtraWindowClosed:
-        m_windows.unregisterExtraWindow(reinterpret_cast<QObject*>(wParam));
+        m_windows.unregisterExtraWindow(message.payload().value<QPointer<QObject>>().data());
         break;
     case msg::kFocusLastChild:
         if (const QList<QMdiSubWindow*> children = m_mdi->subWindowList(); !children.isEmpty())
             m_mdi->setActiveSubWindow(children.last());
         break;
     case msg::kAlertText:
-        if (wParam && *reinterpret_cast<const char*>(wParam)) {
-            m_sessionUi->addAlert(QByteArray(reinterpret_cast<const char*>(wParam)), false);
-            m_sessionUi->showAlerts();
-        } else if (!isMinimized()) {
-            m_sessionUi->bringDialogsForward();
-        }
+        if (const char* text = message.sentPointer<char>())
+            showAlert(QByteArray(text));
+        else
+            showAlert(message.payloadBytes());
         break;
     case msg::kOpenWindows:
         for (int i = 0; i < int(wParam); ++i)
@@ -576,10 +558,10 @@ void TFormMainAP::handleMessage(int number, std::intptr_t wParam, std::intptr_t 
             m_mdi->setBackground(colorFromTColor(std::uint32_t(lParam)));
         break;
     case msg::kPostFirstWParam:
-        m_windows.PostToWindows(int(wParam), lParam, 0, false, true);
+        m_windows.PostToWindows(int(wParam), int(lParam), 0, false, true, message.payload());
         break;
     case msg::kPostFirstLParam:
-        m_windows.PostToWindows(int(wParam), 0, lParam, false, true);
+        m_windows.PostToWindows(int(wParam), 0, int(lParam), false, true, message.payload());
         break;
     case msg::kChildrenNormal:
     case msg::kChildrenMaximized:
@@ -592,29 +574,35 @@ void TFormMainAP::handleMessage(int number, std::intptr_t wParam, std::intptr_t 
         }
         break;
     case msg::kSettingsChanged:
-        m_windows.PostToWindows(msg::kSettingsChangedToWindows, 0, 0);
+        m_windows.PostToWindows(msg::kRefreshActiveChart, 0, 0);
         break;
     case msg::kConditionRequest:
-        sendConditionRequest(reinterpret_cast<const char*>(wParam), int(lParam));
+        if (const char* text = message.sentPointer<char>())
+            sendConditionRequest(QByteArray(text), int(lParam));
+        else if (message.payload().isValid())
+            sendConditionRequest(message.payloadBytes(), int(lParam));
+        else
+            sendConditionRequest(std::nullopt, int(lParam));
         break;
     case msg::kPackedRequest:
-        if (wParam && lParam > 0)
-            sendPackedRequest(QByteArray(reinterpret_cast<const char*>(wParam), qsizetype(lParam)));
+        if (const char* bytes = message.sentPointer<char>(); bytes && lParam > 0)
+            sendPackedRequest(QByteArray(bytes, qsizetype(lParam)));
+        else if (!message.payloadBytes().isEmpty())
+            sendPackedRequest(message.payloadBytes());
         break;
     default:
         break;
     }
 }
 
-void TFormMainAP::sendConditionRequest(const char* text, int number)
+void TFormMainAP::sendConditionRequest(const std::optional<QByteArray>& text, int number)
 {
     constexpr quint8 kCodeCondition = 254;
     QByteArray body = QByteArray::number(number) + ';';
     if (text) {
-        const QByteArray t(text);
-        if (t.size() >= 250)
+        if (text->size() >= 250)
             return; // too long for the service
-        body += t + ';';
+        body += *text + ';';
     }
     m_connection->SendRequest(shortRequest(kRequestClassMain, kCodeCondition, body));
 }
@@ -704,19 +692,6 @@ void TFormMainAP::toggleDisplayOption(const char* itemName, const char* valueNam
         m_windows.PostToWindows(msg::kStockNamesLoaded, 0, 0);
     if (postSize)
         m_windows.PostToWindows(msg::kSize, 0, 0);
-}
-
-bool TFormMainAP::priceInNameList() const
-{
-    return m_menu->action(QStringLiteral("MenuStockListShowQuote"))->isChecked();
-}
-bool TFormMainAP::stockNameRight() const
-{
-    return m_menu->action(QStringLiteral("MenuStockNameRight"))->isChecked();
-}
-bool TFormMainAP::singleClick() const
-{
-    return m_menu->action(QStringLiteral("MenuSingleClick"))->isChecked();
 }
 
 void TFormMainAP::setNewsPageHost(std::unique_ptr<WebPageHost> host)
@@ -875,7 +850,7 @@ QWidget* TFormMainAP::openAnalysisWindow()
     int number = 0;
     while (used.contains(number))
         ++number;
-    QWidget* window = m_options.analysisWindowFactory(this, number);
+    QWidget* window = m_options.analysisWindowFactory(*this, number);
     if (!window)
         return nullptr;
     window->setProperty("windowNumber", number);

@@ -23,7 +23,6 @@ namespace vxap {
 namespace {
 constexpr int kFadeStepMs = 10;
 constexpr int kFadeStep = 15;
-constexpr int kMessageToWindow = 1524; // hand a stock to the first analysis window
 
 bool simplifiedOrLocale()
 {
@@ -273,9 +272,8 @@ void TOKBottomDlgShowMsg::FormClose(int result)
     m_memoInUse = false;
     setWindowModality(Qt::NonModal);
     if (result == kResultJump && m_jumpRecord.size() == kStockRecordSize) {
-        m_handedRecord = m_jumpRecord;
-        postAppMessage(
-            m_mainWindow, msg::kPostFirstWParam, kMessageToWindow, std::intptr_t(m_handedRecord.constData()));
+        // The first analysis window shows the stock.
+        postAppMessage(m_mainWindow, msg::kPostFirstWParam, m_jumpRecord, msg::kShowStockOrFunction);
     }
     postAppMessage(m_mainWindow, msg::kShowAlerts);
 }

@@ -117,18 +117,18 @@ private Q_SLOTS:
         closer.start(50);
         TFormMainAP window(options);
         window.showAsStored();
-        QSignalSpy ok(window.feedSession(), &FeedSession::loginSucceeded);
+        QSignalSpy ok(window.findChild<FeedSession*>(), &FeedSession::loginSucceeded);
         QVERIFY2(ok.wait(15000), qPrintable(window.connectionText() + "\n" + proxy->logText()));
         QVERIFY2(dialogs.isEmpty(), qPrintable(dialogs.join(' ')));
 
-        const LoginInputs& used = window.feedSession()->inputs();
+        const LoginInputs& used = window.findChild<FeedSession*>()->inputs();
         QCOMPARE(used.account, QStringLiteral("demo"));
         QVERIFY(used.proxy.inUse);
         QCOMPARE(int(used.proxy.kind), clientKind);
         QCOMPARE(used.proxy.port, proxy->port());
         QCOMPARE(used.proxy.user, QStringLiteral("trader"));
-        QVERIFY(window.feedConnection()->proxyLink().inUse);
-        QVERIFY(window.feedConnection()->proxyLink().established);
+        QVERIFY(window.findChild<FeedConnection*>()->proxyLink().inUse);
+        QVERIFY(window.findChild<FeedConnection*>()->proxyLink().established);
         // As OK does: the remembered inputs stay remembered, the password
         // used is the one kept.
         QCOMPARE(ReadSetting("Common", "UseProxyServer"), QStringLiteral("1"));

@@ -1,6 +1,7 @@
 // The main window shell: stored geometry, editions and captions, the weight
 // strip rules, the close sequence and the picture it draws.
 
+#include "feed/core/FeedConnection.h"
 #include "feed/ui/MainMenu.h"
 #include "feed/ui/PanelSplitter.h"
 #include "feed/ui/StatusPanels.h"
@@ -121,8 +122,8 @@ private Q_SLOTS:
             QVERIFY2(w->mainMenu()->action(name)->isVisible() == energyVisible, name);
         for (const char* name : { "MenuUserHelp", "MenuAbout", "MenuShowContract" })
             QVERIFY2(!w->mainMenu()->action(name)->isVisible(), name);
-        QVERIFY(w->weightPanel()->findChild<QLabel*>());
-        QCOMPARE(w->weightPanel()->findChild<QLabel*>()->text(), weightCaption);
+        QVERIFY(w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->findChild<QLabel*>());
+        QCOMPARE(w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->findChild<QLabel*>()->text(), weightCaption);
     }
 
     void unbuiltItemsAreDisabled()
@@ -155,11 +156,11 @@ private Q_SLOTS:
         store("Height", "480");
         auto w = makeWindow();
         QVERIFY(!w->mainMenu()->action("MenuCloseWeight")->isChecked());
-        QTRY_VERIFY(!w->weightPanel()->isVisible());
-        QVERIFY(!w->splitter1()->isVisible());
+        QTRY_VERIFY(!w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->isVisible());
+        QVERIFY(!w->findChild<PanelSplitter*>(QStringLiteral("Splitter1"))->isVisible());
         w->resize(800, 640);
-        QTRY_VERIFY(w->weightPanel()->isVisible());
-        QVERIFY(w->splitter1()->isVisible());
+        QTRY_VERIFY(w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->isVisible());
+        QVERIFY(w->findChild<PanelSplitter*>(QStringLiteral("Splitter1"))->isVisible());
     }
 
     void closeWeightItemHidesAndStores()
@@ -168,15 +169,15 @@ private Q_SLOTS:
         store("WeightIndexClose", "0");
         store("Height", "700");
         auto w = makeWindow();
-        QTRY_VERIFY(w->weightPanel()->isVisible());
+        QTRY_VERIFY(w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->isVisible());
         w->mainMenu()->action("MenuCloseWeight")->trigger();
-        QVERIFY(!w->weightPanel()->isVisible());
+        QVERIFY(!w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->isVisible());
         QCOMPARE(stored("WeightIndexClose"), QStringLiteral("1"));
         w->resize(820, 710); // a layout pass keeps it closed
         QCoreApplication::processEvents();
-        QVERIFY(!w->weightPanel()->isVisible());
+        QVERIFY(!w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->isVisible());
         w->mainMenu()->action("MenuCloseWeight")->trigger();
-        QVERIFY(w->weightPanel()->isVisible());
+        QVERIFY(w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->isVisible());
         QCOMPARE(stored("WeightIndexClose"), QStringLiteral("0"));
     }
 
@@ -185,13 +186,15 @@ private Q_SLOTS:
         store("WindowState", "wsNormal");
         store("Height", "700");
         auto w = makeWindow(); // starts closed: WeightIndexClose absent
-        QVERIFY(!w->weightPanel()->isVisible());
+        QVERIFY(!w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->isVisible());
         w->mainMenu()->action("MenuWeightPosition")->trigger();
         QVERIFY(!w->mainMenu()->action("MenuCloseWeight")->isChecked());
-        QTRY_VERIFY(w->weightPanel()->isVisible());
-        QVERIFY(w->weightPanel()->geometry().bottom() < w->documentArea()->geometry().top());
+        QTRY_VERIFY(w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->isVisible());
+        QVERIFY(w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->geometry().bottom()
+            < w->findChild<QMdiArea*>(QStringLiteral("MdiArea"))->geometry().top());
         w->mainMenu()->action("MenuWeightPosition")->trigger();
-        QTRY_VERIFY(w->weightPanel()->geometry().top() > w->documentArea()->geometry().bottom());
+        QTRY_VERIFY(w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->geometry().top()
+            > w->findChild<QMdiArea*>(QStringLiteral("MdiArea"))->geometry().bottom());
     }
 
     void restoreWindowsQuestion_data()
@@ -216,7 +219,9 @@ private Q_SLOTS:
         QCOMPARE(m_prompter.questions.size(), asked);
         if (asked)
             QCOMPARE(m_prompter.questions.first(), QString::fromUtf8("詢問|是否還原上次離開時，視窗開啟數量"));
-        QCOMPARE(w->windowsToRestore(), restore);
+        // Kept as the count to reopen: closing without a loaded table stores it.
+        w->close();
+        QCOMPARE(this->stored("ActiveWindows"), QString::number(restore));
     }
 
     void quitSavesTheWindowState()
@@ -259,12 +264,13 @@ private Q_SLOTS:
     void anyPressClearsThePendingBeep()
     {
         auto w = makeWindow();
-        w->setAlertBeepPending(true);
-        QTest::keyClick(w->documentArea(), Qt::Key_A);
-        QVERIFY(!w->alertBeepPending());
-        w->setAlertBeepPending(true);
-        QTest::mouseClick(w->statusBarMsg(), Qt::LeftButton);
-        QVERIFY(!w->alertBeepPending());
+        FeedConnection* connection = w->findChild<FeedConnection*>();
+        connection->setAlertBeepPending(true);
+        QTest::keyClick(w->findChild<QMdiArea*>(QStringLiteral("MdiArea")), Qt::Key_A);
+        QVERIFY(!connection->alertBeepPending());
+        connection->setAlertBeepPending(true);
+        QTest::mouseClick(w->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg")), Qt::LeftButton);
+        QVERIFY(!connection->alertBeepPending());
     }
 
     void rendersMenuAndStatusBars()
@@ -275,7 +281,7 @@ private Q_SLOTS:
         store("WeightIndexClose", "0");
         auto w = makeWindow();
         w->setConnectionText(QString::fromUtf8("連線中..."));
-        w->setFrameProgress(49, 100);
+        Q_EMIT w->findChild<FeedConnection*>()->progressChanged(49, 100);
         QCoreApplication::processEvents();
         const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
         // Kept beside the test binary for a look by eye.
@@ -299,12 +305,14 @@ private Q_SLOTS:
         QVERIFY2(dark > 50, qPrintable(QString::number(dark)));
 
         // Panel 0: black text on white.
-        const QRect textPanel = mapped(w->statusBarMsg(), w->statusBarMsg()->panelRect(0));
+        const QRect textPanel = mapped(w->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg")),
+            w->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg"))->panelRect(0));
         QVERIFY(countColor(textPanel, qRgb(255, 255, 255)) > textPanel.width() * textPanel.height() / 2);
         QVERIFY(countColor(textPanel, qRgb(0, 0, 0)) > 10);
 
         // Panel 1: a blue bar over (49 + 1) / 100 of the width, white after it.
-        const QRect progress = mapped(w->statusBarMsg(), w->statusBarMsg()->panelRect(1));
+        const QRect progress = mapped(w->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg")),
+            w->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg"))->panelRect(1));
         const int midY = progress.center().y();
         QCOMPARE(image.pixel(progress.left() + 2, midY), qRgb(0, 0, 255));
         QCOMPARE(image.pixel(progress.left() + progress.width() / 2 - 2, midY), qRgb(0, 0, 255));
@@ -312,12 +320,17 @@ private Q_SLOTS:
         QCOMPARE(image.pixel(progress.right() - 1, midY), qRgb(255, 255, 255));
 
         // The scroll status bar sits above the message bar, both at the bottom.
-        QVERIFY(w->statusBarScrollMsg()->isVisible());
-        QVERIFY(w->statusBarScrollMsg()->geometry().bottom() < w->statusBarMsg()->geometry().top());
-        QCOMPARE(mapped(w->statusBarMsg(), w->statusBarMsg()->rect()).bottom(), image.height() - 1);
+        QVERIFY(w->findChild<StatusPanels*>(QStringLiteral("StatusBarScrollMsg"))->isVisible());
+        QVERIFY(w->findChild<StatusPanels*>(QStringLiteral("StatusBarScrollMsg"))->geometry().bottom()
+            < w->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg"))->geometry().top());
+        QCOMPARE(mapped(w->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg")),
+                     w->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg"))->rect())
+                     .bottom(),
+            image.height() - 1);
 
         // The weight strip is drawn black between the documents and the bars.
-        const QRect weight = mapped(w->weightPanel(), w->weightPanel()->rect());
+        const QRect weight = mapped(w->findChild<QFrame*>(QStringLiteral("PanelWeight")),
+            w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->rect());
         QVERIFY(countColor(weight, qRgb(0, 0, 0)) > weight.width() * weight.height() / 2);
     }
 };
