@@ -117,5 +117,4 @@ void TFormClient::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
 }
 
-
 } // namespace vxap

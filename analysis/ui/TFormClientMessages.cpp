@@ -202,8 +202,8 @@ void TFormClient::handleMessage(const AppMessage& message)
         break;
     case msg::kCodeEntryList:
         if (const auto* entries = message.sentPointer<CodeEntry>(); entries && lParam > 0) {
-            const std::vector<STOCK_NAME> records = codeEntryRecords(
-                std::span<const CodeEntry>(entries, std::size_t(lParam)), m_host.stockTable());
+            const std::vector<STOCK_NAME> records
+                = codeEntryRecords(std::span<const CodeEntry>(entries, std::size_t(lParam)), m_host.stockTable());
             takeList(records, QString());
             QApplication::beep();
         }
