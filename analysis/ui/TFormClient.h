@@ -105,6 +105,8 @@ private:
         FuncTab tab;
         QWidget* page;
     };
+    // A text of the window in the language of the interface.
+    static QString interfaceText(const char* traditional);
     void buildTabs();
     void setCaptions();
     void handleMessage(const AppMessage& message);

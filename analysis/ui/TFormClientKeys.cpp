@@ -3,6 +3,7 @@
 
 #include "analysis/core/C_QUOTE.h"
 #include "analysis/ui/DayChartView.h"
+#include "analysis/ui/QuoteGridView.h"
 #include "analysis/ui/StockNameListView.h"
 #include "analysis/ui/TFormClient.h"
 #include "feed/core/AnalysisHost.h"
@@ -95,6 +96,17 @@ bool TFormClient::HandleKey(int key)
         return true;
     activateTab(target);
     return true;
+}
+
+void TFormClient::toggleChangeDisplay()
+{
+    const bool percent = !C_QUOTE::percentChangeDisplay();
+    C_QUOTE::setPercentChangeDisplay(percent);
+    m_nameList->setPercentChange(percent);
+    m_quote->HandleKey(Qt::Key_Space);
+    m_quoteGrid->viewport()->update();
+    if (m_nameList->pricesShown())
+        m_host.postToAnalysisWindows(msg::kBlinkTick, 1, 0);
 }
 
 void TFormClient::spaceKey()
