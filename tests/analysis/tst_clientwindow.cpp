@@ -25,6 +25,7 @@
 #include "sim/SimDayBars.h"
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
+#include "support/SettingsFolder.h"
 #include <QFontMetrics>
 #include <QSplitter>
 #include <QTabBar>
@@ -42,7 +43,6 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -55,12 +55,11 @@ using namespace vxap::sim;
 class tst_ClientWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::SettingsFolder> m_dir;
     std::unique_ptr<SimServer> m_server;
     std::unique_ptr<TFormMainAP> m_main;
     test::FakePrompter m_prompter;
     MemoryCredentialStore m_credentials;
-    QString m_cwd;
 
     void start(int windowsToRestore = 1)
     {
@@ -107,17 +106,10 @@ class tst_ClientWindow : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        installFontSubstitutions();
-        m_cwd = QDir::currentPath();
-    }
+    void initTestCase() { installFontSubstitutions(); }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        setSettingsLocation(settingsLocationInDir(m_dir->path()));
-        WriteSetting(QString(), "NewWorkDir", m_dir->filePath("work"));
-        WriteSetting(QString(), "Contract", "1");
+        m_dir = std::make_unique<test::SettingsFolder>();
         // Windows open on the quote tab and stay there; a window opened for
         // the first time (no "ActiveFuncKey") has a test of its own.
         for (int w = 0; w < 5; ++w)
@@ -135,7 +127,6 @@ private Q_SLOTS:
     {
         m_main.reset();
         m_server.reset();
-        QDir::setCurrent(m_cwd);
         m_dir.reset();
     }
 

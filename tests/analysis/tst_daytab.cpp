@@ -19,6 +19,7 @@
 #include "platform/Fonts.h"
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
+#include "support/SettingsFolder.h"
 
 #include <QAction>
 #include <QDir>
@@ -29,7 +30,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QtEndian>
@@ -147,7 +147,7 @@ std::set<qint32> magnifiedBars(DayChartView* view)
 class tst_DayTab : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::SettingsFolder> m_dir;
     std::unique_ptr<SimServer> m_server;
     std::unique_ptr<TFormMainAP> m_main;
     test::FakePrompter m_prompter;
@@ -211,10 +211,7 @@ private Q_SLOTS:
     void initTestCase() { installFontSubstitutions(); }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        setSettingsLocation(settingsLocationInDir(m_dir->path()));
-        WriteSetting(QString(), "NewWorkDir", m_dir->filePath("work"));
-        WriteSetting(QString(), "Contract", "1");
+        m_dir = std::make_unique<test::SettingsFolder>();
         WriteSetting(QString(), "ActiveWindows", "1");
         WriteSetting("W0", "ActiveFuncKey", "5");
         setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));

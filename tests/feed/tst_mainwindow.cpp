@@ -10,6 +10,7 @@
 #include "foundation/SettingsStore.h"
 #include "platform/Fonts.h"
 #include "support/FakePrompter.h"
+#include "support/SettingsFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -30,9 +30,8 @@ using namespace vxap;
 class tst_MainWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::SettingsFolder> m_dir;
     test::FakePrompter m_prompter;
-    QString m_savedCwd;
 
     std::unique_ptr<TFormMainAP> makeWindow()
     {
@@ -48,30 +47,20 @@ class tst_MainWindow : public QObject {
     QString stored(const char* name) { return ReadSetting(QString(), name).value_or(QStringLiteral("<absent>")); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        installFontSubstitutions();
-        m_savedCwd = QDir::currentPath();
-    }
+    void initTestCase() { installFontSubstitutions(); }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        setSettingsLocation(settingsLocationInDir(m_dir->path()));
-        store("NewWorkDir", qPrintable(m_dir->filePath("work")));
+        m_dir = std::make_unique<test::SettingsFolder>(test::SettingsFolder::Agreement::NotAsked);
         setEditions(parseEditionSwitches({ "vxap" }, "zh_TW"));
         m_prompter = test::FakePrompter();
     }
-    void cleanup()
-    {
-        QDir::setCurrent(m_savedCwd);
-        m_dir.reset();
-    }
+    void cleanup() { m_dir.reset(); }
 
     void startupWritesVersionAndEntersWorkFolder()
     {
         auto w = makeWindow();
         QCOMPARE(stored("Version"), QStringLiteral("2.2196"));
-        QCOMPARE(QDir::currentPath(), QDir(m_dir->filePath("work")).canonicalPath());
+        QCOMPARE(QDir::currentPath(), QDir(m_dir->workFolder()).canonicalPath());
         QCOMPARE(w->minimumSize(), QSize(600, 390));
         QVERIFY(w->isMaximized()); // no stored state means maximised
     }
@@ -285,7 +274,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
         // Kept beside the test binary for a look by eye.
-        image.save(QDir(m_savedCwd).absoluteFilePath(QStringLiteral("mainwindow.png")));
+        image.save(QDir(m_dir->startDir()).absoluteFilePath(QStringLiteral("mainwindow.png")));
 
         const auto mapped
             = [&](QWidget* child, const QRect& r) { return QRect(child->mapTo(w.get(), r.topLeft()), r.size()); };

@@ -20,6 +20,7 @@
 #include "platform/web/WebView.h"
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
+#include "support/SettingsFolder.h"
 
 #include <QAction>
 #include <QLabel>
@@ -30,7 +31,6 @@
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -85,12 +85,11 @@ struct RecordingPage : WebPageHost {
 class tst_MainWindowFeed : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::SettingsFolder> m_dir;
     std::unique_ptr<sim::SimServer> m_server;
     std::unique_ptr<TFormMainAP> m_window;
     test::FakePrompter m_prompter;
     MemoryCredentialStore m_credentials;
-    QString m_cwd;
 
     // Windows the main window opens: they record the messages they get.
     QList<QPointer<MessageRecorder>> m_opened;
@@ -127,13 +126,9 @@ class tst_MainWindowFeed : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_cwd = QDir::currentPath(); }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        setSettingsLocation(settingsLocationInDir(m_dir->path()));
-        WriteSetting(QString(), "NewWorkDir", m_dir->filePath("work"));
-        WriteSetting(QString(), "Contract", "1");
+        m_dir = std::make_unique<test::SettingsFolder>();
         setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
         m_server = std::make_unique<sim::SimServer>();
         m_server->setEdition(sim::SimEdition::Traditional);
@@ -144,7 +139,6 @@ private Q_SLOTS:
         m_opened.clear();
         m_window.reset();
         m_server.reset();
-        QDir::setCurrent(m_cwd);
         m_dir.reset();
     }
 

@@ -20,6 +20,7 @@
 #include "platform/Fonts.h"
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
+#include "support/SettingsFolder.h"
 
 #include <QAction>
 #include <QDir>
@@ -27,7 +28,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -38,12 +38,11 @@ using namespace vxap::sim;
 class tst_OfflineReplay : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::SettingsFolder> m_dir;
     test::FakePrompter m_prompter;
     MemoryCredentialStore m_credentials;
-    QString m_savedCwd;
 
-    QString workDir() const { return m_dir->filePath("work"); }
+    QString workDir() const { return m_dir->workFolder(); }
 
     std::unique_ptr<TFormMainAP> start(const AutoLogin& login, std::optional<ServerTarget> target)
     {
@@ -87,24 +86,13 @@ class tst_OfflineReplay : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        installFontSubstitutions();
-        m_savedCwd = QDir::currentPath();
-    }
+    void initTestCase() { installFontSubstitutions(); }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        setSettingsLocation(settingsLocationInDir(m_dir->path()));
-        WriteSetting(QString(), "NewWorkDir", workDir());
-        WriteSetting(QString(), "Contract", "1");
+        m_dir = std::make_unique<test::SettingsFolder>();
         m_prompter = test::FakePrompter();
     }
-    void cleanup()
-    {
-        QDir::setCurrent(m_savedCwd);
-        m_dir.reset();
-    }
+    void cleanup() { m_dir.reset(); }
 
     void savedOnlineReplaysOffline_data()
     {
