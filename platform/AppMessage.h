@@ -100,6 +100,7 @@ public:
     // wParam as the sender's data: only while a send runs.
     template <class T> const T* sentPointer() const
     {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): a sent message's wParam is an address by design
         return m_posted ? nullptr : reinterpret_cast<const T*>(m_wParam);
     }
 

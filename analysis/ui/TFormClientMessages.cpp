@@ -75,21 +75,21 @@ void TFormClient::routeDayPayload(Route route, const QByteArray& payload)
     // values that follow it arrive): the window does not draw it again.
     C_K_CHART& chart = m_dayChart->chart();
     const QByteArray code = m_current.codeText();
-    const char* data = payload.constData();
+    const char* bytes = payload.constData();
     const int length = int(payload.size());
     switch (route) {
     case Route::DayKLoad:
         m_dayChart->sizeControl()->setPosition(KChartSizeControl::kRest);
-        chart.LoadDayFull(data, length, code);
+        chart.LoadDayFull(bytes, length, code);
         break;
     case Route::DayKExtra:
-        chart.UpdateDayLive(data, length, code);
+        chart.UpdateDayLive(bytes, length, code);
         break;
     case Route::DayKDecision: {
         if (length < 1)
             return;
-        const int lead = quint8(data[0]);
-        const char* rest = data + 1;
+        const int lead = quint8(bytes[0]);
+        const char* rest = bytes + 1;
         const int restLength = length - 1;
         if (lead == 10)
             m_dayChart->sizeControl()->setPosition(KChartSizeControl::kRest);

@@ -261,17 +261,23 @@ void TFormMainAP::perTickWork()
     if (m_startupPanel->isVisible()) {
         const quint32 t = now % 1000;
         const Qt::Alignment current = m_startupPanel->alignment() & Qt::AlignHorizontal_Mask;
-        Qt::Alignment next = current;
-        if (t < 250 && current == Qt::AlignHCenter)
-            next = Qt::AlignLeft;
-        else if (t >= 250 && t < 500 && current == Qt::AlignLeft)
-            next = Qt::AlignHCenter;
-        else if (t >= 500 && t < 750 && current == Qt::AlignHCenter)
-            next = Qt::AlignRight;
-        else if (t >= 750 && current == Qt::AlignRight)
-            next = Qt::AlignHCenter;
-        if (next != current)
-            m_startupPanel->setAlignment(next | Qt::AlignVCenter);
+        // Each quarter second moves it on only from the place the last one left it.
+        struct Swing {
+            quint32 from, to;
+            Qt::AlignmentFlag was, next;
+        };
+        constexpr Swing kSwings[] = {
+            { 0, 250, Qt::AlignHCenter, Qt::AlignLeft },
+            { 250, 500, Qt::AlignLeft, Qt::AlignHCenter },
+            { 500, 750, Qt::AlignHCenter, Qt::AlignRight },
+            { 750, 1000, Qt::AlignRight, Qt::AlignHCenter },
+        };
+        for (const Swing& swing : kSwings) {
+            if (t >= swing.from && t < swing.to && current == swing.was) {
+                m_startupPanel->setAlignment(swing.next | Qt::AlignVCenter);
+                break;
+            }
+        }
     }
     constexpr quint32 kFrontPeriodMs = 500;
     if (quint32(now - m_lastFrontTick) >= kFrontPeriodMs) {

@@ -18,6 +18,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace vxap {
 
 namespace {
@@ -244,7 +246,7 @@ void TOKBottomDlgShowMsg::arrange()
 
 void TOKBottomDlgShowMsg::fadeStep()
 {
-    const int alpha = std::min(255, int(windowOpacity() * 255 + 0.5) + kFadeStep);
+    const int alpha = std::min(255, int(std::lround(windowOpacity() * 255)) + kFadeStep);
     setWindowOpacity(alpha / 255.0);
     if (alpha >= 255)
         m_fade.stop();

@@ -40,7 +40,7 @@ public:
         const auto* m = static_cast<AppMessage*>(e);
         Received r { objectName(), m->number(), -1, {}, nullptr };
         if (m->number() >= msg::kMarketData && m->number() <= msg::kMarketData1031) {
-            const auto* view = reinterpret_cast<const BroadcastPayload*>(m->wParam());
+            const auto* view = m->sentPointer<BroadcastPayload>();
             r.payload = QByteArray(view->data, view->length);
             r.pointer = view->data;
             if (m->number() == msg::kMarketData) {

@@ -50,7 +50,7 @@ class tst_OfflineReplay : public QObject {
         options.prompter = &m_prompter;
         options.credentials = &m_credentials;
         options.autoLogin = login;
-        options.fixedTarget = target;
+        options.fixedTarget = std::move(target);
         auto window = std::make_unique<TFormMainAP>(options);
         window->showAsStored();
         return window;
