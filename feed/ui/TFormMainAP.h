@@ -71,8 +71,9 @@ public:
 
     QString applicationTitle() const;
     MainMenu* mainMenu() const { return m_menu; }
-    // Whether received data is being saved now (off offline and after a
-    // failed save, whatever the menu says).
+    // The dispatch of received frames; its save switch says whether data is
+    // being saved now (off offline and after a failed save, whatever the
+    // menu says).
     const MessageDispatcher* dispatcher() const { return m_dispatcher.get(); }
 
     // Offline: every handler reads its saved file instead of a payload.
