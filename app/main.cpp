@@ -204,7 +204,7 @@ int main(int argc, char* argv[])
         options.fixedTarget.reset();
     }
     options.analysisWindowFactory
-        = [](TFormMainAP* main, int number) -> QWidget* { return new TFormClient(main, number); };
+        = [](AnalysisHost& host, int number) -> QWidget* { return new TFormClient(host, number); };
     TFormMainAP mainWindow(options);
     window = &mainWindow;
 

@@ -10,10 +10,15 @@ QEvent::Type AppMessage::eventType()
     return type;
 }
 
-void postAppMessage(QObject* target, int number, std::intptr_t wParam, std::intptr_t lParam)
+void postAppMessage(QObject* target, int number, int wParam, int lParam)
+{
+    postAppMessage(target, number, QVariant(), wParam, lParam);
+}
+
+void postAppMessage(QObject* target, int number, const QVariant& payload, int wParam, int lParam)
 {
     if (target)
-        QCoreApplication::postEvent(target, new AppMessage(number, wParam, lParam));
+        QCoreApplication::postEvent(target, new AppMessage(number, wParam, lParam, payload, true));
 }
 
 bool sendAppMessage(QObject* target, int number, std::intptr_t wParam, std::intptr_t lParam)

@@ -1,4 +1,5 @@
 #include "sim/SimAnnouncements.h"
+#include "foundation/FrameTypes.h"
 
 #include "foundation/ServiceConstants.h"
 
@@ -39,11 +40,12 @@ QList<SimMessage> SimAnnouncements::alerts(const QList<QByteArray>& codes) const
     QByteArray plain = text(u"注意：系統將於今晚維護", u"注意：系统将于今晚维护");
     if (!codes.isEmpty())
         plain += ';' + spokenAlert(codes.first(), true);
-    out.append({ kTypeAlerts, plain });
-    out.append({ kTypeDecisionAlert, QByteArray(kBrandTag) + "Decision" + text(u"決策訊號更新", u"决策讯号更新") });
-    out.append({ kTypePlainAlert, text(u"今日盤後資料已更新", u"今日盘后资料已更新") });
+    out.append({ frametype::kAlerts, plain });
+    out.append(
+        { frametype::kDecisionAlert, QByteArray(kBrandTag) + "Decision" + text(u"決策訊號更新", u"决策讯号更新") });
+    out.append({ frametype::kPlainAlert, text(u"今日盤後資料已更新", u"今日盘后资料已更新") });
     if (codes.size() > 1)
-        out.append({ kTypeAlerts, spokenAlert(codes.at(1), false) });
+        out.append({ frametype::kAlerts, spokenAlert(codes.at(1), false) });
     return out;
 }
 

@@ -19,11 +19,6 @@ struct SimMessage {
 
 class SimAnnouncements {
 public:
-    static constexpr quint8 kTypeAlerts = 29;
-    static constexpr quint8 kTypeScrolling = 104;
-    static constexpr quint8 kTypeDecisionAlert = 240;
-    static constexpr quint8 kTypePlainAlert = 241;
-
     explicit SimAnnouncements(SimEdition edition)
         : m_edition(edition)
     {

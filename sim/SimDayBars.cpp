@@ -1,4 +1,5 @@
 #include "sim/SimDayBars.h"
+#include "foundation/FrameTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -185,14 +186,14 @@ SimDayMessages SimDayBars::load(SimDayForm form, SimDayView& view, const QList<S
     const QList<SimDayBar> bars = view.held(history);
     switch (form) {
     case SimDayForm::Full:
-        return { { kTypeFull, fullPayload(view.code, view.decimals, bars) },
-            { kTypeEnergy, energyPayload(view.code, view.decimals, bars) },
-            { kTypeProfit, profitPayload(view.code, bars) } };
+        return { { frametype::kDayBars, fullPayload(view.code, view.decimals, bars) },
+            { frametype::kDayEnergy, energyPayload(view.code, view.decimals, bars) },
+            { frametype::kDayProfit, profitPayload(view.code, bars) } };
     case SimDayForm::Coded:
-        return { { kTypeLettered, codedPayload(kLeadCoded, view.kind, view.subCode, view.decimals, bars) },
-            { kTypeLettered, codedProfitPayload(view.kind, view.subCode, bars) } };
+        return { { frametype::kDayLettered, codedPayload(kLeadCoded, view.kind, view.subCode, view.decimals, bars) },
+            { frametype::kDayLettered, codedProfitPayload(view.kind, view.subCode, bars) } };
     case SimDayForm::Compact:
-        return { { kTypeLettered,
+        return { { frametype::kDayLettered,
             compactPayload(kLeadCompact, view.kind, view.subCode, view.decimals, int(bars.size()), 0, bars) } };
     }
     return {};
@@ -207,8 +208,9 @@ SimDayMessages SimDayBars::olderPage(SimDayForm form, SimDayView& view, const QL
     const QList<SimDayBar> page = history.mid(older - n, n);
     view.sent += n;
     if (form == SimDayForm::Coded)
-        return { { kTypeLettered, codedPayload(kLeadCodedPage, view.kind, view.subCode, view.decimals, page) } };
-    return { { kTypeLettered, textPagePayload(view.kind, view.subCode, view.decimals, page) } };
+        return { { frametype::kDayLettered,
+            codedPayload(kLeadCodedPage, view.kind, view.subCode, view.decimals, page) } };
+    return { { frametype::kDayLettered, textPagePayload(view.kind, view.subCode, view.decimals, page) } };
 }
 
 SimDayMessages SimDayBars::liveUpdate(SimDayForm form, const SimDayView& view, const QList<SimDayBar>& history)
@@ -221,11 +223,12 @@ SimDayMessages SimDayBars::liveUpdate(SimDayForm form, const SimDayView& view, c
     const QList<SimDayBar> tail { today, forecast };
     switch (form) {
     case SimDayForm::Full:
-        return { { kTypeLive, livePayload(view.code, today, forecast) } };
+        return { { frametype::kDayLive, livePayload(view.code, today, forecast) } };
     case SimDayForm::Coded:
-        return { { kTypeLettered, codedPayload(kLeadCodedUpdate, view.kind, view.subCode, view.decimals, tail) } };
+        return { { frametype::kDayLettered,
+            codedPayload(kLeadCodedUpdate, view.kind, view.subCode, view.decimals, tail) } };
     case SimDayForm::Compact:
-        return { { kTypeLettered,
+        return { { frametype::kDayLettered,
             compactPayload(kLeadCompactUpdate, view.kind, view.subCode, view.decimals, count, count - 2, tail) } };
     }
     return {};

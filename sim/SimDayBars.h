@@ -51,11 +51,6 @@ using SimDayMessages = QList<QPair<quint8, QByteArray>>; // type, payload
 
 class SimDayBars {
 public:
-    static constexpr quint8 kTypeFull = 2; // broadcast by the client as payload code 0
-    static constexpr quint8 kTypeLive = 105; // payload code 6
-    static constexpr quint8 kTypeLettered = 109; // payload code 10, by lead byte
-    static constexpr quint8 kTypeProfit = 9; // window message 1028
-    static constexpr quint8 kTypeEnergy = 14; // window message 1029
     static constexpr char kLeadTextPage = 1;
     static constexpr char kLeadCoded = 10;
     static constexpr char kLeadCodedPage = 11;

@@ -20,7 +20,6 @@ class SimNamePrices {
 public:
     static constexpr quint8 kRequestClass = 6;
     static constexpr quint8 kRequestCode = 2;
-    static constexpr quint8 kReplyType = 110; // broadcast by the client as payload code 12
     static constexpr char kReplyKind = 2; // first byte: the name list's prices
     // Keeps a reply well inside one frame however many codes are asked for.
     static constexpr int kMaxRecords = 1000;

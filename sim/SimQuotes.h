@@ -25,8 +25,6 @@ namespace vxap::sim {
 
 class SimQuotes {
 public:
-    static constexpr quint8 kTypePage = 21;
-    static constexpr quint8 kTypeUpdate = 110;
     static constexpr char kUpdateSubKind = 1;
 
     // Page records for the codes the market knows, in the order asked;

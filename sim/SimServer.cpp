@@ -1,4 +1,5 @@
 #include "sim/SimServer.h"
+#include "foundation/FrameTypes.h"
 
 #include "foundation/ServiceConstants.h"
 #include "sim/SimAnnouncements.h"
@@ -332,15 +333,15 @@ void SimServer::handleLogin(SimConnection& connection, const QByteArray& body)
     qCDebug(lcSim) << "connection" << id << "login" << name << (accepted ? "accepted" : "refused");
     connection.setLoggedIn(accepted, name);
     if (!accepted) {
-        connection.enqueue(wireMessage(kTypeLoginReply, loginRefusalPayload()));
+        connection.enqueue(wireMessage(frametype::kLoginReply, loginRefusalPayload()));
         Q_EMIT loginChecked(id, name, false);
         return;
     }
-    connection.enqueue(wireMessage(kTypeLoginReply, loginReplyPayload()));
+    connection.enqueue(wireMessage(frametype::kLoginReply, loginReplyPayload()));
     if (!m_addressList.isEmpty())
-        connection.enqueue(wireMessage(kTypeAddressList, m_addressList.join(';')));
+        connection.enqueue(wireMessage(frametype::kServerList, m_addressList.join(';')));
     for (const QByteArray& payload : std::as_const(m_accountConfiguration))
-        connection.enqueue(wireMessage(kTypeAccountConfiguration, payload));
+        connection.enqueue(wireMessage(frametype::kAccountConfig, payload));
     sendStockTable(connection);
     sendAnnouncements(connection);
     Q_EMIT loginChecked(id, name, true);
@@ -354,7 +355,7 @@ void SimServer::sendStockTable(SimConnection& connection)
     const bool ownGroups = std::any_of(m_accountConfiguration.cbegin(), m_accountConfiguration.cend(),
         [](const QByteArray& payload) { return payload.startsWith("4;"); });
     if (!ownGroups)
-        connection.enqueue(wireMessage(kTypeAccountConfiguration, table.groupConfiguration()));
+        connection.enqueue(wireMessage(frametype::kAccountConfig, table.groupConfiguration()));
     const quint8 type = SimStockTable::messageType(m_stockTable.format);
     const QList<QByteArray> payloads = m_stockTable.format == SimStockFormat::Single
         ? QList<QByteArray> { table.singlePayload() }
@@ -370,7 +371,7 @@ void SimServer::sendStockTable(SimConnection& connection)
         send(type, payload);
     if (m_stockTable.states) {
         for (const QByteArray& payload : table.statesPayloads())
-            send(SimStockTable::kTypeStates, payload);
+            send(frametype::kStockStates, payload);
     }
 }
 
@@ -396,9 +397,9 @@ void SimServer::sendAnnouncements(SimConnection& connection)
         return;
     const SimAnnouncements say(m_edition);
     if (!m_noticeAddress.isEmpty())
-        connection.enqueue(wireMessage(kTypeAccountConfiguration, say.noticeConfiguration(m_noticeAddress)));
-    connection.enqueue(wireMessage(SimAnnouncements::kTypeScrolling, say.scrollingPayload(0)));
-    connection.enqueue(wireMessage(SimAnnouncements::kTypeScrolling, say.scrollingPayload(1)));
+        connection.enqueue(wireMessage(frametype::kAccountConfig, say.noticeConfiguration(m_noticeAddress)));
+    connection.enqueue(wireMessage(frametype::kScrollingMessages, say.scrollingPayload(0)));
+    connection.enqueue(wireMessage(frametype::kScrollingMessages, say.scrollingPayload(1)));
     QList<QByteArray> codes;
     // Real codes of the table, so the alerts can open their stock.
     if (m_stockTable.format != SimStockFormat::None)
@@ -410,7 +411,7 @@ void SimServer::sendAnnouncements(SimConnection& connection)
 void SimServer::sendHeartbeats()
 {
     // Any single byte will do; the client only looks at the type.
-    const QByteArray wire = wireMessage(kTypeHeartbeat, "1");
+    const QByteArray wire = wireMessage(frametype::kHeartbeat, "1");
     for (int id : connectionIds()) {
         SimConnection* connection = openConnection(id);
         if (!connection || !connection->loggedIn())
@@ -496,7 +497,7 @@ bool SimServer::sendFrameSplitByHeader(int id, quint8 type, QByteArrayView paylo
 
 bool SimServer::redirect(int id, const QByteArray& hostPort)
 {
-    return sendMessage(id, kTypeRedirect, hostPort);
+    return sendMessage(id, frametype::kRedirect, hostPort);
 }
 
 void SimServer::dropConnection(int id)
@@ -558,7 +559,7 @@ void SimServer::handleQuoteRequest(SimConnection& connection, const QByteArray& 
     m_quoteCodes[connection.id()][window] = fields;
     const QByteArray page = SimQuotes::pagePayload(market(), fields);
     if (!page.isEmpty())
-        connection.enqueue(wireMessage(SimQuotes::kTypePage, page));
+        connection.enqueue(wireMessage(frametype::kQuotePage, page));
 }
 
 void SimServer::handleNamePriceRequest(SimConnection& connection, const QByteArray& body)
@@ -569,7 +570,7 @@ void SimServer::handleNamePriceRequest(SimConnection& connection, const QByteArr
     m_namePriceStocks[connection.id()][request.window] = request.stocks;
     const QByteArray reply = SimNamePrices::payload(market(), request.stocks);
     if (!reply.isEmpty())
-        connection.enqueue(wireMessage(SimNamePrices::kReplyType, reply));
+        connection.enqueue(wireMessage(frametype::kQuoteUpdate, reply));
 }
 
 void SimServer::handleDayRequest(SimConnection& connection, const QByteArray& body)
@@ -636,7 +637,7 @@ void SimServer::liveStep()
         const QList<QByteArray> codes = quoteCodes(id);
         const QByteArray update = codes.isEmpty() ? QByteArray() : SimQuotes::updatePayload(live, codes);
         if (!update.isEmpty()) {
-            connection->enqueue(wireMessage(SimQuotes::kTypeUpdate, update));
+            connection->enqueue(wireMessage(frametype::kQuoteUpdate, update));
             Q_EMIT quoteUpdateSent(id);
         }
         if (const auto lists = m_namePriceStocks.find(id); lists != m_namePriceStocks.end()) {
@@ -644,7 +645,7 @@ void SimServer::liveStep()
                 const QByteArray prices = SimNamePrices::payload(live, stocks, true);
                 if (prices.isEmpty())
                     continue;
-                connection->enqueue(wireMessage(SimNamePrices::kReplyType, prices));
+                connection->enqueue(wireMessage(frametype::kQuoteUpdate, prices));
                 Q_EMIT namePriceUpdateSent(id);
             }
         }

@@ -67,11 +67,6 @@ class SimServer : public QObject {
 public:
     static constexpr int kDefaultHeartbeatMs = 5000;
     static constexpr int kDefaultStallMs = 16000;
-    static constexpr quint8 kTypeLoginReply = 0;
-    static constexpr quint8 kTypeHeartbeat = 5;
-    static constexpr quint8 kTypeAddressList = 239;
-    static constexpr quint8 kTypeAccountConfiguration = 253;
-    static constexpr quint8 kTypeRedirect = 255;
     static constexpr quint8 kCodeLogin = 24;
 
     explicit SimServer(QObject* parent = nullptr);

@@ -1,4 +1,5 @@
 #include "sim/SimStockTable.h"
+#include "foundation/FrameTypes.h"
 
 #include <QString>
 
@@ -268,11 +269,11 @@ quint8 SimStockTable::messageType(SimStockFormat format)
 {
     switch (format) {
     case SimStockFormat::Single:
-        return kTypeSingle;
+        return frametype::kStockNames;
     case SimStockFormat::Paged237:
-        return kTypeFields;
+        return frametype::kStockPagesFields;
     case SimStockFormat::Paged238:
-        return kTypeText;
+        return frametype::kStockPagesText;
     case SimStockFormat::None:
         break;
     }

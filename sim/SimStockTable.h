@@ -45,10 +45,6 @@ class SimStockTable {
 public:
     static constexpr int kDefaultCount = 200;
     static constexpr int kMaxCount = 100000;
-    static constexpr quint8 kTypeSingle = 3;
-    static constexpr quint8 kTypeFields = 237;
-    static constexpr quint8 kTypeText = 238;
-    static constexpr quint8 kTypeStates = 254;
 
     // count records (1..kMaxCount), the same for the same arguments.
     explicit SimStockTable(SimEdition edition, int count = kDefaultCount, quint32 seed = 1);

@@ -35,7 +35,7 @@ int C_CIRCLE_SHOW::runStep()
     const qint64 end = now();
     if (end - m_lastBlink >= kBlinkPeriodMs && m_window) {
         m_lastBlink = end;
-        postAppMessage(m_window, kBlinkMessage);
+        postAppMessage(m_window, msg::kBlinkTick);
     }
     return int(std::clamp<qint64>(end - start, kMinSleepMs, kMaxSleepMs));
 }

@@ -19,7 +19,6 @@ public:
     static constexpr int kMinSleepMs = 10;
     static constexpr int kMaxSleepMs = 1000;
     static constexpr int kBlinkPeriodMs = 500;
-    static constexpr int kBlinkMessage = 1527;
 
     using Clock = std::function<qint64()>; // milliseconds
 

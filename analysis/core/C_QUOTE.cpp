@@ -346,7 +346,7 @@ C_QUOTE::CellState C_QUOTE::dataCell(QuoteRow* r, int column, int gridRow, int* 
     const int item = m_columnItems.value(column, -1);
     *flash = 0;
     if (r)
-        s.text = formatQuoteCell(*r, item, m_titles.value(column).size(), s_percentChange, m_simplified);
+        s.text = formatQuoteCell(*r, item, int(m_titles.value(column).size()), s_percentChange, m_simplified);
     if (column == 0) {
         const bool light = gridRow % 2 == 1;
         s.background = (light ? lighter(m_fixedColour) : m_fixedColour).rgb();
@@ -478,7 +478,7 @@ void C_QUOTE::rebuildVisibleCodes()
     QByteArray codes;
     const int shown = qMin(m_visibleRows, listCount() - m_first);
     for (int i = 0; i < shown; ++i) {
-        const QByteArray code = m_rows[std::size_t(m_first + i)].stock.codeText();
+        const QByteArray code = m_rows[std::size_t(m_first) + std::size_t(i)].stock.codeText();
         if (codes.size() + code.size() + 1 >= kVisibleCodesCapacity)
             break;
         codes += code + ';';

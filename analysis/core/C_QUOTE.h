@@ -148,7 +148,7 @@ public:
     // Geometry, for the widget.
     int listCount() const { return int(m_rows.size()); }
     int rowCount() const { return qMax(1, listCount()) + 1; }
-    int columnCount() const { return m_columnItems.size(); }
+    int columnCount() const { return int(m_columnItems.size()); }
     int topRow() const { return m_first + 1; }
     int leftCol() const { return m_leftCol; }
     // Rows that fit the client height (at most kMaxVisibleRows) ...

@@ -32,7 +32,8 @@ ListSourceResult resultOf(std::vector<STOCK_NAME> records, ListSource source, bo
 
 bool startsWithIgnoringCase(const QByteArray& text, const QByteArray& prefix)
 {
-    return text.size() >= prefix.size() && qstrnicmp(text.constData(), prefix.constData(), prefix.size()) == 0;
+    return text.size() >= prefix.size()
+        && qstrnicmp(text.constData(), prefix.constData(), std::size_t(prefix.size())) == 0;
 }
 } // namespace
 

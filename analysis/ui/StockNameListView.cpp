@@ -95,9 +95,9 @@ void StringGridStockName::refreshFromTable(const StockNameTable& table)
     updateVisibleRows(false);
 }
 
-void StringGridStockName::applyPriceUpdate(const char* data, int length)
+void StringGridStockName::applyPriceUpdate(const char* bytes, int length)
 {
-    updateRows(m_rows.applyPriceUpdate(data, length));
+    updateRows(m_rows.applyPriceUpdate(bytes, length));
 }
 
 bool StringGridStockName::setCurrentRow(int row)

@@ -38,7 +38,7 @@ public:
     // Message 1526.
     void refreshFromTable(const StockNameTable& table);
     // Payload code 12 after its first byte (2): the tagged price records.
-    void applyPriceUpdate(const char* data, int length);
+    void applyPriceUpdate(const char* bytes, int length);
 
     const NameListRows& rows() const { return m_rows; }
     int currentRow() const { return m_rows.currentRow(); }

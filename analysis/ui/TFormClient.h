@@ -27,21 +27,21 @@ class QSplitter;
 
 namespace vxap {
 
+class AnalysisHost;
+class AppMessage;
 class C_CIRCLE_SHOW;
 struct CategorySelector;
 class C_QUOTE;
 class DayChartView;
 class QuoteGridView;
 class StringGridStockName;
-class TFormMainAP;
 
 class TFormClient : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kMessageHandOver = 1524;
     static constexpr int kHistoryKindNone = -1;
 
-    TFormClient(TFormMainAP* mainWindow, int windowNumber, QWidget* parent = nullptr);
+    TFormClient(AnalysisHost& host, int windowNumber, QWidget* parent = nullptr);
     ~TFormClient() override;
 
     int WindowNumber() const { return m_windowNumber; }
@@ -105,9 +105,11 @@ private:
         FuncTab tab;
         QWidget* page;
     };
+    // A text of the window in the language of the interface.
+    static QString interfaceText(const char* traditional);
     void buildTabs();
     void setCaptions();
-    void handleMessage(int number, std::intptr_t wParam, std::intptr_t lParam);
+    void handleMessage(const AppMessage& message);
     void routePayload(const char* payload, int length, int code);
     void routeDayPayload(Route route, const QByteArray& payload);
     void firstShow();
@@ -146,7 +148,7 @@ private:
     void selectCategoryTag(quint32 tag);
     void takeQuoteSelection();
 
-    TFormMainAP* m_main;
+    AnalysisHost& m_host;
     int m_windowNumber;
     bool m_mdiChild = true;
     QTabWidget* m_tabs = nullptr;

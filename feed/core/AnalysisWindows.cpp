@@ -56,12 +56,12 @@ void AnalysisWindows::BroadcastSend(int message, std::intptr_t wParam, std::intp
 }
 
 void AnalysisWindows::PostToWindows(
-    int message, std::intptr_t wParam, std::intptr_t lParam, bool activeOnly, bool firstOnly) const
+    int message, int wParam, int lParam, bool activeOnly, bool firstOnly, const QVariant& payload) const
 {
     const QList<QObject*> kids = children();
     for (QObject* o : kids) {
         if (!activeOnly || (m_isActive && m_isActive(o)))
-            postAppMessage(o, message, wParam, lParam);
+            postAppMessage(o, message, payload, wParam, lParam);
         if (firstOnly)
             return;
     }
@@ -69,7 +69,7 @@ void AnalysisWindows::PostToWindows(
         if (!w)
             continue;
         if (!activeOnly || (m_isActive && m_isActive(w)))
-            postAppMessage(w, message, wParam, lParam);
+            postAppMessage(w, message, payload, wParam, lParam);
         if (firstOnly)
             return;
     }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 
 #include <array>
 #include <cstdint>
@@ -35,9 +36,9 @@ public:
     void BroadcastSend(int message, std::intptr_t wParam, std::intptr_t lParam) const;
     // Queued delivery to the same windows; activeOnly skips inactive ones,
     // firstOnly stops after the first child (or, without children, after the
-    // first occupied extra slot).
-    void PostToWindows(
-        int message, std::intptr_t wParam, std::intptr_t lParam, bool activeOnly = false, bool firstOnly = false) const;
+    // first occupied extra slot). Values only: data goes in the payload.
+    void PostToWindows(int message, int wParam, int lParam, bool activeOnly = false, bool firstOnly = false,
+        const QVariant& payload = {}) const;
 
 private:
     QList<QObject*> targets() const;

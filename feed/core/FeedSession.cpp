@@ -9,6 +9,7 @@
 #include "feed/core/RequestCodec.h"
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
+#include "foundation/FrameTypes.h"
 #include "foundation/PayloadCodec.h"
 #include "foundation/ServiceConstants.h"
 #include "foundation/SettingsStore.h"
@@ -34,19 +35,9 @@ QString localeText(const char* traditional, const char* simplified)
     return QString::fromUtf8(editions().nonTraditionalLocale() ? simplified : traditional);
 }
 
-constexpr quint8 kTypeLoginReply = 0;
-constexpr quint8 kTypeHeartbeat = 5;
-constexpr quint8 kTypeAlerts = 29;
-constexpr quint8 kTypeServerList = 239;
-constexpr quint8 kTypeDecisionAlert = 240;
-constexpr quint8 kTypePlainAlert = 241;
-constexpr quint8 kTypeAccountConfig = 253;
-constexpr quint8 kTypeRedirect = 255;
-
 constexpr quint8 kCodeLogin = 24;
 constexpr quint8 kCodeAllStock = 27;
 constexpr quint8 kCodeKeepAlive = 29;
-constexpr int kConnectionLost = 1059;
 
 // The reason of a failed attempt, in the edition's words and for the log.
 QString failureText(ConnectFailure failure)
@@ -180,12 +171,13 @@ void FeedSession::registerRoutes()
 {
     using D = MessageDispatcher::Decompression;
     m_dispatcher->setRoute(
-        kTypeLoginReply, { D::KeepOnFailure, {}, [this](char* p, int n) { handleLoginReply(p, n); } });
+        frametype::kLoginReply, { D::KeepOnFailure, {}, [this](char* p, int n) { handleLoginReply(p, n); } });
     m_dispatcher->setRoute(
-        kTypeHeartbeat, { D::None, {}, [this](char*, int) { m_heartbeatCountdown = kHeartbeatStart; } });
-    m_dispatcher->setRoute(kTypeRedirect, { D::None, {}, [this](char* p, int n) { handleRedirect(p, n); } });
-    m_dispatcher->setRoute(kTypeServerList, { D::Required, {}, [this](char* p, int n) { handleServerList(p, n); } });
-    m_dispatcher->setRoute(kTypeAccountConfig,
+        frametype::kHeartbeat, { D::None, {}, [this](char*, int) { m_heartbeatCountdown = kHeartbeatStart; } });
+    m_dispatcher->setRoute(frametype::kRedirect, { D::None, {}, [this](char* p, int n) { handleRedirect(p, n); } });
+    m_dispatcher->setRoute(
+        frametype::kServerList, { D::Required, {}, [this](char* p, int n) { handleServerList(p, n); } });
+    m_dispatcher->setRoute(frametype::kAccountConfig,
         { D::Required,
             [](const char* p, int n) -> QString {
                 const auto update = parseAccountConfig(p, n);
@@ -193,19 +185,19 @@ void FeedSession::registerRoutes()
                               : QString();
             },
             [this](char* p, int n) { handleAccountConfig(p, n); } });
-    m_dispatcher->setRoute(kTypeAlerts, { D::Required, {}, [this](char* p, int n) { handleAlerts(p, n); } });
-    m_dispatcher->setRoute(kTypeDecisionAlert, { D::Required, {}, [this](char* p, int n) {
-                                                    const QByteArray text = terminated(p, n);
-                                                    const QByteArray prefix = QByteArray(kBrandTag) + "Decision";
-                                                    if (!text.startsWith(prefix))
-                                                        return;
-                                                    m_ui->addAlert(text.mid(prefix.size()), true);
-                                                    m_ui->showAlerts();
-                                                } });
-    m_dispatcher->setRoute(kTypePlainAlert, { D::Required, {}, [this](char* p, int n) {
-                                                 m_ui->addAlert(terminated(p, n), false);
-                                                 m_ui->showAlerts();
-                                             } });
+    m_dispatcher->setRoute(frametype::kAlerts, { D::Required, {}, [this](char* p, int n) { handleAlerts(p, n); } });
+    m_dispatcher->setRoute(frametype::kDecisionAlert, { D::Required, {}, [this](char* p, int n) {
+                                                           const QByteArray text = terminated(p, n);
+                                                           const QByteArray prefix = QByteArray(kBrandTag) + "Decision";
+                                                           if (!text.startsWith(prefix))
+                                                               return;
+                                                           m_ui->addAlert(text.mid(prefix.size()), true);
+                                                           m_ui->showAlerts();
+                                                       } });
+    m_dispatcher->setRoute(frametype::kPlainAlert, { D::Required, {}, [this](char* p, int n) {
+                                                        m_ui->addAlert(terminated(p, n), false);
+                                                        m_ui->showAlerts();
+                                                    } });
 }
 
 bool FeedSession::event(QEvent* e)
@@ -528,7 +520,7 @@ void FeedSession::onDisconnected()
 {
     m_loggedIn = false;
     if (m_windows)
-        m_windows->PostToWindows(kConnectionLost, 0, 0);
+        m_windows->PostToWindows(msg::kConnectionLost, 0, 0);
     if (m_socketError) {
         // The status names what was dialled and why it failed.
         QString reason = failureText(m_failure);

@@ -1,6 +1,7 @@
 #include "feed/core/MessageDispatcher.h"
 
 #include "feed/core/AnalysisWindows.h"
+#include "foundation/FrameTypes.h"
 #include "foundation/PayloadCodec.h"
 #include "foundation/ServiceConstants.h"
 #include "foundation/WireNumber.h"
@@ -18,17 +19,17 @@ struct CodeBroadcast {
 };
 constexpr CodeBroadcast kCodeBroadcasts[] = {
     { 1, 3, -1 },
-    { 2, 0, -1 },
+    { frametype::kDayBars, 0, -1 },
     { 16, 1, 2 },
     { 17, 2, -1 },
     { 20, 4, -1 },
-    { 21, 5, -1 },
-    { 105, 6, -1 },
+    { frametype::kQuotePage, 5, -1 },
+    { frametype::kDayLive, 6, -1 },
     { 106, 7, 8 },
     { 107, 8, -1 },
     { 108, 9, -1 },
-    { 109, 10, -1 },
-    { 110, 12, -1 },
+    { frametype::kDayLettered, 10, -1 },
+    { frametype::kQuoteUpdate, 12, -1 },
     { 111, 14, -1 },
 };
 struct ViewBroadcast {
@@ -37,12 +38,11 @@ struct ViewBroadcast {
     int secondMessage;
 };
 constexpr ViewBroadcast kViewBroadcasts[] = {
-    { 9, msg::kMarketData1028, -1 },
-    { 14, msg::kMarketData1029, -1 },
+    { frametype::kDayProfit, msg::kMarketData1028, -1 },
+    { frametype::kDayEnergy, msg::kMarketData1029, -1 },
     { 18, msg::kMarketData1030, msg::kMarketData1031 },
     { 19, msg::kMarketData1031, -1 },
 };
-constexpr quint8 kSubDispatchType = 200;
 constexpr int kSubRouteBroadcast = 10;
 constexpr int kSubRouteBroadcastCode = 16;
 } // namespace
@@ -67,7 +67,7 @@ MessageDispatcher::MessageDispatcher(AnalysisWindows* windows)
                                   broadcastView(b.secondMessage, payload, length);
                           } });
     }
-    setRoute(kSubDispatchType, { Decompression::Required, {}, [this](char* p, int n) { subDispatch(p, n); } });
+    setRoute(frametype::kNumbered, { Decompression::Required, {}, [this](char* p, int n) { subDispatch(p, n); } });
     setSubRoute(kSubRouteBroadcast, [this](char* p, int n) { broadcast1027(p, n, kSubRouteBroadcastCode); });
 }
 

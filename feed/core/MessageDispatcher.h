@@ -6,6 +6,7 @@
 
 #include "feed/core/FeedConnection.h"
 #include "foundation/LzoCompressor.h"
+#include "platform/AppMessage.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -25,14 +26,6 @@ struct BroadcastPayload {
     const char* data;
     int length;
 };
-
-namespace msg {
-inline constexpr int kMarketData = 1027; // lParam: code << 16 | length & 0xFFFF
-inline constexpr int kMarketData1028 = 1028;
-inline constexpr int kMarketData1029 = 1029;
-inline constexpr int kMarketData1030 = 1030;
-inline constexpr int kMarketData1031 = 1031;
-} // namespace msg
 
 class MessageDispatcher : public FeedConnection::FrameHandler {
 public:

@@ -2,6 +2,7 @@
 
 #include "feed/core/DataFiles.h"
 #include "feed/core/MessageDispatcher.h"
+#include "foundation/FrameTypes.h"
 
 namespace vxap {
 
@@ -37,7 +38,7 @@ QString ScrollingMessages::fileName(int number)
 void ScrollingMessages::attach(MessageDispatcher* dispatcher)
 {
     m_dispatcher = dispatcher;
-    dispatcher->setRoute(kType,
+    dispatcher->setRoute(frametype::kScrollingMessages,
         { MessageDispatcher::Decompression::Required,
             [](const char* p, int n) -> QString {
                 const auto message = parseScrollingMessage(p, n);

@@ -26,8 +26,6 @@ std::optional<ScrollingMessage> parseScrollingMessage(const char* payload, int l
 class ScrollingMessages : public QObject {
     Q_OBJECT
 public:
-    static constexpr quint8 kType = 104;
-
     explicit ScrollingMessages(DataFiles* files, QObject* parent = nullptr);
 
     // Registers the type 104 route (saving through the dispatcher).

@@ -5,6 +5,7 @@
 #include "feed/core/LoginReply.h"
 #include "feed/core/MessageDispatcher.h"
 #include "foundation/Edition.h"
+#include "foundation/FrameTypes.h"
 #include "foundation/PayloadCodec.h"
 #include "platform/AppMessage.h"
 
@@ -20,21 +21,23 @@ StockMaster::StockMaster(MessageDispatcher* dispatcher, AnalysisWindows* windows
     if (!m_dispatcher)
         return;
     using D = MessageDispatcher::Decompression;
-    m_dispatcher->setRoute(kTypeStockNames,
+    m_dispatcher->setRoute(frametype::kStockNames,
         { D::Required, [](const char*, int) { return stockNameFile(); },
             [this](char* p, int n) { handleStockNames(p, n); } });
-    m_dispatcher->setRoute(kTypeStockPagesFields,
+    m_dispatcher->setRoute(frametype::kStockPagesFields,
         { D::Required, {}, [this](char* p, int n) { handleStockPages(p, n, StockNameTable::kPagedVariantFields); } });
-    m_dispatcher->setRoute(kTypeStockPagesText,
+    m_dispatcher->setRoute(frametype::kStockPagesText,
         { D::Required, {}, [this](char* p, int n) { handleStockPages(p, n, StockNameTable::kPagedVariantText); } });
-    m_dispatcher->setRoute(kTypeStockStates, { D::Required, {}, [this](char* p, int n) { handleStockStates(p, n); } });
+    m_dispatcher->setRoute(
+        frametype::kStockStates, { D::Required, {}, [this](char* p, int n) { handleStockStates(p, n); } });
 }
 
 StockMaster::~StockMaster()
 {
     if (!m_dispatcher)
         return;
-    for (quint8 type : { kTypeStockNames, kTypeStockPagesFields, kTypeStockPagesText, kTypeStockStates })
+    for (quint8 type :
+        { frametype::kStockNames, frametype::kStockPagesFields, frametype::kStockPagesText, frametype::kStockStates })
         m_dispatcher->removeRoute(type);
 }
 

@@ -22,10 +22,6 @@ class UserStockTable;
 
 class StockMaster {
 public:
-    static constexpr quint8 kTypeStockNames = 3;
-    static constexpr quint8 kTypeStockPagesFields = 237;
-    static constexpr quint8 kTypeStockPagesText = 238;
-    static constexpr quint8 kTypeStockStates = 254;
     // States are saved only from payloads longer than this.
     static constexpr int kStateSaveThreshold = 1000;
     // From this client version on, offline replay reads the paged table file.

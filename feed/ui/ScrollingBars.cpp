@@ -3,6 +3,7 @@
 #include "feed/core/AnalysisWindows.h"
 #include "feed/core/ScrollingMessages.h"
 #include "feed/ui/StatusPanels.h"
+#include "platform/AppMessage.h"
 #include "platform/Fonts.h"
 #include "views/ImageEffect.h"
 
@@ -52,7 +53,7 @@ ScrollingBars::ScrollingBars(StatusPanels* scrollBar, StatusPanels* messageBar, 
         [this](bool inside) { m_effects[0]->SetEffectStep(inside ? 0 : 1); });
     connect(scrollBar, &StatusPanels::panelPressed, this, [this](int panel, QPoint) {
         if (panel == 1)
-            m_windows->PostToWindows(kShowMessagePage, 0, 1, true);
+            m_windows->PostToWindows(msg::kShowMessagePage, 0, 1, true);
     });
 }
 

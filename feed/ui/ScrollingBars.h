@@ -24,8 +24,6 @@ class StatusPanels;
 class ScrollingBars : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kShowMessagePage = 1044;
-
     ScrollingBars(StatusPanels* scrollBar, StatusPanels* messageBar, ScrollingMessages* texts, AnalysisWindows* windows,
         QObject* parent = nullptr);
     ~ScrollingBars() override;

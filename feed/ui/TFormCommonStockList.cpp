@@ -9,7 +9,6 @@
 namespace vxap {
 
 namespace {
-constexpr int kShowStockList = 1057; // the analysis window's message for a handed list
 constexpr int kListIndexRole = Qt::UserRole;
 
 QTreeWidgetItem* childWithText(QTreeWidgetItem* parent, const QString& text)
@@ -86,8 +85,12 @@ void TFormCommonStockList::onSelectionChanged()
     const int index = selected.first()->data(0, kListIndexRole).toInt(&ok);
     if (!ok || index < 0 || index >= m_lists->count())
         return;
-    m_handed = m_lists->list(index).records;
-    postAppMessage(m_mainWindow, msg::kPostFirstWParam, kShowStockList, std::intptr_t(&m_handed));
+    // The records travel as owned bytes: the lists may change before the
+    // window takes them.
+    const HandedStockList& handed = m_lists->list(index).records;
+    const QByteArray records(
+        reinterpret_cast<const char*>(handed.data()), qsizetype(handed.size() * sizeof(STOCK_NAME)));
+    postAppMessage(m_mainWindow, msg::kPostFirstWParam, records, msg::kShowStockList);
 }
 
 } // namespace vxap

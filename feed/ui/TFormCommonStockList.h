@@ -22,8 +22,6 @@ public:
     // Adds (or finds) the group node and the list node of lists.list(index).
     void addList(const CommonStockLists& lists, int index);
     QTreeWidget* tree() const { return m_tree; }
-    // The records handed with the last selection (1057's wParam points here).
-    const HandedStockList& handedList() const { return m_handed; }
 
 private:
     void onItemClicked(QTreeWidgetItem* item);
@@ -33,7 +31,6 @@ private:
     QObject* m_mainWindow;
     QTreeWidget* m_tree;
     const CommonStockLists* m_lists = nullptr;
-    HandedStockList m_handed;
     bool m_collapsing = false;
 };
 

@@ -34,7 +34,6 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -47,24 +46,12 @@
 #include <QScreen>
 #include <QTcpSocket>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace vxap {
 
 namespace {
-constexpr std::uint32_t kBackgroundColor = 0x6464C8;
 constexpr int kDesignedWidth = 1024;
 constexpr int kDesignedHeight = 720;
-constexpr int kWeightPanelHeight = 130;
-constexpr int kNewsBarHeight = 24;
-constexpr int kWeightHideHeight = 500;
-constexpr int kConnectionPanelWidth = 260;
-constexpr int kProgressPanelWidth = 120;
-// To the analysis windows: window state (lParam 0 normal, 2 maximised), tab
-// headers hidden / shown.
-constexpr int kWindowState = 1060;
-constexpr int kHideTabHeaders = 1042;
-constexpr int kShowTabHeaders = 1043;
 } // namespace
 
 TFormMainAP::TFormMainAP(const MainWindowOptions& options, QWidget* parent)
@@ -185,7 +172,7 @@ void TFormMainAP::createStockMaster()
     m_commonListWindow = new TFormCommonStockList(this, this);
     routeCommonStockLists(*m_dispatcher, *m_commonLists, m_stockMaster->table(), [this](int index) {
         m_commonListWindow->addList(*m_commonLists, index);
-        m_windows.PostToWindows(1059, 0, 0);
+        m_windows.PostToWindows(msg::kConnectionLost, 0, 0);
     });
     m_commonListForm = new TFormCommonList(editions().nonTraditionalLocale(), this);
     m_alerts->dialog()->setStockLookup([this](const QByteArray& code) -> std::optional<QByteArray> {
@@ -200,11 +187,6 @@ void TFormMainAP::setSaveInfo(bool on)
 {
     m_menu->action(QStringLiteral("MenuSaveInfo"))->setChecked(on);
     m_dispatcher->setSaveInfo(on && !m_connection->offlineMode());
-}
-
-bool TFormMainAP::saveInfo() const
-{
-    return m_menu->action(QStringLiteral("MenuSaveInfo"))->isChecked();
 }
 
 void TFormMainAP::toggleSaveInfo()
@@ -279,17 +261,23 @@ void TFormMainAP::perTickWork()
     if (m_startupPanel->isVisible()) {
         const quint32 t = now % 1000;
         const Qt::Alignment current = m_startupPanel->alignment() & Qt::AlignHorizontal_Mask;
-        Qt::Alignment next = current;
-        if (t < 250 && current == Qt::AlignHCenter)
-            next = Qt::AlignLeft;
-        else if (t >= 250 && t < 500 && current == Qt::AlignLeft)
-            next = Qt::AlignHCenter;
-        else if (t >= 500 && t < 750 && current == Qt::AlignHCenter)
-            next = Qt::AlignRight;
-        else if (t >= 750 && current == Qt::AlignRight)
-            next = Qt::AlignHCenter;
-        if (next != current)
-            m_startupPanel->setAlignment(next | Qt::AlignVCenter);
+        // Each quarter second moves it on only from the place the last one left it.
+        struct Swing {
+            quint32 from, to;
+            Qt::AlignmentFlag was, next;
+        };
+        constexpr Swing kSwings[] = {
+            { 0, 250, Qt::AlignHCenter, Qt::AlignLeft },
+            { 250, 500, Qt::AlignLeft, Qt::AlignHCenter },
+            { 500, 750, Qt::AlignHCenter, Qt::AlignRight },
+            { 750, 1000, Qt::AlignRight, Qt::AlignHCenter },
+        };
+        for (const Swing& swing : kSwings) {
+            if (t >= swing.from && t < swing.to && current == swing.was) {
+                m_startupPanel->setAlignment(swing.next | Qt::AlignVCenter);
+                break;
+            }
+        }
     }
     constexpr quint32 kFrontPeriodMs = 500;
     if (quint32(now - m_lastFrontTick) >= kFrontPeriodMs) {
@@ -298,105 +286,10 @@ void TFormMainAP::perTickWork()
     }
 }
 
-bool TFormMainAP::alertBeepPending() const
-{
-    return m_connection->alertBeepPending();
-}
-void TFormMainAP::setAlertBeepPending(bool on)
-{
-    m_connection->setAlertBeepPending(on);
-}
-
-void TFormMainAP::showStartupPanel()
-{
-    m_startupPanel->adjustSize();
-    m_startupPanel->move(
-        (m_mdi->width() - m_startupPanel->width()) / 2, (m_mdi->height() - m_startupPanel->height()) / 2);
-    m_startupPanel->show();
-    m_startupPanel->raise();
-}
-
 QString TFormMainAP::applicationTitle() const
 {
     const QString title = QLatin1String(kProductName) + QLatin1Char(' ');
     return editions().nonTraditionalLocale() ? toSimplified(title) : title;
-}
-
-void TFormMainAP::buildLayout()
-{
-    m_client = new QWidget(this);
-    auto* column = new QVBoxLayout(m_client);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    m_mdi = new QMdiArea(m_client);
-    m_mdi->setObjectName(QStringLiteral("MdiArea"));
-    m_mdi->setBackground(colorFromTColor(kBackgroundColor));
-    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-
-    m_splitter = new PanelSplitter(m_client);
-    m_splitter->setObjectName(QStringLiteral("Splitter1"));
-
-    m_weightPanel = new QFrame(m_client);
-    m_weightPanel->setObjectName(QStringLiteral("PanelWeight"));
-    m_weightPanel->setFrameShape(QFrame::StyledPanel);
-    m_weightPanel->setFixedHeight(kWeightPanelHeight);
-    m_weightPanel->setAutoFillBackground(true);
-    QPalette weightPalette = m_weightPanel->palette();
-    weightPalette.setColor(QPalette::Window, Qt::black);
-    weightPalette.setColor(QPalette::WindowText, Qt::white);
-    m_weightPanel->setPalette(weightPalette);
-    auto* weightLayout = new QVBoxLayout(m_weightPanel);
-    m_weightCaption = new QLabel(m_weightPanel);
-    m_weightCaption->setAlignment(Qt::AlignCenter);
-    weightLayout->addWidget(m_weightCaption);
-    m_splitter->setTarget(m_weightPanel, true);
-
-    m_newsBar = new QFrame(m_client);
-    m_newsBar->setObjectName(QStringLiteral("PanelNews"));
-    m_newsBar->setFixedHeight(kNewsBarHeight);
-    m_newsBar->hide(); // shown when the service gives a news address
-
-    m_statusScroll = new StatusPanels(m_client);
-    m_statusScroll->setObjectName(QStringLiteral("StatusBarScrollMsg"));
-    m_statusScroll->addPanel(0);
-    m_statusScroll->addPanel(0);
-
-    m_statusMsg = new StatusPanels(m_client);
-    m_statusMsg->setObjectName(QStringLiteral("StatusBarMsg"));
-    m_statusMsg->addPanel(kConnectionPanelWidth, [this](QPainter& p, const QRect& r) {
-        p.fillRect(r, Qt::white);
-        p.setPen(Qt::black);
-        p.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, m_connectionText);
-    });
-    m_statusMsg->addPanel(kProgressPanelWidth, [this](QPainter& p, const QRect& r) {
-        p.fillRect(r, Qt::white);
-        if (m_frameLength > 0 && m_payloadCount < m_frameLength) {
-            const double fraction = double(m_payloadCount + 1) / double(m_frameLength);
-            const int w = std::max(1, int(r.width() * fraction));
-            p.fillRect(QRect(r.left(), r.top(), std::min(w, r.width()), r.height()), Qt::blue);
-        }
-    });
-    m_statusMsg->addPanel(0);
-
-    // From the bottom: the status bars, the news bar, the weight panel and
-    // the bar that sizes it, then the document area.
-    column->addWidget(m_mdi, 1);
-    column->addWidget(m_splitter);
-    column->addWidget(m_weightPanel);
-    column->addWidget(m_newsBar);
-    column->addWidget(m_statusScroll);
-    column->addWidget(m_statusMsg);
-
-    m_startupPanel = new QLabel(m_mdi);
-    m_startupPanel->setObjectName(QStringLiteral("PanelStart"));
-    m_startupPanel->setAlignment(Qt::AlignCenter);
-    m_startupPanel->setFrameShape(QFrame::Panel);
-    m_startupPanel->setAutoFillBackground(true);
-    m_startupPanel->hide();
-
-    setCentralWidget(m_client);
 }
 
 void TFormMainAP::applyEditionAndLocale()
@@ -445,7 +338,7 @@ void TFormMainAP::connectMenu()
     enable("MenuStockListShowQuote",
         [this] { toggleDisplayOption("MenuStockListShowQuote", "CommonStockListShowQuote", true, false); });
     enable("MenuSingleClick", [this] { toggleDisplayOption("MenuSingleClick", "SingleClick", false, true); });
-    enable("MenuWinDefault", [this] { m_windows.PostToWindows(kWindowState, 0, 2, true); });
+    enable("MenuWinDefault", [this] { m_windows.PostToWindows(msg::kWindowState, 0, 2, true); });
     enable("MenuRelink", [this] { m_session->relink(); });
     enable("MenuMultiMonitor", [this] {
         WriteSetting(QString(), QStringLiteral("UseMultiMonitor"),
@@ -459,7 +352,7 @@ void TFormMainAP::connectMenu()
     // with the toolbars, and with it MenuHideToolsBar.
     enable("MenuHideFuncBar", [this] {
         const bool hide = m_menu->action(QStringLiteral("MenuHideFuncBar"))->isChecked();
-        m_windows.PostToWindows(hide ? kHideTabHeaders : kShowTabHeaders, 0, 0);
+        m_windows.PostToWindows(hide ? msg::kHideTabHeaders : msg::kShowTabHeaders, 0, 0);
     });
     connect(m_menu->windowMenu(), &QMenu::aboutToShow, this, [this] { fillWindowList(); });
 }
@@ -510,17 +403,6 @@ void TFormMainAP::setFrameProgress(int payloadCount, int frameLength)
     m_statusMsg->updatePanel(1);
 }
 
-bool TFormMainAP::event(QEvent* event)
-{
-    if (event->type() == AppMessage::eventType()) {
-        const auto* message = static_cast<AppMessage*>(event);
-        handleMessage(message->number(), message->wParam(), message->lParam());
-        event->accept();
-        return true;
-    }
-    return QMainWindow::event(event);
-}
-
 bool TFormMainAP::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
@@ -533,163 +415,6 @@ bool TFormMainAP::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void TFormMainAP::handleMessage(int number, std::intptr_t wParam, std::intptr_t lParam)
-{
-    switch (number) {
-    case msg::kLayout:
-        layoutPass();
-        break;
-    case msg::kCreateAuxWindows:
-        // Created once; the strip, list dialogs and browser windows join as
-        // they are built.
-        m_auxWindowsCreated = true;
-        break;
-    case msg::kExtraWindowClosed:
-        m_windows.unregisterExtraWindow(reinterpret_cast<QObject*>(wParam));
-        break;
-    case msg::kFocusLastChild:
-        if (const QList<QMdiSubWindow*> children = m_mdi->subWindowList(); !children.isEmpty())
-            m_mdi->setActiveSubWindow(children.last());
-        break;
-    case msg::kAlertText:
-        if (wParam && *reinterpret_cast<const char*>(wParam)) {
-            m_sessionUi->addAlert(QByteArray(reinterpret_cast<const char*>(wParam)), false);
-            m_sessionUi->showAlerts();
-        } else if (!isMinimized()) {
-            m_sessionUi->bringDialogsForward();
-        }
-        break;
-    case msg::kOpenWindows:
-        for (int i = 0; i < int(wParam); ++i)
-            openAnalysisWindow();
-        break;
-    case msg::kShowAlerts:
-        m_alerts->enableTimer();
-        break;
-    case msg::kShowNotice:
-        m_alerts->showNotice(m_session->serviceAddresses().browserPopup);
-        break;
-    case msg::kBackgroundColor:
-        if (wParam == 0)
-            m_mdi->setBackground(colorFromTColor(std::uint32_t(lParam)));
-        break;
-    case msg::kPostFirstWParam:
-        m_windows.PostToWindows(int(wParam), lParam, 0, false, true);
-        break;
-    case msg::kPostFirstLParam:
-        m_windows.PostToWindows(int(wParam), 0, lParam, false, true);
-        break;
-    case msg::kChildrenNormal:
-    case msg::kChildrenMaximized:
-        for (QMdiSubWindow* child : m_mdi->subWindowList()) {
-            if (number == msg::kChildrenNormal)
-                child->showNormal();
-            else
-                child->showMaximized();
-            QCoreApplication::processEvents();
-        }
-        break;
-    case msg::kSettingsChanged:
-        m_windows.PostToWindows(msg::kSettingsChangedToWindows, 0, 0);
-        break;
-    case msg::kConditionRequest:
-        sendConditionRequest(reinterpret_cast<const char*>(wParam), int(lParam));
-        break;
-    case msg::kPackedRequest:
-        if (wParam && lParam > 0)
-            sendPackedRequest(QByteArray(reinterpret_cast<const char*>(wParam), qsizetype(lParam)));
-        break;
-    default:
-        break;
-    }
-}
-
-void TFormMainAP::sendConditionRequest(const char* text, int number)
-{
-    constexpr quint8 kCodeCondition = 254;
-    QByteArray body = QByteArray::number(number) + ';';
-    if (text) {
-        const QByteArray t(text);
-        if (t.size() >= 250)
-            return; // too long for the service
-        body += t + ';';
-    }
-    m_connection->SendRequest(shortRequest(kRequestClassMain, kCodeCondition, body));
-}
-
-void TFormMainAP::sendPackedRequest(const QByteArray& bytes)
-{
-    const QByteArray packed = packRequest(longRequest(kRequestClassPacked, 1, bytes), true);
-    if (!packed.isEmpty())
-        m_connection->SendRequest(packed, true);
-}
-
-void TFormMainAP::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    // The news bar shows only with a usable news address.
-    showNewsPage();
-    if (m_startupPanel->isVisible()) {
-        m_startupPanel->adjustSize();
-        m_startupPanel->move(
-            (m_mdi->width() - m_startupPanel->width()) / 2, (m_mdi->height() - m_startupPanel->height()) / 2);
-    }
-    postAppMessage(this, msg::kLayout);
-}
-
-void TFormMainAP::layoutPass()
-{
-    if (height() < kWeightHideHeight)
-        setWeightVisible(false);
-    else
-        setWeightVisible(!m_menu->action(QStringLiteral("MenuCloseWeight"))->isChecked());
-}
-
-void TFormMainAP::setWeightVisible(bool visible)
-{
-    m_weightPanel->setVisible(visible);
-    m_splitter->setVisible(visible);
-    m_splitterVisible = visible;
-}
-
-void TFormMainAP::toggleCloseWeight()
-{
-    // The item toggles itself; hide or show to match.
-    const bool closed = m_menu->action(QStringLiteral("MenuCloseWeight"))->isChecked();
-    setWeightVisible(!closed);
-    WriteSetting(
-        QString(), QStringLiteral("WeightIndexClose"), m_splitterVisible ? QStringLiteral("0") : QStringLiteral("1"));
-}
-
-void TFormMainAP::toggleWeightPosition()
-{
-    QAction* closeItem = m_menu->action(QStringLiteral("MenuCloseWeight"));
-    if (closeItem->isChecked()) {
-        closeItem->setChecked(false);
-        toggleCloseWeight();
-    }
-    const bool top = m_menu->action(QStringLiteral("MenuWeightPosition"))->isChecked();
-    m_splitter->hide();
-    placeWeightPanel(top);
-    m_splitter->setVisible(m_weightPanel->isVisible());
-}
-
-void TFormMainAP::placeWeightPanel(bool top)
-{
-    auto* column = static_cast<QVBoxLayout*>(m_client->layout());
-    column->removeWidget(m_weightPanel);
-    column->removeWidget(m_splitter);
-    const int mdiIndex = column->indexOf(m_mdi);
-    if (top) {
-        column->insertWidget(mdiIndex, m_weightPanel);
-        column->insertWidget(mdiIndex + 1, m_splitter);
-    } else {
-        column->insertWidget(mdiIndex + 1, m_splitter);
-        column->insertWidget(mdiIndex + 2, m_weightPanel);
-    }
-    m_splitter->setTarget(m_weightPanel, !top);
 }
 
 void TFormMainAP::storeDisplayOption(const char* valueName, QAction* item)
@@ -706,57 +431,6 @@ void TFormMainAP::toggleDisplayOption(const char* itemName, const char* valueNam
         m_windows.PostToWindows(msg::kSize, 0, 0);
 }
 
-bool TFormMainAP::priceInNameList() const
-{
-    return m_menu->action(QStringLiteral("MenuStockListShowQuote"))->isChecked();
-}
-bool TFormMainAP::stockNameRight() const
-{
-    return m_menu->action(QStringLiteral("MenuStockNameRight"))->isChecked();
-}
-bool TFormMainAP::singleClick() const
-{
-    return m_menu->action(QStringLiteral("MenuSingleClick"))->isChecked();
-}
-
-void TFormMainAP::setNewsPageHost(std::unique_ptr<WebPageHost> host)
-{
-    m_newsPage = std::move(host);
-    m_newsShown.clear();
-}
-
-void TFormMainAP::setNewsAddress(const QByteArray& address)
-{
-    m_newsAddress = address;
-    showNewsPage();
-}
-
-void TFormMainAP::showNewsPage()
-{
-    constexpr int kMinNewsAddress = 11;
-    if (m_newsAddress.size() < kMinNewsAddress) {
-        if (m_newsPage && !m_newsShown.isEmpty())
-            m_newsPage->unload();
-        m_newsShown.clear();
-        m_newsBar->hide();
-        return;
-    }
-    m_newsBar->show();
-    if (!m_newsPage) {
-        auto view = std::make_unique<WebView>(m_newsBar, true);
-        m_newsPage = std::move(view);
-    }
-    // The page lays itself out for the bar's width; it is asked again only
-    // when that width changes.
-    const QString address = QString::fromLatin1(m_newsAddress) + QStringLiteral("&Width=%1").arg(m_newsBar->width());
-    if (address == m_newsShown)
-        return;
-    m_newsShown = address;
-    m_newsPage->showUrl(QUrl(address));
-    if (auto* web = dynamic_cast<WebView*>(m_newsPage.get()); web && web->widget())
-        web->widget()->setGeometry(m_newsBar->rect());
-}
-
 void TFormMainAP::showConnectionProblem(const QString& text)
 {
     // The centred start-up notice says why it is still waiting.
@@ -765,56 +439,6 @@ void TFormMainAP::showConnectionProblem(const QString& text)
     m_statusMsg->setToolTip(text);
     if (m_startupPanel->isVisible())
         showStartupPanel();
-}
-
-void TFormMainAP::tileChildren(bool horizontal)
-{
-    const QList<QMdiSubWindow*> children = m_mdi->subWindowList();
-    if (children.isEmpty())
-        return;
-    for (QMdiSubWindow* child : children)
-        child->showNormal();
-    const QRect area = m_mdi->viewport()->rect();
-    const int n = int(children.size());
-    for (int i = 0; i < n; ++i) {
-        QRect r;
-        if (horizontal) {
-            const int h = area.height() / n;
-            r = QRect(0, i * h, area.width(), i == n - 1 ? area.height() - i * h : h);
-        } else {
-            const int w = area.width() / n;
-            r = QRect(i * w, 0, i == n - 1 ? area.width() - i * w : w, area.height());
-        }
-        children.at(i)->setGeometry(r);
-    }
-}
-
-void TFormMainAP::cascadeChildren()
-{
-    for (QMdiSubWindow* child : m_mdi->subWindowList())
-        child->showNormal();
-    m_mdi->cascadeSubWindows();
-}
-
-void TFormMainAP::fillWindowList()
-{
-    QMenu* menu = m_menu->windowMenu();
-    for (QAction* a : menu->actions()) {
-        if (a->property("windowListEntry").toBool())
-            menu->removeAction(a), a->deleteLater();
-    }
-    const QList<QMdiSubWindow*> children = m_mdi->subWindowList();
-    if (children.isEmpty())
-        return;
-    QAction* separator = menu->addSeparator();
-    separator->setProperty("windowListEntry", true);
-    for (QMdiSubWindow* child : children) {
-        QAction* entry = menu->addAction(child->windowTitle());
-        entry->setProperty("windowListEntry", true);
-        entry->setCheckable(true);
-        entry->setChecked(child == m_mdi->activeSubWindow());
-        connect(entry, &QAction::triggered, child, [this, child] { m_mdi->setActiveSubWindow(child); });
-    }
 }
 
 void TFormMainAP::printScreen()
@@ -875,7 +499,7 @@ QWidget* TFormMainAP::openAnalysisWindow()
     int number = 0;
     while (used.contains(number))
         ++number;
-    QWidget* window = m_options.analysisWindowFactory(this, number);
+    QWidget* window = m_options.analysisWindowFactory(*this, number);
     if (!window)
         return nullptr;
     window->setProperty("windowNumber", number);

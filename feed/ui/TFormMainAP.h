@@ -3,6 +3,7 @@
 // two status bars. It lives for the whole process and wires the feed's
 // collaborators together; the work itself is done by those collaborators.
 
+#include "feed/core/AnalysisHost.h"
 #include "feed/core/AnalysisWindows.h"
 #include "feed/core/DataFiles.h"
 #include "feed/core/LoginInputs.h"
@@ -23,6 +24,7 @@ class QAction;
 
 namespace vxap {
 
+class AppMessage;
 class CredentialStore;
 class WebPageHost;
 class FeedConnection;
@@ -51,10 +53,10 @@ struct MainWindowOptions {
     bool loginAtStart = true; // post the login sequence from the constructor
     // Creates an analysis window with the given number (0..4); without one,
     // no analysis window can be opened.
-    std::function<QWidget*(TFormMainAP* main, int windowNumber)> analysisWindowFactory;
+    std::function<QWidget*(AnalysisHost& host, int windowNumber)> analysisWindowFactory;
 };
 
-class TFormMainAP : public QMainWindow {
+class TFormMainAP : public QMainWindow, public AnalysisHost {
     Q_OBJECT
 public:
     explicit TFormMainAP(const MainWindowOptions& options, QWidget* parent = nullptr);
@@ -63,57 +65,44 @@ public:
     // The status text of panel 0 and the progress of panel 1.
     void setConnectionText(const QString& text);
     QString connectionText() const { return m_connectionText; }
-    void setFrameProgress(int payloadCount, int frameLength);
 
     // Shows the window as the stored settings say (maximised or normal size).
     void showAsStored();
 
-    const MainWindowSettings& startSettings() const { return m_settings; }
-    int serverIndex() const { return m_serverIndex; }
-    int windowsToRestore() const { return m_windowsToRestore; }
-    QString workFolder() const { return m_workFolder; }
     QString applicationTitle() const;
-
     MainMenu* mainMenu() const { return m_menu; }
-    QMdiArea* documentArea() const { return m_mdi; }
-    StatusPanels* statusBarMsg() const { return m_statusMsg; }
-    StatusPanels* statusBarScrollMsg() const { return m_statusScroll; }
-    QFrame* weightPanel() const { return m_weightPanel; }
-    PanelSplitter* splitter1() const { return m_splitter; }
-    QFrame* newsBar() const { return m_newsBar; }
-    QLabel* startupPanel() const { return m_startupPanel; }
-
-    // Cleared by every key or mouse press anywhere in the application.
-    bool alertBeepPending() const;
-    void setAlertBeepPending(bool on);
-
-    FeedConnection* feedConnection() const { return m_connection; }
-    FeedSession* feedSession() const { return m_session; }
-    MessageDispatcher* dispatcher() const { return m_dispatcher.get(); }
-    AnalysisWindows& analysisWindows() { return m_windows; }
-    MainSessionUi* sessionUi() const { return m_sessionUi.get(); }
-    MainAlerts* alerts() const { return m_alerts; }
-    ScrollingMessages* scrollingMessages() const { return m_scrolling; }
-    ScrollingBars* scrollingBars() const { return m_scrollingBars; }
-    StockMaster* stockMaster() const { return m_stockMaster.get(); }
-    TFormCommonStockList* commonStockListWindow() const { return m_commonListWindow; }
-    // The text table window the analysis windows fill (performance tables).
-    TFormCommonList* commonListForm() const { return m_commonListForm; }
-    const DataFiles& dataFiles() const { return m_files; }
+    // The dispatch of received frames; its save switch says whether data is
+    // being saved now (off offline and after a failed save, whatever the
+    // menu says).
+    const MessageDispatcher* dispatcher() const { return m_dispatcher.get(); }
 
     // Offline: every handler reads its saved file instead of a payload.
     void replayOffline();
     // The "save received data" switch (menu, login dialog and dispatch).
     void setSaveInfo(bool on);
-    bool saveInfo() const;
 
     void showStartupPanel();
 
-    // The shared display switches of the analysis windows: the checks of
-    // their menu items are the one place they live.
-    bool priceInNameList() const;
-    bool stockNameRight() const;
-    bool singleClick() const;
+    // The analysis windows' host. The shared display switches live in the
+    // checks of their menu items.
+    const StockNameTable& stockTable() const override;
+    bool stockTableReady() const override;
+    bool loggedIn() const override;
+    const UserStockTable& userStocks() const override;
+    const QList<GroupEntry>& groupTable1() const override;
+    const QList<GroupEntry>& groupTable2() const override;
+    const ServiceAddresses& serviceAddresses() const override;
+    void sendRequest(const QByteArray& bytes, bool longForm) override;
+    void postToAnalysisWindows(int number, int wParam, int lParam) override;
+    void showAlert(const QByteArray& text) override;
+    void showTextTable(const QString& title, const QStringList& lines, int fixedRows) override;
+    void analysisWindowClosed(QObject* window) override;
+    bool offlineMode() const override;
+    bool saveInfo() const override;
+    QString workFolder() const override { return m_workFolder; }
+    bool priceInNameList() const override;
+    bool stockNameRight() const override;
+    bool singleClick() const override;
 
     // The news bar's address (the service's ROLLNEWS page): longer than 10
     // characters shows the bar with the page, anything else hides it.
@@ -142,7 +131,8 @@ private:
     void applyEditionAndLocale();
     void connectMenu();
     void applyStoredSettings();
-    void handleMessage(int number, std::intptr_t wParam, std::intptr_t lParam);
+    void handleMessage(const AppMessage& message);
+    void setFrameProgress(int payloadCount, int frameLength);
     void layoutPass();
     void placeWeightPanel(bool top);
     void setWeightVisible(bool visible);
@@ -153,7 +143,7 @@ private:
     void printScreen();
     void updateProgram();
     void perTickWork();
-    void sendConditionRequest(const char* text, int number);
+    void sendConditionRequest(const std::optional<QByteArray>& text, int number);
     void sendPackedRequest(const QByteArray& bytes);
     void toggleSaveInfo();
     // Saving for offline viewing failed: it stops for the session and the

@@ -18,12 +18,13 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace vxap {
 
 namespace {
 constexpr int kFadeStepMs = 10;
 constexpr int kFadeStep = 15;
-constexpr int kMessageToWindow = 1524; // hand a stock to the first analysis window
 
 bool simplifiedOrLocale()
 {
@@ -245,7 +246,7 @@ void TOKBottomDlgShowMsg::arrange()
 
 void TOKBottomDlgShowMsg::fadeStep()
 {
-    const int alpha = std::min(255, int(windowOpacity() * 255 + 0.5) + kFadeStep);
+    const int alpha = std::min(255, int(std::lround(windowOpacity() * 255)) + kFadeStep);
     setWindowOpacity(alpha / 255.0);
     if (alpha >= 255)
         m_fade.stop();
@@ -273,9 +274,8 @@ void TOKBottomDlgShowMsg::FormClose(int result)
     m_memoInUse = false;
     setWindowModality(Qt::NonModal);
     if (result == kResultJump && m_jumpRecord.size() == kStockRecordSize) {
-        m_handedRecord = m_jumpRecord;
-        postAppMessage(
-            m_mainWindow, msg::kPostFirstWParam, kMessageToWindow, std::intptr_t(m_handedRecord.constData()));
+        // The first analysis window shows the stock.
+        postAppMessage(m_mainWindow, msg::kPostFirstWParam, m_jumpRecord, msg::kShowStockOrFunction);
     }
     postAppMessage(m_mainWindow, msg::kShowAlerts);
 }

@@ -62,8 +62,6 @@ public:
     QByteArrayList queue() const { return m_queue; }
     bool memoInUse() const { return m_memoInUse; }
     bool dontAskAgain() const;
-    // The record handed to the main window with the last jump.
-    QByteArray jumpRecord() const { return m_handedRecord; }
 
     QString labelText() const;
     // Whether the alert on show is a highlighted one.
@@ -109,7 +107,6 @@ private:
     bool m_labelHighlighted = false;
     QByteArray m_noticeAddress;
     QByteArray m_jumpRecord;
-    QByteArray m_handedRecord;
     bool m_questionMode = false;
     bool m_memoInUse = false;
     bool m_noticeShown = false;

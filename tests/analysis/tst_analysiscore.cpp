@@ -46,7 +46,7 @@ public:
     int blinks = 0;
     bool event(QEvent* e) override
     {
-        if (e->type() == AppMessage::eventType() && static_cast<AppMessage*>(e)->number() == 1527)
+        if (e->type() == AppMessage::eventType() && static_cast<AppMessage*>(e)->number() == msg::kBlinkTick)
             ++blinks;
         return true;
     }

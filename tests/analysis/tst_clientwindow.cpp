@@ -25,6 +25,7 @@
 #include "sim/SimDayBars.h"
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
+#include "support/SettingsFolder.h"
 #include <QFontMetrics>
 #include <QSplitter>
 #include <QTabBar>
@@ -42,7 +43,6 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -55,12 +55,11 @@ using namespace vxap::sim;
 class tst_ClientWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::SettingsFolder> m_dir;
     std::unique_ptr<SimServer> m_server;
     std::unique_ptr<TFormMainAP> m_main;
     test::FakePrompter m_prompter;
     MemoryCredentialStore m_credentials;
-    QString m_cwd;
 
     void start(int windowsToRestore = 1)
     {
@@ -75,7 +74,7 @@ class tst_ClientWindow : public QObject {
         demo.password = "demo1234";
         options.autoLogin = demo;
         options.analysisWindowFactory
-            = [](TFormMainAP* main, int number) -> QWidget* { return new TFormClient(main, number); };
+            = [](AnalysisHost& host, int number) -> QWidget* { return new TFormClient(host, number); };
         m_main = std::make_unique<TFormMainAP>(options);
         m_main->resize(1000, 700);
         m_main->showNormal();
@@ -83,7 +82,7 @@ class tst_ClientWindow : public QObject {
     QList<TFormClient*> clients() const
     {
         QList<TFormClient*> out;
-        for (QMdiSubWindow* sub : m_main->documentArea()->subWindowList())
+        for (QMdiSubWindow* sub : m_main->findChild<QMdiArea*>(QStringLiteral("MdiArea"))->subWindowList())
             if (auto* c = qobject_cast<TFormClient*>(sub->widget()))
                 out << c;
         return out;
@@ -107,17 +106,10 @@ class tst_ClientWindow : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        installFontSubstitutions();
-        m_cwd = QDir::currentPath();
-    }
+    void initTestCase() { installFontSubstitutions(); }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        setSettingsLocation(settingsLocationInDir(m_dir->path()));
-        WriteSetting(QString(), "NewWorkDir", m_dir->filePath("work"));
-        WriteSetting(QString(), "Contract", "1");
+        m_dir = std::make_unique<test::SettingsFolder>();
         // Windows open on the quote tab and stay there; a window opened for
         // the first time (no "ActiveFuncKey") has a test of its own.
         for (int w = 0; w < 5; ++w)
@@ -135,7 +127,6 @@ private Q_SLOTS:
     {
         m_main.reset();
         m_server.reset();
-        QDir::setCurrent(m_cwd);
         m_dir.reset();
     }
 
@@ -150,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(numbers, (QList<int> { 0, 1 }));
         // They open on their remembered tab, the quotes.
         QTRY_COMPARE(clients().first()->activeTab(), FuncTab::Quote);
-        QVERIFY(!m_main->startupPanel()->isVisible());
+        QVERIFY(!m_main->findChild<QLabel*>(QStringLiteral("PanelStart"))->isVisible());
     }
 
     void quoteTabShowsLiveQuotesForTheVisibleRows()
@@ -164,7 +155,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!requestsWithCode(39).isEmpty());
         const int userAsks = int(requestsWithCode(39).size());
         client->selectAllStocks();
-        QCOMPARE(client->listRecords().size(), m_main->stockMaster()->table().records().size());
+        QCOMPARE(client->listRecords().size(), m_main->stockTable().records().size());
         QTRY_VERIFY(requestsWithCode(39).size() > userAsks);
         const QByteArray firstAsk = requestsWithCode(39).last().body;
         QVERIFY(firstAsk.startsWith("0;"));
@@ -237,8 +228,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
         TFormClient* client = clients().first();
         QTRY_VERIFY_WITH_TIMEOUT(!requestsWithCode(39).isEmpty(), 10000);
-        const STOCK_NAME record = m_main->stockMaster()->table().records()[4];
-        sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&record));
+        const STOCK_NAME record = m_main->stockTable().records()[4];
+        sendAppMessage(client, msg::kShowStockOrFunction, std::intptr_t(&record));
         QVERIFY(client->HandleKey(Qt::Key_F5));
         QTRY_COMPARE_WITH_TIMEOUT(QByteArray(client->dayChart()->chart().stock().code), record.codeText(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(client->dayChart()->chart().count() > 100, 10000);
@@ -303,7 +294,8 @@ private Q_SLOTS:
         const qsizetype ticks = requestsWithCode(38).size();
         const qsizetype trades = requestsWithCode(41).size();
 
-        m_main->stockMaster()->clearReady(); // as at a new login
+        // As at a new login: the table loaded before no longer counts.
+        Q_EMIT m_main->findChild<FeedSession*>()->loginSucceeded();
         QVERIFY(client->HandleKey(Qt::Key_PageDown));
         const QByteArray next = client->currentStock().codeText();
         QVERIFY(!QTest::qWaitFor(
@@ -311,7 +303,7 @@ private Q_SLOTS:
 
         // The table comes with the next login: now the request goes out, once
         // (on the new connection).
-        QSignalSpy again(m_main->feedSession(), &FeedSession::loginSucceeded);
+        QSignalSpy again(m_main->findChild<FeedSession*>(), &FeedSession::loginSucceeded);
         m_server->dropAllConnections();
         QVERIFY(again.wait(15000));
         QTRY_COMPARE_WITH_TIMEOUT(requestsWithCode(38).size(), 1, 15000);
@@ -325,11 +317,11 @@ private Q_SLOTS:
         start(1);
         QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
         TFormClient* client = clients().first();
-        QTRY_VERIFY(!m_main->feedSession()->groupTable1().isEmpty());
+        QTRY_VERIFY(!m_main->findChild<FeedSession*>()->groupTable1().isEmpty());
         // Function code "20" opens the first industry group as a list.
         STOCK_NAME function {};
         std::memcpy(function.code + 16, "20", 2);
-        sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&function));
+        sendAppMessage(client, msg::kShowStockOrFunction, std::intptr_t(&function));
         QTRY_VERIFY(!client->listRecords().empty() && client->listRecords().front().groupIndex == 1);
         for (const STOCK_NAME& r : client->listRecords())
             QCOMPARE(int(r.groupIndex), 1);
@@ -342,17 +334,17 @@ private Q_SLOTS:
         start(1);
         QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
         TFormClient* client = clients().first();
-        QTRY_VERIFY(!m_main->feedSession()->groupTable2().isEmpty());
-        const QByteArray group = m_main->feedSession()->groupTable2().first().code;
-        sendAppMessage(client, 1062, std::intptr_t(group.constData()));
+        QTRY_VERIFY(!m_main->findChild<FeedSession*>()->groupTable2().isEmpty());
+        const QByteArray group = m_main->findChild<FeedSession*>()->groupTable2().first().code;
+        sendAppMessage(client, msg::kGroupCodeClick, std::intptr_t(group.constData()));
         QTRY_VERIFY(!client->listRecords().empty() && client->listRecords().front().group == 1);
         for (const STOCK_NAME& r : client->listRecords())
             QCOMPARE(int(r.group), 1);
 
-        const std::span<const STOCK_NAME> table = m_main->stockMaster()->table().records();
+        const std::span<const STOCK_NAME> table = m_main->stockTable().records();
         const CodeEntry entries[] = { { table[7].subCodeText(), table[7].kind }, { "no-such", 1 },
             { table[2].subCodeText(), table[2].kind } };
-        sendAppMessage(client, 1063, std::intptr_t(entries), 3);
+        sendAppMessage(client, msg::kCodeEntryList, std::intptr_t(entries), 3);
         QCOMPARE(client->listRecords().size(), std::size_t(3));
         QCOMPARE(client->listRecords()[0].codeText(), table[7].codeText());
         QVERIFY(client->listRecords()[1].codeText().isEmpty()); // not found: an empty row
@@ -363,7 +355,7 @@ private Q_SLOTS:
         std::memcpy(function.code + 16, "61", 2);
         const bool any = std::any_of(
             table.begin(), table.end(), [](const STOCK_NAME& r) { return r.kind == 176 && r.market == 0; });
-        sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&function));
+        sendAppMessage(client, msg::kShowStockOrFunction, std::intptr_t(&function));
         if (any) {
             QTRY_VERIFY(!client->listRecords().empty() && client->listRecords().front().kind == 176);
             for (const STOCK_NAME& r : client->listRecords())
@@ -378,7 +370,7 @@ private Q_SLOTS:
         start(1);
         QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
         TFormClient* client = clients().first();
-        m_main->documentArea()->subWindowList().first()->resize(900, 620);
+        m_main->findChild<QMdiArea*>(QStringLiteral("MdiArea"))->subWindowList().first()->resize(900, 620);
         const int expected = (client->width() + client->height()) / 118 + 1;
         QTRY_COMPARE(client->font().pointSize(), expected);
         auto* nameList = client->findChild<StringGridStockName*>();
@@ -399,13 +391,13 @@ private Q_SLOTS:
         start(1);
         QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
         TFormClient* client = clients().first();
-        QTRY_VERIFY(m_main->feedSession()->loggedIn());
-        m_main->documentArea()->subWindowList().first()->showMaximized();
+        QTRY_VERIFY(m_main->findChild<FeedSession*>()->loggedIn());
+        m_main->findChild<QMdiArea*>(QStringLiteral("MdiArea"))->subWindowList().first()->showMaximized();
         // The window's first show puts it on its stored tab, the quotes,
         // which then asks for its page: only then do the keys below last.
         QTRY_VERIFY_WITH_TIMEOUT(!requestsWithCode(39).isEmpty(), 10000);
-        const STOCK_NAME record = m_main->stockMaster()->table().records()[4];
-        sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&record)); // to the tick tab
+        const STOCK_NAME record = m_main->stockTable().records()[4];
+        sendAppMessage(client, msg::kShowStockOrFunction, std::intptr_t(&record)); // to the tick tab
         QVERIFY(client->HandleKey(Qt::Key_F5));
         QCOMPARE(client->activeTab(), FuncTab::DayK);
         // The window may have shown another stock's bars first (the first
@@ -431,7 +423,7 @@ private Q_SLOTS:
         QVERIFY(saveProfit);
         QVERIFY(client->dayChart()->actions().contains(saveProfit));
         saveProfit->trigger();
-        TFormCommonList* list = m_main->commonListForm();
+        TFormCommonList* list = m_main->findChild<TFormCommonList*>();
         QVERIFY(list->isVisible());
         QCOMPARE(list->windowTitle(),
             editions().nonTraditionalLocale() ? QStringLiteral("决策日  绩效表") : QStringLiteral("決策日  績效表"));
@@ -459,7 +451,7 @@ private Q_SLOTS:
         QVERIFY(client->dayChart()->chart().firstVisible() < zoomed);
         QCOMPARE(size->position(), KChartSizeControl::kRest);
         size->setPosition(40);
-        sendAppMessage(client, 1037, 0);
+        sendAppMessage(client, msg::kResetDayKSize, 0);
         QCOMPARE(size->position(), KChartSizeControl::kRest);
     }
 
@@ -469,13 +461,13 @@ private Q_SLOTS:
         start(1);
         QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
         TFormClient* client = clients().first();
-        QTRY_VERIFY(m_main->feedSession()->loggedIn());
+        QTRY_VERIFY(m_main->findChild<FeedSession*>()->loggedIn());
         // The first show puts the window on its stored tab, the quotes, which
         // then asks for its page: only then is the day tab below for good.
         QTRY_VERIFY_WITH_TIMEOUT(!requestsWithCode(39).isEmpty(), 10000);
-        const STOCK_NAME record = m_main->stockMaster()->table().records()[6];
+        const STOCK_NAME record = m_main->stockTable().records()[6];
         // Handed over from the quote tab (to the ticks), then the day tab.
-        sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&record));
+        sendAppMessage(client, msg::kShowStockOrFunction, std::intptr_t(&record));
         client->activateTab(FuncTab::DayK);
         // The window may have shown another stock's bars first (the first
         // quote update moves a new window to the day tab): wait for ours.
@@ -494,12 +486,12 @@ private Q_SLOTS:
         offline.offline = true;
         options.autoLogin = offline;
         options.analysisWindowFactory
-            = [](TFormMainAP* main, int number) -> QWidget* { return new TFormClient(main, number); };
+            = [](AnalysisHost& host, int number) -> QWidget* { return new TFormClient(host, number); };
         m_main = std::make_unique<TFormMainAP>(options);
         m_main->showNormal();
         QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 10000);
         TFormClient* replay = clients().first();
-        sendAppMessage(replay, TFormClient::kMessageHandOver, std::intptr_t(&record));
+        sendAppMessage(replay, msg::kShowStockOrFunction, std::intptr_t(&record));
         replay->activateTab(FuncTab::DayK);
         QCOMPARE(replay->dayChart()->chart().count(), bars);
         QCOMPARE(QByteArray(replay->dayChart()->chart().stock().code), record.codeText());
@@ -527,7 +519,7 @@ private Q_SLOTS:
         QVERIFY(!m_main->openAnalysisWindow());
         QCOMPARE(clients().size(), 5);
         const QByteArray limit = toWire(QString::fromUtf8("抱歉您最多只能開啟 5 個功能視窗."));
-        TOKBottomDlgShowMsg* dialog = m_main->alerts()->dialog();
+        TOKBottomDlgShowMsg* dialog = m_main->findChild<MainAlerts*>()->dialog();
         QTRY_VERIFY(dialog->labelText() == fromWire(limit) || dialog->queue().contains(limit));
         // Closing one frees its number for the next.
         TFormClient* third = nullptr;
@@ -548,8 +540,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
         TFormClient* client = clients().first();
         QTRY_COMPARE(client->activeTab(), FuncTab::Quote);
-        const STOCK_NAME record = m_main->stockMaster()->table().records()[5];
-        sendAppMessage(client, TFormClient::kMessageHandOver, std::intptr_t(&record));
+        const STOCK_NAME record = m_main->stockTable().records()[5];
+        sendAppMessage(client, msg::kShowStockOrFunction, std::intptr_t(&record));
         QCOMPARE(client->activeTab(), FuncTab::Tick);
         QCOMPARE(QByteArray(client->currentStock().code), record.codeText());
         // The tick request names the stock and the window.
@@ -563,11 +555,10 @@ private Q_SLOTS:
         start(1);
         QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
         TFormClient* client = clients().first();
-        QTRY_VERIFY(m_main->feedSession()->loggedIn());
+        QTRY_VERIFY(m_main->findChild<FeedSession*>()->loggedIn());
         // After the first show (which puts the window on its stored tab).
         QTRY_VERIFY_WITH_TIMEOUT(!requestsWithCode(39).isEmpty(), 10000);
-        const QList<STOCK_NAME> records { m_main->stockMaster()->table().records()[0],
-            m_main->stockMaster()->table().records()[1] };
+        const QList<STOCK_NAME> records { m_main->stockTable().records()[0], m_main->stockTable().records()[1] };
         client->setCurrentStock(records.at(0));
         QVERIFY(client->HandleKey(Qt::Key_F5));
         QCOMPARE(client->activeTab(), FuncTab::DayK);
@@ -596,7 +587,7 @@ private Q_SLOTS:
         options.prompter = &m_prompter;
         options.loginAtStart = false;
         TFormMainAP main(options);
-        TFormClient client(&main, 0);
+        TFormClient client(main, 0);
         QVERIFY(!client.HandleKey(Qt::Key_F5));
         QCOMPARE(client.activeTab(), FuncTab::Quote);
     }
@@ -606,9 +597,9 @@ private Q_SLOTS:
         start(1);
         QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
         TFormClient* client = clients().first();
-        QTRY_VERIFY(m_main->feedSession()->loggedIn());
+        QTRY_VERIFY(m_main->findChild<FeedSession*>()->loggedIn());
         QVERIFY(client->HandleKey(Qt::Key_F5));
-        const STOCK_NAME record = m_main->stockMaster()->table().records()[3];
+        const STOCK_NAME record = m_main->stockTable().records()[3];
         client->setCurrentStock(record);
         client->parentWidget()->close();
         QTRY_VERIFY(!requestsWithCode(255).isEmpty());

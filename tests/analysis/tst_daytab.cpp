@@ -19,6 +19,7 @@
 #include "platform/widgets/CredentialStore.h"
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
+#include "support/SettingsFolder.h"
 
 #include <QAction>
 #include <QDir>
@@ -29,7 +30,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QtEndian>
@@ -147,7 +147,7 @@ std::set<qint32> magnifiedBars(DayChartView* view)
 class tst_DayTab : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::SettingsFolder> m_dir;
     std::unique_ptr<SimServer> m_server;
     std::unique_ptr<TFormMainAP> m_main;
     test::FakePrompter m_prompter;
@@ -155,7 +155,7 @@ class tst_DayTab : public QObject {
 
     TFormClient* client() const
     {
-        const QList<QMdiSubWindow*> subs = m_main->documentArea()->subWindowList();
+        const QList<QMdiSubWindow*> subs = m_main->findChild<QMdiArea*>(QStringLiteral("MdiArea"))->subWindowList();
         return subs.isEmpty() ? nullptr : qobject_cast<TFormClient*>(subs.first()->widget());
     }
     // The main window at its default size with one analysis window, logged
@@ -171,12 +171,12 @@ class tst_DayTab : public QObject {
         demo.password = "demo1234";
         options.autoLogin = demo;
         options.analysisWindowFactory
-            = [](TFormMainAP* main, int number) -> QWidget* { return new TFormClient(main, number); };
+            = [](AnalysisHost& host, int number) -> QWidget* { return new TFormClient(host, number); };
         m_main = std::make_unique<TFormMainAP>(options);
         m_main->showNormal();
-        if (!QTest::qWaitFor([this] { return client() && m_main->feedSession()->loggedIn(); }, 15000))
+        if (!QTest::qWaitFor([this] { return client() && m_main->findChild<FeedSession*>()->loggedIn(); }, 15000))
             return nullptr;
-        m_main->documentArea()->subWindowList().first()->showMaximized();
+        m_main->findChild<QMdiArea*>(QStringLiteral("MdiArea"))->subWindowList().first()->showMaximized();
         if (!QTest::qWaitFor([this] { return !requests(39).isEmpty(); }, 10000))
             return nullptr;
         return client();
@@ -194,7 +194,7 @@ class tst_DayTab : public QObject {
     // with the last real bar selected.
     bool showDay(TFormClient* c, const STOCK_NAME& record)
     {
-        sendAppMessage(c, TFormClient::kMessageHandOver, std::intptr_t(&record)); // to the tick tab
+        sendAppMessage(c, msg::kShowStockOrFunction, std::intptr_t(&record)); // to the tick tab
         if (!c->HandleKey(Qt::Key_F5))
             return false;
         DayChartView* view = c->dayChart();
@@ -205,16 +205,13 @@ class tst_DayTab : public QObject {
             },
             10000);
     }
-    const STOCK_NAME& record(int i) const { return m_main->stockMaster()->table().records()[std::size_t(i)]; }
+    const STOCK_NAME& record(int i) const { return m_main->stockTable().records()[std::size_t(i)]; }
 
 private Q_SLOTS:
     void initTestCase() { installFontSubstitutions(); }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        setSettingsLocation(settingsLocationInDir(m_dir->path()));
-        WriteSetting(QString(), "NewWorkDir", m_dir->filePath("work"));
-        WriteSetting(QString(), "Contract", "1");
+        m_dir = std::make_unique<test::SettingsFolder>();
         WriteSetting(QString(), "ActiveWindows", "1");
         WriteSetting("W0", "ActiveFuncKey", "5");
         setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
@@ -250,7 +247,7 @@ private Q_SLOTS:
             if (route == Route::DayKLoad)
                 atBars = PassCounter::passes;
         });
-        sendAppMessage(c, TFormClient::kMessageHandOver, std::intptr_t(&record(4)));
+        sendAppMessage(c, msg::kShowStockOrFunction, std::intptr_t(&record(4)));
         QVERIFY(c->HandleKey(Qt::Key_F5));
         QTRY_VERIFY_WITH_TIMEOUT(watch.seen.contains(msg::kMarketData1028), 10000);
         QVERIFY(atBars >= 0);

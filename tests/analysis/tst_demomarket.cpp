@@ -59,7 +59,7 @@ public:
         const auto* m = static_cast<AppMessage*>(e);
         if (m->number() != msg::kMarketData)
             return true;
-        const auto* view = reinterpret_cast<const BroadcastPayload*>(m->wParam());
+        const auto* view = m->sentPointer<BroadcastPayload>();
         const QByteArray copy(view->data, view->length); // valid only during the send
         const char* data = copy.constData();
         const int length = int(copy.size());
@@ -203,7 +203,7 @@ private Q_SLOTS:
         const std::vector<STOCK_NAME> records(m_table->records().begin(), m_table->records().end());
         QVERIFY(records.size() > 40);
         m_first = 30;
-        const STOCK_NAME stock = records[std::size_t(m_first + 2)];
+        const STOCK_NAME stock = records[std::size_t(m_first) + 2];
         QCOMPARE(int(stock.decimals), 2);
 
         m_rows = std::make_unique<NameListRows>(simplified);

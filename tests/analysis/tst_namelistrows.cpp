@@ -138,6 +138,7 @@ private Q_SLOTS:
     void priceRequestTextStaysWithinItsLimit()
     {
         std::vector<STOCK_NAME> many;
+        many.reserve(6000);
         for (int i = 0; i < 6000; ++i)
             many.push_back(stockRecord(176, 1, "FX" + QByteArray::number(100000 + i), "X")); // "176,FXnnnnnn;" 13 bytes
         const QByteArray text = namePriceRequestText(many);

@@ -60,13 +60,13 @@ class tst_NamePricesSim : public QObject {
             const double scale = double(SimMarket::scaleOf(q->decimals));
             const NamePriceRow p = rows.priceRow(row);
             QCOMPARE(p.decimals, q->decimals);
-            QCOMPARE(p.last, q->last / scale);
-            QCOMPARE(p.open, q->open / scale);
-            QCOMPARE(p.high, q->high / scale);
-            QCOMPARE(p.low, q->low / scale);
-            QCOMPARE(p.previousClose, q->previousClose / scale);
-            QCOMPARE(p.limitUp, q->limitUp / scale);
-            QCOMPARE(p.limitDown, q->limitDown / scale);
+            QCOMPARE(p.last, double(q->last) / scale);
+            QCOMPARE(p.open, double(q->open) / scale);
+            QCOMPARE(p.high, double(q->high) / scale);
+            QCOMPARE(p.low, double(q->low) / scale);
+            QCOMPARE(p.previousClose, double(q->previousClose) / scale);
+            QCOMPARE(p.limitUp, double(q->limitUp) / scale);
+            QCOMPARE(p.limitDown, double(q->limitDown) / scale);
         }
     }
 

@@ -369,6 +369,7 @@ private Q_SLOTS:
         m_board = std::make_unique<C_QUOTE>();
         m_board->setClientSize(QSize(800, 40 * m_board->rowPitch()));
         std::vector<STOCK_NAME> list;
+        list.reserve(31);
         for (int i = 0; i < 31; ++i)
             list.push_back(stock("ABCDEFGHIJKL" + QByteArray::number(i + 10), "X", 1)); // 14 + ';'
         m_board->SetList(list.data(), int(list.size()));

@@ -40,7 +40,7 @@ public:
         const auto* m = static_cast<AppMessage*>(e);
         if (m->number() != msg::kMarketData)
             return true;
-        const auto* view = reinterpret_cast<const BroadcastPayload*>(m->wParam());
+        const auto* view = m->sentPointer<BroadcastPayload>();
         const QByteArray copy(view->data, view->length); // valid only during the send
         const int code = int(m->lParam() >> 16);
         if (code == 5) {
@@ -138,9 +138,10 @@ private Q_SLOTS:
             QCOMPARE(r.value(QiBid1), double(q->bids[0]) / scale);
             QCOMPARE(r.value(QiBidVolume1), double(q->bidVolumes[0]));
             QCOMPARE(r.value(QiVolume), double(q->volume));
-            QCOMPARE(r.value(QiTurnover),
-                double(q->turnover / SimQuotes::turnoverMultiplier(q->kind, q->market)
-                    * SimQuotes::turnoverMultiplier(q->kind, q->market)));
+            // The turnover travels in whole multiples of the market's unit.
+            const auto unit = SimQuotes::turnoverMultiplier(q->kind, q->market);
+            const auto units = q->turnover / unit;
+            QCOMPARE(r.value(QiTurnover), double(units * unit));
             QCOMPARE(r.value(QiChange), r.value(QiLast) - r.value(QiPrevClose));
         }
     }

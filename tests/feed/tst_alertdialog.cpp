@@ -51,7 +51,7 @@ public:
         if (m->number() == msg::kShowAlerts && alerts)
             alerts->enableTimer();
         if (m->number() == msg::kPostFirstWParam)
-            jumps.append({ m->wParam(), QByteArray(reinterpret_cast<const char*>(m->lParam()), 76) });
+            jumps.append({ m->wParam(), m->payloadBytes() });
         return true;
     }
 };
@@ -213,7 +213,7 @@ private Q_SLOTS:
         dialog()->jumpButton()->click();
         QCOMPARE(dialog()->result(), TOKBottomDlgShowMsg::kResultJump);
         QTRY_COMPARE(m_main->jumps.size(), 1);
-        QCOMPARE(m_main->jumps.first().first, std::intptr_t(1524));
+        QCOMPARE(m_main->jumps.first().first, std::intptr_t(msg::kShowStockOrFunction));
         QCOMPARE(m_main->jumps.first().second, record("2330"));
         // And the next alert follows.
         QTRY_VERIFY(dialog()->isVisible());

@@ -13,11 +13,11 @@
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
 #include "support/RealProxies.h"
+#include "support/SettingsFolder.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -30,11 +30,10 @@ using vxap::test::ProxyProcess;
 class tst_AutoLogin : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::SettingsFolder> m_dir;
     std::unique_ptr<sim::SimServer> m_server;
     test::FakePrompter m_prompter;
     MemoryCredentialStore m_credentials;
-    QString m_cwd;
 
     // What an earlier OK with "remember the inputs" left behind.
     void rememberLogin(ProxySettings::Kind kind, quint16 proxyPort)
@@ -52,13 +51,9 @@ class tst_AutoLogin : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_cwd = QDir::currentPath(); }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        setSettingsLocation(settingsLocationInDir(m_dir->path()));
-        WriteSetting(QString(), "NewWorkDir", m_dir->filePath("work"));
-        WriteSetting(QString(), "Contract", "1");
+        m_dir = std::make_unique<test::SettingsFolder>();
         setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
         m_credentials = MemoryCredentialStore();
         m_server = std::make_unique<sim::SimServer>();
@@ -68,7 +63,6 @@ private Q_SLOTS:
     void cleanup()
     {
         m_server.reset();
-        QDir::setCurrent(m_cwd);
         m_dir.reset();
     }
 
@@ -117,18 +111,18 @@ private Q_SLOTS:
         closer.start(50);
         TFormMainAP window(options);
         window.showAsStored();
-        QSignalSpy ok(window.feedSession(), &FeedSession::loginSucceeded);
+        QSignalSpy ok(window.findChild<FeedSession*>(), &FeedSession::loginSucceeded);
         QVERIFY2(ok.wait(15000), qPrintable(window.connectionText() + "\n" + proxy->logText()));
         QVERIFY2(dialogs.isEmpty(), qPrintable(dialogs.join(' ')));
 
-        const LoginInputs& used = window.feedSession()->inputs();
+        const LoginInputs& used = window.findChild<FeedSession*>()->inputs();
         QCOMPARE(used.account, QStringLiteral("demo"));
         QVERIFY(used.proxy.inUse);
         QCOMPARE(int(used.proxy.kind), clientKind);
         QCOMPARE(used.proxy.port, proxy->port());
         QCOMPARE(used.proxy.user, QStringLiteral("trader"));
-        QVERIFY(window.feedConnection()->proxyLink().inUse);
-        QVERIFY(window.feedConnection()->proxyLink().established);
+        QVERIFY(window.findChild<FeedConnection*>()->proxyLink().inUse);
+        QVERIFY(window.findChild<FeedConnection*>()->proxyLink().established);
         // As OK does: the remembered inputs stay remembered, the password
         // used is the one kept.
         QCOMPARE(ReadSetting("Common", "UseProxyServer"), QStringLiteral("1"));

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cstring>
+
 using namespace vxap;
 using vxap::test::codesOf;
 using vxap::test::pagedTable;
@@ -40,12 +42,17 @@ void dispatch(MessageDispatcher& dispatcher, const QByteArray& plain)
 class MessageLog : public QObject {
 public:
     QList<std::array<std::intptr_t, 3>> messages;
+    QList<std::vector<STOCK_NAME>> handed; // the records each message carried
     bool event(QEvent* e) override
     {
         if (e->type() != AppMessage::eventType())
             return QObject::event(e);
         const auto* m = static_cast<AppMessage*>(e);
         messages.append({ m->number(), m->wParam(), m->lParam() });
+        const QByteArray bytes = m->payloadBytes();
+        std::vector<STOCK_NAME> records(std::size_t(bytes.size()) / sizeof(STOCK_NAME));
+        std::memcpy(records.data(), bytes.constData(), records.size() * sizeof(STOCK_NAME));
+        handed.append(records);
         return true;
     }
 };
@@ -191,9 +198,21 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(&main);
         QCOMPARE(main.messages.size(), 1);
         QCOMPARE(main.messages[0][0], std::intptr_t(msg::kPostFirstWParam));
-        QCOMPARE(main.messages[0][1], std::intptr_t(1057));
-        const auto* handed = reinterpret_cast<const HandedStockList*>(main.messages[0][2]);
-        QCOMPARE(codesOf(*handed), QList<QByteArray>({ "0600036", "P000001" }));
+        QCOMPARE(main.messages[0][1], std::intptr_t(msg::kShowStockList));
+        QCOMPARE(codesOf(main.handed[0]), QList<QByteArray>({ "0600036", "P000001" }));
+
+        // Two selections before the first message arrives: each message
+        // carries its own list.
+        main.messages.clear();
+        main.handed.clear();
+        tree->clearSelection();
+        tree->topLevelItem(0)->child(0)->setSelected(true);
+        tree->clearSelection();
+        tree->topLevelItem(0)->child(1)->setSelected(true);
+        QCoreApplication::sendPostedEvents(&main);
+        QCOMPARE(main.handed.size(), 2);
+        QCOMPARE(codesOf(main.handed[0]), QList<QByteArray>({ "0600000" }));
+        QCOMPARE(codesOf(main.handed[1]), QList<QByteArray>({ "0600036", "P000001" }));
     }
 };
 

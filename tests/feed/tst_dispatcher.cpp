@@ -40,7 +40,7 @@ public:
         const auto* m = static_cast<AppMessage*>(e);
         Received r { objectName(), m->number(), -1, {}, nullptr };
         if (m->number() >= msg::kMarketData && m->number() <= msg::kMarketData1031) {
-            const auto* view = reinterpret_cast<const BroadcastPayload*>(m->wParam());
+            const auto* view = m->sentPointer<BroadcastPayload>();
             r.payload = QByteArray(view->data, view->length);
             r.pointer = view->data;
             if (m->number() == msg::kMarketData) {
@@ -89,13 +89,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<QList<int>>("messages");
         QTest::addColumn<QList<int>>("codes");
-        QTest::newRow("type 1") << 1 << QList<int> { 1027 } << QList<int> { 3 };
-        QTest::newRow("type 2") << 2 << QList<int> { 1027 } << QList<int> { 0 };
-        QTest::newRow("type 16 twice") << 16 << QList<int> { 1027, 1027 } << QList<int> { 1, 2 };
-        QTest::newRow("type 106 twice") << 106 << QList<int> { 1027, 1027 } << QList<int> { 7, 8 };
-        QTest::newRow("type 111") << 111 << QList<int> { 1027 } << QList<int> { 14 };
-        QTest::newRow("type 9") << 9 << QList<int> { 1028 } << QList<int> { -1 };
-        QTest::newRow("type 18") << 18 << QList<int> { 1030, 1031 } << QList<int> { -1, -1 };
+        QTest::newRow("type 1") << 1 << QList<int> { msg::kMarketData } << QList<int> { 3 };
+        QTest::newRow("type 2") << 2 << QList<int> { msg::kMarketData } << QList<int> { 0 };
+        QTest::newRow("type 16 twice") << 16 << QList<int> { msg::kMarketData, msg::kMarketData }
+                                       << QList<int> { 1, 2 };
+        QTest::newRow("type 106 twice") << 106 << QList<int> { msg::kMarketData, msg::kMarketData }
+                                        << QList<int> { 7, 8 };
+        QTest::newRow("type 111") << 111 << QList<int> { msg::kMarketData } << QList<int> { 14 };
+        QTest::newRow("type 9") << 9 << QList<int> { msg::kMarketData1028 } << QList<int> { -1 };
+        QTest::newRow("type 18") << 18 << QList<int> { msg::kMarketData1030, msg::kMarketData1031 }
+                                 << QList<int> { -1, -1 };
     }
     void broadcastCodes()
     {
@@ -173,13 +176,13 @@ private Q_SLOTS:
         AnalysisWindows onlyExtra;
         FakeWindow extra("extra", &m_log);
         onlyExtra.setExtraWindow(2, &extra);
-        onlyExtra.PostToWindows(1137, 1, 2, false, true);
+        onlyExtra.PostToWindows(msg::kPostFirstWParam, 1, 2, false, true);
         QCoreApplication::processEvents();
         QCOMPARE(m_log.size(), 1);
         QCOMPARE(m_log.first().window, QStringLiteral("extra"));
 
         m_log.clear();
-        m_windows.PostToWindows(1059, 0, 0, false, true);
+        m_windows.PostToWindows(msg::kConnectionLost, 0, 0, false, true);
         QCoreApplication::processEvents();
         QCOMPARE(m_log.size(), 1);
         QCOMPARE(m_log.first().window, QStringLiteral("child0"));
@@ -188,7 +191,7 @@ private Q_SLOTS:
         m_windows.unregisterExtraWindow(m_extra.get());
         QCOMPARE(m_windows.ExtraWindowCount(), 0);
         m_windows.setActiveTest([this](QObject* o) { return o == m_child1.get(); });
-        m_windows.PostToWindows(1044, 0, 1, true, false);
+        m_windows.PostToWindows(msg::kShowMessagePage, 0, 1, true, false);
         QCoreApplication::processEvents();
         QCOMPARE(m_log.size(), 1);
         QCOMPARE(m_log.first().window, QStringLiteral("child1"));

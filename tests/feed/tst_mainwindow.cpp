@@ -1,6 +1,7 @@
 // The main window shell: stored geometry, editions and captions, the weight
 // strip rules, the close sequence and the picture it draws.
 
+#include "feed/core/FeedConnection.h"
 #include "feed/ui/MainMenu.h"
 #include "feed/ui/PanelSplitter.h"
 #include "feed/ui/StatusPanels.h"
@@ -9,6 +10,7 @@
 #include "foundation/SettingsStore.h"
 #include "platform/Fonts.h"
 #include "support/FakePrompter.h"
+#include "support/SettingsFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +21,6 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -29,9 +30,8 @@ using namespace vxap;
 class tst_MainWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::SettingsFolder> m_dir;
     test::FakePrompter m_prompter;
-    QString m_savedCwd;
 
     std::unique_ptr<TFormMainAP> makeWindow()
     {
@@ -47,30 +47,20 @@ class tst_MainWindow : public QObject {
     QString stored(const char* name) { return ReadSetting(QString(), name).value_or(QStringLiteral("<absent>")); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        installFontSubstitutions();
-        m_savedCwd = QDir::currentPath();
-    }
+    void initTestCase() { installFontSubstitutions(); }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        setSettingsLocation(settingsLocationInDir(m_dir->path()));
-        store("NewWorkDir", qPrintable(m_dir->filePath("work")));
+        m_dir = std::make_unique<test::SettingsFolder>(test::SettingsFolder::Agreement::NotAsked);
         setEditions(parseEditionSwitches({ "vxap" }, "zh_TW"));
         m_prompter = test::FakePrompter();
     }
-    void cleanup()
-    {
-        QDir::setCurrent(m_savedCwd);
-        m_dir.reset();
-    }
+    void cleanup() { m_dir.reset(); }
 
     void startupWritesVersionAndEntersWorkFolder()
     {
         auto w = makeWindow();
         QCOMPARE(stored("Version"), QStringLiteral("2.2196"));
-        QCOMPARE(QDir::currentPath(), QDir(m_dir->filePath("work")).canonicalPath());
+        QCOMPARE(QDir::currentPath(), QDir(m_dir->workFolder()).canonicalPath());
         QCOMPARE(w->minimumSize(), QSize(600, 390));
         QVERIFY(w->isMaximized()); // no stored state means maximised
     }
@@ -121,8 +111,8 @@ private Q_SLOTS:
             QVERIFY2(w->mainMenu()->action(name)->isVisible() == energyVisible, name);
         for (const char* name : { "MenuUserHelp", "MenuAbout", "MenuShowContract" })
             QVERIFY2(!w->mainMenu()->action(name)->isVisible(), name);
-        QVERIFY(w->weightPanel()->findChild<QLabel*>());
-        QCOMPARE(w->weightPanel()->findChild<QLabel*>()->text(), weightCaption);
+        QVERIFY(w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->findChild<QLabel*>());
+        QCOMPARE(w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->findChild<QLabel*>()->text(), weightCaption);
     }
 
     void unbuiltItemsAreDisabled()
@@ -155,11 +145,11 @@ private Q_SLOTS:
         store("Height", "480");
         auto w = makeWindow();
         QVERIFY(!w->mainMenu()->action("MenuCloseWeight")->isChecked());
-        QTRY_VERIFY(!w->weightPanel()->isVisible());
-        QVERIFY(!w->splitter1()->isVisible());
+        QTRY_VERIFY(!w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->isVisible());
+        QVERIFY(!w->findChild<PanelSplitter*>(QStringLiteral("Splitter1"))->isVisible());
         w->resize(800, 640);
-        QTRY_VERIFY(w->weightPanel()->isVisible());
-        QVERIFY(w->splitter1()->isVisible());
+        QTRY_VERIFY(w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->isVisible());
+        QVERIFY(w->findChild<PanelSplitter*>(QStringLiteral("Splitter1"))->isVisible());
     }
 
     void closeWeightItemHidesAndStores()
@@ -168,15 +158,15 @@ private Q_SLOTS:
         store("WeightIndexClose", "0");
         store("Height", "700");
         auto w = makeWindow();
-        QTRY_VERIFY(w->weightPanel()->isVisible());
+        QTRY_VERIFY(w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->isVisible());
         w->mainMenu()->action("MenuCloseWeight")->trigger();
-        QVERIFY(!w->weightPanel()->isVisible());
+        QVERIFY(!w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->isVisible());
         QCOMPARE(stored("WeightIndexClose"), QStringLiteral("1"));
         w->resize(820, 710); // a layout pass keeps it closed
         QCoreApplication::processEvents();
-        QVERIFY(!w->weightPanel()->isVisible());
+        QVERIFY(!w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->isVisible());
         w->mainMenu()->action("MenuCloseWeight")->trigger();
-        QVERIFY(w->weightPanel()->isVisible());
+        QVERIFY(w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->isVisible());
         QCOMPARE(stored("WeightIndexClose"), QStringLiteral("0"));
     }
 
@@ -185,13 +175,15 @@ private Q_SLOTS:
         store("WindowState", "wsNormal");
         store("Height", "700");
         auto w = makeWindow(); // starts closed: WeightIndexClose absent
-        QVERIFY(!w->weightPanel()->isVisible());
+        QVERIFY(!w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->isVisible());
         w->mainMenu()->action("MenuWeightPosition")->trigger();
         QVERIFY(!w->mainMenu()->action("MenuCloseWeight")->isChecked());
-        QTRY_VERIFY(w->weightPanel()->isVisible());
-        QVERIFY(w->weightPanel()->geometry().bottom() < w->documentArea()->geometry().top());
+        QTRY_VERIFY(w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->isVisible());
+        QVERIFY(w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->geometry().bottom()
+            < w->findChild<QMdiArea*>(QStringLiteral("MdiArea"))->geometry().top());
         w->mainMenu()->action("MenuWeightPosition")->trigger();
-        QTRY_VERIFY(w->weightPanel()->geometry().top() > w->documentArea()->geometry().bottom());
+        QTRY_VERIFY(w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->geometry().top()
+            > w->findChild<QMdiArea*>(QStringLiteral("MdiArea"))->geometry().bottom());
     }
 
     void restoreWindowsQuestion_data()
@@ -216,7 +208,9 @@ private Q_SLOTS:
         QCOMPARE(m_prompter.questions.size(), asked);
         if (asked)
             QCOMPARE(m_prompter.questions.first(), QString::fromUtf8("詢問|是否還原上次離開時，視窗開啟數量"));
-        QCOMPARE(w->windowsToRestore(), restore);
+        // Kept as the count to reopen: closing without a loaded table stores it.
+        w->close();
+        QCOMPARE(this->stored("ActiveWindows"), QString::number(restore));
     }
 
     void quitSavesTheWindowState()
@@ -259,12 +253,13 @@ private Q_SLOTS:
     void anyPressClearsThePendingBeep()
     {
         auto w = makeWindow();
-        w->setAlertBeepPending(true);
-        QTest::keyClick(w->documentArea(), Qt::Key_A);
-        QVERIFY(!w->alertBeepPending());
-        w->setAlertBeepPending(true);
-        QTest::mouseClick(w->statusBarMsg(), Qt::LeftButton);
-        QVERIFY(!w->alertBeepPending());
+        FeedConnection* connection = w->findChild<FeedConnection*>();
+        connection->setAlertBeepPending(true);
+        QTest::keyClick(w->findChild<QMdiArea*>(QStringLiteral("MdiArea")), Qt::Key_A);
+        QVERIFY(!connection->alertBeepPending());
+        connection->setAlertBeepPending(true);
+        QTest::mouseClick(w->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg")), Qt::LeftButton);
+        QVERIFY(!connection->alertBeepPending());
     }
 
     void rendersMenuAndStatusBars()
@@ -275,11 +270,11 @@ private Q_SLOTS:
         store("WeightIndexClose", "0");
         auto w = makeWindow();
         w->setConnectionText(QString::fromUtf8("連線中..."));
-        w->setFrameProgress(49, 100);
+        Q_EMIT w->findChild<FeedConnection*>()->progressChanged(49, 100);
         QCoreApplication::processEvents();
         const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
         // Kept beside the test binary for a look by eye.
-        image.save(QDir(m_savedCwd).absoluteFilePath(QStringLiteral("mainwindow.png")));
+        image.save(QDir(m_dir->startDir()).absoluteFilePath(QStringLiteral("mainwindow.png")));
 
         const auto mapped
             = [&](QWidget* child, const QRect& r) { return QRect(child->mapTo(w.get(), r.topLeft()), r.size()); };
@@ -299,12 +294,14 @@ private Q_SLOTS:
         QVERIFY2(dark > 50, qPrintable(QString::number(dark)));
 
         // Panel 0: black text on white.
-        const QRect textPanel = mapped(w->statusBarMsg(), w->statusBarMsg()->panelRect(0));
+        const QRect textPanel = mapped(w->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg")),
+            w->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg"))->panelRect(0));
         QVERIFY(countColor(textPanel, qRgb(255, 255, 255)) > textPanel.width() * textPanel.height() / 2);
         QVERIFY(countColor(textPanel, qRgb(0, 0, 0)) > 10);
 
         // Panel 1: a blue bar over (49 + 1) / 100 of the width, white after it.
-        const QRect progress = mapped(w->statusBarMsg(), w->statusBarMsg()->panelRect(1));
+        const QRect progress = mapped(w->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg")),
+            w->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg"))->panelRect(1));
         const int midY = progress.center().y();
         QCOMPARE(image.pixel(progress.left() + 2, midY), qRgb(0, 0, 255));
         QCOMPARE(image.pixel(progress.left() + progress.width() / 2 - 2, midY), qRgb(0, 0, 255));
@@ -312,12 +309,17 @@ private Q_SLOTS:
         QCOMPARE(image.pixel(progress.right() - 1, midY), qRgb(255, 255, 255));
 
         // The scroll status bar sits above the message bar, both at the bottom.
-        QVERIFY(w->statusBarScrollMsg()->isVisible());
-        QVERIFY(w->statusBarScrollMsg()->geometry().bottom() < w->statusBarMsg()->geometry().top());
-        QCOMPARE(mapped(w->statusBarMsg(), w->statusBarMsg()->rect()).bottom(), image.height() - 1);
+        QVERIFY(w->findChild<StatusPanels*>(QStringLiteral("StatusBarScrollMsg"))->isVisible());
+        QVERIFY(w->findChild<StatusPanels*>(QStringLiteral("StatusBarScrollMsg"))->geometry().bottom()
+            < w->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg"))->geometry().top());
+        QCOMPARE(mapped(w->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg")),
+                     w->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg"))->rect())
+                     .bottom(),
+            image.height() - 1);
 
         // The weight strip is drawn black between the documents and the bars.
-        const QRect weight = mapped(w->weightPanel(), w->weightPanel()->rect());
+        const QRect weight = mapped(w->findChild<QFrame*>(QStringLiteral("PanelWeight")),
+            w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->rect());
         QVERIFY(countColor(weight, qRgb(0, 0, 0)) > weight.width() * weight.height() / 2);
     }
 };

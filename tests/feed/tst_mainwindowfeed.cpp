@@ -20,6 +20,7 @@
 #include "platform/widgets/CredentialStore.h"
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
+#include "support/SettingsFolder.h"
 
 #include <QAction>
 #include <QLabel>
@@ -30,7 +31,6 @@
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -59,7 +59,9 @@ public:
     {
         QList<int> n;
         for (const auto& r : received) {
-            if (QList<std::intptr_t> { 1035, 5, 1042, 1043, 1060 }.contains(r[0]))
+            if (QList<std::intptr_t> {
+                    msg::kStockNamesLoaded, msg::kSize, msg::kHideTabHeaders, msg::kShowTabHeaders, msg::kWindowState }
+                    .contains(r[0]))
                 n << int(r[0]);
         }
         return n;
@@ -83,12 +85,11 @@ struct RecordingPage : WebPageHost {
 class tst_MainWindowFeed : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::SettingsFolder> m_dir;
     std::unique_ptr<sim::SimServer> m_server;
     std::unique_ptr<TFormMainAP> m_window;
     test::FakePrompter m_prompter;
     MemoryCredentialStore m_credentials;
-    QString m_cwd;
 
     // Windows the main window opens: they record the messages they get.
     QList<QPointer<MessageRecorder>> m_opened;
@@ -110,7 +111,7 @@ class tst_MainWindowFeed : public QObject {
         if (beforeLogin)
             beforeLogin(*m_window);
         m_window->showAsStored();
-        QSignalSpy ok(m_window->feedSession(), &FeedSession::loginSucceeded);
+        QSignalSpy ok(m_window->findChild<FeedSession*>(), &FeedSession::loginSucceeded);
         if (!ok.wait(10000))
             return -1;
         return m_server->connectionIds().value(0, -1);
@@ -125,13 +126,9 @@ class tst_MainWindowFeed : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_cwd = QDir::currentPath(); }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        setSettingsLocation(settingsLocationInDir(m_dir->path()));
-        WriteSetting(QString(), "NewWorkDir", m_dir->filePath("work"));
-        WriteSetting(QString(), "Contract", "1");
+        m_dir = std::make_unique<test::SettingsFolder>();
         setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
         m_server = std::make_unique<sim::SimServer>();
         m_server->setEdition(sim::SimEdition::Traditional);
@@ -142,7 +139,6 @@ private Q_SLOTS:
         m_opened.clear();
         m_window.reset();
         m_server.reset();
-        QDir::setCurrent(m_cwd);
         m_dir.reset();
     }
 
@@ -150,7 +146,7 @@ private Q_SLOTS:
     {
         QVERIFY(loggedInConnection() > 0);
         QVERIFY(m_window->connectionText().startsWith(QString::fromUtf8("權限檢查完成")));
-        QVERIFY(m_window->startupPanel()->isHidden());
+        QVERIFY(m_window->findChild<QLabel*>(QStringLiteral("PanelStart"))->isHidden());
         // Closing saves the service domains scrambled, never in plain text.
         m_window->close();
         QVERIFY(C_REGISTER().readBinary("Connect_1").has_value());
@@ -204,7 +200,7 @@ private Q_SLOTS:
         // The alerts come one showing at a time, in the order sent: the
         // type 29 notice, the spoken buy alert of a known stock (with its
         // jump button), the decision alert, the plain one, the spoken sell.
-        TOKBottomDlgShowMsg* dialog = m_window->alerts()->dialog();
+        TOKBottomDlgShowMsg* dialog = m_window->findChild<MainAlerts*>()->dialog();
         QStringList shown;
         QList<bool> jumps;
         QList<bool> highlighted;
@@ -220,9 +216,9 @@ private Q_SLOTS:
         QCOMPARE(highlighted, (QList<bool> { false, false, true, false, false }));
         QCOMPARE(shown.at(1), QString::fromUtf8("出現買進訊號"));
         QCOMPARE(shown.at(2), QString::fromUtf8("決策訊號更新"));
-        QVERIFY(!m_window->scrollingMessages()->text(0).isEmpty());
-        QVERIFY(!m_window->scrollingMessages()->text(1).isEmpty());
-        QVERIFY(m_window->stockMaster()->table().FindStock(codes.first()));
+        QVERIFY(!m_window->findChild<ScrollingMessages*>()->text(0).isEmpty());
+        QVERIFY(!m_window->findChild<ScrollingMessages*>()->text(1).isEmpty());
+        QVERIFY(m_window->stockTable().FindStock(codes.first()));
     }
 
     // At the next login the table already loaded gives the user pages the
@@ -235,13 +231,13 @@ private Q_SLOTS:
         const QList<QByteArray> codes = m_server->stockTable().sampleCodes(2);
         m_server->setUserStockPages({ { 0, QStringLiteral("mine"), codes } });
         QVERIFY(loggedInConnection() > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->stockMaster()->ready(), 10000);
-        const STOCK_NAME* known = m_window->stockMaster()->table().FindStock(codes.first());
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->stockTableReady(), 10000);
+        const STOCK_NAME* known = m_window->stockTable().FindStock(codes.first());
         QVERIFY(known);
         QByteArray nameAtLogin;
-        connect(m_window->feedSession(), &FeedSession::loginSucceeded, this,
-            [&] { nameAtLogin = m_window->feedSession()->userStocks().page(0).entries.at(0).nameText(); });
-        QSignalSpy again(m_window->feedSession(), &FeedSession::loginSucceeded);
+        connect(m_window->findChild<FeedSession*>(), &FeedSession::loginSucceeded, this,
+            [&] { nameAtLogin = m_window->findChild<FeedSession*>()->userStocks().page(0).entries.at(0).nameText(); });
+        QSignalSpy again(m_window->findChild<FeedSession*>(), &FeedSession::loginSucceeded);
         m_server->dropAllConnections();
         QVERIFY(again.wait(15000));
         QCOMPARE(nameAtLogin, known->nameText());
@@ -258,10 +254,17 @@ private Q_SLOTS:
         loggedInConnection([port](MainWindowOptions& o) {
             o.fixedTarget = ServerTarget { QStringLiteral("127.0.0.1"), port };
         });
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->startupPanel()->text().contains(QString::fromUtf8("連線被拒絕")), 10000);
-        QVERIFY(m_window->startupPanel()->isVisible());
-        QVERIFY(m_window->startupPanel()->text().contains(QStringLiteral("127.0.0.1:%1").arg(port)));
-        QVERIFY(m_window->startupPanel()->text().startsWith(QString::fromUtf8("初始資訊載入中")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<QLabel*>(QStringLiteral("PanelStart"))
+                                     ->text()
+                                     .contains(QString::fromUtf8("連線被拒絕")),
+            10000);
+        QVERIFY(m_window->findChild<QLabel*>(QStringLiteral("PanelStart"))->isVisible());
+        QVERIFY(m_window->findChild<QLabel*>(QStringLiteral("PanelStart"))
+                    ->text()
+                    .contains(QStringLiteral("127.0.0.1:%1").arg(port)));
+        QVERIFY(m_window->findChild<QLabel*>(QStringLiteral("PanelStart"))
+                    ->text()
+                    .startsWith(QString::fromUtf8("初始資訊載入中")));
     }
 
     // "ActiveWindows" counts the windows open at close once the stock
@@ -272,7 +275,7 @@ private Q_SLOTS:
         stocks.format = sim::SimStockFormat::Paged237;
         m_server->setStockTable(stocks);
         QVERIFY(loggedInConnection([this](MainWindowOptions& o) {
-            o.analysisWindowFactory = [this](TFormMainAP*, int) -> QWidget* {
+            o.analysisWindowFactory = [this](AnalysisHost&, int) -> QWidget* {
                 auto* w = new MessageRecorder;
                 m_opened << w;
                 return w;
@@ -286,22 +289,25 @@ private Q_SLOTS:
 
         const auto toggle = [this](const char* item) { m_window->mainMenu()->action(item)->trigger(); };
         toggle("MenuStockNameRight");
-        QTRY_COMPARE(m_opened.at(0)->numbers(), (QList<int> { 1035, 5 }));
+        QTRY_COMPARE(m_opened.at(0)->numbers(), (QList<int> { msg::kStockNamesLoaded, msg::kSize }));
         QCOMPARE(ReadSetting(QString(), "StockNameRight"), QStringLiteral("1"));
         QVERIFY(m_window->stockNameRight());
         toggle("MenuSingleClick");
         toggle("MenuStockListShowQuote");
         toggle("MenuHideFuncBar");
         toggle("MenuHideFuncBar");
-        QTRY_COMPARE(m_opened.at(1)->numbers(), (QList<int> { 1035, 5, 5, 1035, 1042, 1043 }));
+        QTRY_COMPARE(m_opened.at(1)->numbers(),
+            (QList<int> { msg::kStockNamesLoaded, msg::kSize, msg::kSize, msg::kStockNamesLoaded, msg::kHideTabHeaders,
+                msg::kShowTabHeaders }));
         QVERIFY(!m_window->priceInNameList());
         // "Standard" asks the active window alone to take its normal size.
-        m_window->documentArea()->setActiveSubWindow(m_window->documentArea()->subWindowList().at(0));
+        m_window->findChild<QMdiArea*>(QStringLiteral("MdiArea"))
+            ->setActiveSubWindow(m_window->findChild<QMdiArea*>(QStringLiteral("MdiArea"))->subWindowList().at(0));
         m_opened.at(0)->received.clear();
         m_opened.at(1)->received.clear();
         toggle("MenuWinDefault");
-        QTRY_COMPARE(m_opened.at(0)->numbers(), QList<int> { 1060 });
-        QVERIFY(m_opened.at(0)->received.contains(std::array<std::intptr_t, 3> { 1060, 0, 2 }));
+        QTRY_COMPARE(m_opened.at(0)->numbers(), QList<int> { msg::kWindowState });
+        QVERIFY(m_opened.at(0)->received.contains(std::array<std::intptr_t, 3> { msg::kWindowState, 0, 2 }));
         QVERIFY(m_opened.at(1)->numbers().isEmpty());
 
         m_window->close();
@@ -315,16 +321,18 @@ private Q_SLOTS:
         QVERIFY(loggedInConnection({}, [page](TFormMainAP& w) {
             w.setNewsPageHost(std::unique_ptr<WebPageHost>(page));
         }) > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->newsBar()->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<QFrame*>(QStringLiteral("PanelNews"))->isVisible(), 5000);
         QCOMPARE(page->shown.last(),
-            QStringLiteral("http://news.example/roll?id=7&Width=%1").arg(m_window->newsBar()->width()));
+            QStringLiteral("http://news.example/roll?id=7&Width=%1")
+                .arg(m_window->findChild<QFrame*>(QStringLiteral("PanelNews"))->width()));
         // A narrower window asks for the page at the new width.
         m_window->resize(m_window->width() - 100, m_window->height());
         QTRY_COMPARE(page->shown.last(),
-            QStringLiteral("http://news.example/roll?id=7&Width=%1").arg(m_window->newsBar()->width()));
+            QStringLiteral("http://news.example/roll?id=7&Width=%1")
+                .arg(m_window->findChild<QFrame*>(QStringLiteral("PanelNews"))->width()));
         // A short address hides the bar again.
         m_window->setNewsAddress("http://x");
-        QVERIFY(m_window->newsBar()->isHidden());
+        QVERIFY(m_window->findChild<QFrame*>(QStringLiteral("PanelNews"))->isHidden());
         QCOMPARE(page->unloads, 1);
     }
 
@@ -340,7 +348,7 @@ private Q_SLOTS:
         options.autoLogin = wrong;
         m_window = std::make_unique<TFormMainAP>(options);
         m_window->showAsStored();
-        QSignalSpy failed(m_window->feedSession(), &FeedSession::loginFailed);
+        QSignalSpy failed(m_window->findChild<FeedSession*>(), &FeedSession::loginFailed);
         // The real dialog opens next, modally; cancel it from a timer, which
         // ends the program.
         QString dialogName;
@@ -358,7 +366,7 @@ private Q_SLOTS:
         // The server's refusal text went to the alert dialog (shown, or still
         // queued when the dialog had no turn yet).
         const QByteArray refusal = m_server->loginRefusalPayload().split(';').first();
-        const TOKBottomDlgShowMsg* alerts = m_window->alerts()->dialog();
+        const TOKBottomDlgShowMsg* alerts = m_window->findChild<MainAlerts*>()->dialog();
         QVERIFY2(alerts->labelText() == fromWire(refusal) || alerts->queue() == QByteArrayList { refusal },
             qPrintable(alerts->labelText()));
     }

@@ -20,6 +20,7 @@
 #include "platform/widgets/CredentialStore.h"
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
+#include "support/SettingsFolder.h"
 
 #include <QAction>
 #include <QDir>
@@ -27,7 +28,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -38,12 +38,11 @@ using namespace vxap::sim;
 class tst_OfflineReplay : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::SettingsFolder> m_dir;
     test::FakePrompter m_prompter;
     MemoryCredentialStore m_credentials;
-    QString m_savedCwd;
 
-    QString workDir() const { return m_dir->filePath("work"); }
+    QString workDir() const { return m_dir->workFolder(); }
 
     std::unique_ptr<TFormMainAP> start(const AutoLogin& login, std::optional<ServerTarget> target)
     {
@@ -51,7 +50,7 @@ class tst_OfflineReplay : public QObject {
         options.prompter = &m_prompter;
         options.credentials = &m_credentials;
         options.autoLogin = login;
-        options.fixedTarget = target;
+        options.fixedTarget = std::move(target);
         auto window = std::make_unique<TFormMainAP>(options);
         window->showAsStored();
         return window;
@@ -59,7 +58,7 @@ class tst_OfflineReplay : public QObject {
     // The alert dialog's text on show and its queue.
     static QStringList alertTexts(TFormMainAP& window)
     {
-        const TOKBottomDlgShowMsg* dialog = window.alerts()->dialog();
+        const TOKBottomDlgShowMsg* dialog = window.findChild<MainAlerts*>()->dialog();
         QStringList texts;
         if (dialog->isVisible())
             texts << dialog->labelText();
@@ -87,24 +86,13 @@ class tst_OfflineReplay : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        installFontSubstitutions();
-        m_savedCwd = QDir::currentPath();
-    }
+    void initTestCase() { installFontSubstitutions(); }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        setSettingsLocation(settingsLocationInDir(m_dir->path()));
-        WriteSetting(QString(), "NewWorkDir", workDir());
-        WriteSetting(QString(), "Contract", "1");
+        m_dir = std::make_unique<test::SettingsFolder>();
         m_prompter = test::FakePrompter();
     }
-    void cleanup()
-    {
-        QDir::setCurrent(m_savedCwd);
-        m_dir.reset();
-    }
+    void cleanup() { m_dir.reset(); }
 
     void savedOnlineReplaysOffline_data()
     {
@@ -137,12 +125,12 @@ private Q_SLOTS:
         {
             auto online = start(demo(), ServerTarget { "127.0.0.1", server.port() });
             QVERIFY(online->saveInfo());
-            QTRY_VERIFY_WITH_TIMEOUT(online->stockMaster()->ready(), 15000);
-            QTRY_VERIFY(!online->scrollingMessages()->text(1).isEmpty());
-            QTRY_VERIFY(!online->scrollingMessages()->text(0).isEmpty());
-            onlineTable = online->stockMaster()->table().recordBytes();
-            onlineTexts[0] = online->scrollingMessages()->text(0);
-            onlineTexts[1] = online->scrollingMessages()->text(1);
+            QTRY_VERIFY_WITH_TIMEOUT(online->stockTableReady(), 15000);
+            QTRY_VERIFY(!online->findChild<ScrollingMessages*>()->text(1).isEmpty());
+            QTRY_VERIFY(!online->findChild<ScrollingMessages*>()->text(0).isEmpty());
+            onlineTable = online->stockTable().recordBytes();
+            onlineTexts[0] = online->findChild<ScrollingMessages*>()->text(0);
+            onlineTexts[1] = online->findChild<ScrollingMessages*>()->text(1);
             files = QDir(workDir()).entryList(QDir::Files);
             online->close();
         }
@@ -159,14 +147,14 @@ private Q_SLOTS:
         QCOMPARE(connections, 1);
         auto replay = start(offline(), std::nullopt);
         QTRY_VERIFY(replay->connectionText().contains(QString::fromUtf8(simplified ? "离线模式." : "離線模式.")));
-        QVERIFY(replay->feedConnection()->offlineMode());
+        QVERIFY(replay->findChild<FeedConnection*>()->offlineMode());
         QVERIFY(!replay->saveInfo() || !replay->dispatcher()->saveInfo());
         // A single-message table has no record file; its own file stands in.
-        QCOMPARE(replay->stockMaster()->table().recordBytes(), onlineTable);
-        QCOMPARE(replay->scrollingMessages()->text(0), onlineTexts[0]);
-        QCOMPARE(replay->scrollingMessages()->text(1), onlineTexts[1]);
+        QCOMPARE(replay->stockTable().recordBytes(), onlineTable);
+        QCOMPARE(replay->findChild<ScrollingMessages*>()->text(0), onlineTexts[0]);
+        QCOMPARE(replay->findChild<ScrollingMessages*>()->text(1), onlineTexts[1]);
         QTest::qWait(200);
-        QCOMPARE(replay->feedConnection()->socket()->state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(replay->findChild<FeedConnection*>()->socket()->state(), QAbstractSocket::UnconnectedState);
         QCOMPARE(accepted.size(), connections); // no new connection
         QVERIFY2(m_prompter.notices.isEmpty(), qPrintable(m_prompter.notices.join('\n')));
     }
@@ -189,9 +177,9 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("offline: nothing saved yet in"));
         auto replay = start(offline(), std::nullopt);
         QTRY_VERIFY(replay->connectionText().startsWith(said));
-        QCOMPARE(replay->stockMaster()->table().count(), 0);
-        QVERIFY(replay->scrollingMessages()->text(0).isEmpty());
-        QVERIFY(replay->scrollingMessages()->text(1).isEmpty());
+        QCOMPARE(replay->stockTable().count(), 0);
+        QVERIFY(replay->findChild<ScrollingMessages*>()->text(0).isEmpty());
+        QVERIFY(replay->findChild<ScrollingMessages*>()->text(1).isEmpty());
         // Said in the alert dialog too, which stays until it is read.
         QTRY_COMPARE(alertTexts(*replay).count(replay->connectionText()), 1);
         QVERIFY(m_prompter.notices.isEmpty());
@@ -214,8 +202,8 @@ private Q_SLOTS:
         QTest::ignoreMessage(
             QtWarningMsg, QRegularExpression("saving for offline viewing is off: cannot save in \"?/proc"));
         auto online = start(demo(), ServerTarget { "127.0.0.1", server.port() });
-        QTRY_VERIFY_WITH_TIMEOUT(online->stockMaster()->ready(), 15000);
-        QTRY_VERIFY(!online->scrollingMessages()->text(1).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(online->stockTableReady(), 15000);
+        QTRY_VERIFY(!online->findChild<ScrollingMessages*>()->text(1).isEmpty());
         const QString said = QString::fromUtf8("離線查看資料無法儲存於 /proc (");
         QTRY_COMPARE(countStartingWith(alertTexts(*online), said), 1);
         // Saving stops for the session; the user's choice is kept.

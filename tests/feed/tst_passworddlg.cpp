@@ -292,7 +292,7 @@ private Q_SLOTS:
         QTRY_COMPARE(memo->y(), lowest);
         QCOMPARE(memo->geometry().bottom(), panel.rect().bottom());
         QCOMPARE(timer->interval(), 5000);
-        const int pauseStart = ticks.count();
+        const int pauseStart = int(ticks.count());
 
         // After the pause it turns round.
         QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= pauseStart + 2, 7000);

@@ -96,48 +96,51 @@ private Q_SLOTS:
     void markupColoursReachTheStatusBar()
     {
         const QByteArray payload = "1;</C0000FF/>REDWORD  </C008000/>GREENWORD;";
-        QVERIFY(m_window->scrollingMessages()->handle(payload.constData(), int(payload.size())));
-        StatusPanels* bar = m_window->statusBarScrollMsg();
+        QVERIFY(m_window->findChild<ScrollingMessages*>()->handle(payload.constData(), int(payload.size())));
+        StatusPanels* bar = m_window->findChild<StatusPanels*>(QStringLiteral("StatusBarScrollMsg"));
         const QRect panel = bar->panelRect(1);
-        QTRY_VERIFY(m_window->scrollingBars()->effect(0)->isRunning());
+        QTRY_VERIFY(m_window->findChild<ScrollingBars*>()->effect(0)->isRunning());
         QTest::qWait(100);
         const QImage shot = bar->grab(panel).toImage();
         shot.save(QDir::temp().filePath("vxap-scrolling-bar.png"));
         const Colours c = countColours(shot);
         QVERIFY2(c.red > 20 && c.green > 20, qPrintable(QString("red %1 green %2").arg(c.red).arg(c.green)));
         // The weight line shows in its two places.
-        QVERIFY(m_window->scrollingMessages()->handle("0;</C0000FF/>UPUPUP;", 19));
+        QVERIFY(m_window->findChild<ScrollingMessages*>()->handle("0;</C0000FF/>UPUPUP;", 19));
         QTest::qWait(100);
         QVERIFY(countColours(bar->grab(bar->panelRect(0)).toImage()).red > 20);
-        const QImage strip = m_window->statusBarMsg()->grab(m_window->statusBarMsg()->panelRect(2)).toImage();
+        const QImage strip
+            = m_window->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg"))
+                  ->grab(m_window->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg"))->panelRect(2))
+                  .toImage();
         QVERIFY(countColours(strip).red > 20);
     }
 
     void hoverHoldsTheMessageLine()
     {
-        QVERIFY(m_window->scrollingMessages()->handle("1;moving text;", 14));
-        C_IMAGE_EFFECT* effect = m_window->scrollingBars()->effect(0);
+        QVERIFY(m_window->findChild<ScrollingMessages*>()->handle("1;moving text;", 14));
+        C_IMAGE_EFFECT* effect = m_window->findChild<ScrollingBars*>()->effect(0);
         QTRY_VERIFY(effect->offset() > 0);
-        Q_EMIT m_window->statusBarScrollMsg()->hoverChanged(true);
+        Q_EMIT m_window->findChild<StatusPanels*>(QStringLiteral("StatusBarScrollMsg"))->hoverChanged(true);
         QTest::qWait(50);
         const int held = effect->offset();
         QTest::qWait(100);
         QCOMPARE(effect->offset(), held);
-        Q_EMIT m_window->statusBarScrollMsg()->hoverChanged(false);
+        Q_EMIT m_window->findChild<StatusPanels*>(QStringLiteral("StatusBarScrollMsg"))->hoverChanged(false);
         QTRY_VERIFY(effect->offset() != held);
     }
 
     void pressOnTheMessageLineAsksTheActiveWindow()
     {
         auto* log = new MessageLog;
-        QMdiSubWindow* sub = m_window->documentArea()->addSubWindow(log);
+        QMdiSubWindow* sub = m_window->findChild<QMdiArea*>(QStringLiteral("MdiArea"))->addSubWindow(log);
         sub->show();
-        m_window->documentArea()->setActiveSubWindow(sub);
-        StatusPanels* bar = m_window->statusBarScrollMsg();
+        m_window->findChild<QMdiArea*>(QStringLiteral("MdiArea"))->setActiveSubWindow(sub);
+        StatusPanels* bar = m_window->findChild<StatusPanels*>(QStringLiteral("StatusBarScrollMsg"));
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->panelRect(0).center());
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->panelRect(1).center());
         QTRY_COMPARE(log->messages.size(), 1);
-        QCOMPARE(log->messages.first(), (QPair<int, std::intptr_t> { ScrollingBars::kShowMessagePage, 1 }));
+        QCOMPARE(log->messages.first(), (QPair<int, std::intptr_t> { msg::kShowMessagePage, 1 }));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "feed/core/MessageDispatcher.h"
 #include "feed/core/ScrollingMessages.h"
 #include "foundation/Edition.h"
+#include "foundation/FrameTypes.h"
 #include "foundation/ServiceConstants.h"
 #include "support/WireBytes.h"
 
@@ -90,7 +91,8 @@ private Q_SLOTS:
         for (const QByteArray& payload :
             { QByteArray("0;</C0000FF/>up;"), QByteArray("1;news;"), QByteArray("5;x;") }) {
             QByteArray buffer = test::dispatchBuffer(test::zlibPayload(payload), kPayloadCapacity);
-            dispatcher.dispatchFrame(ScrollingMessages::kType, buffer.data(), int(test::zlibPayload(payload).size()));
+            dispatcher.dispatchFrame(
+                frametype::kScrollingMessages, buffer.data(), int(test::zlibPayload(payload).size()));
         }
         QCOMPARE(online.text(0), QByteArray("</C0000FF/>up"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), names);

@@ -197,7 +197,7 @@ private Q_SLOTS:
             dispatch(quint8(type), "2,2,1," + QByteArray(type == 237 ? "96,0,0,2,2317,B" : "2317,B,96,0,2."));
         }
         QVERIFY(m_master->ready());
-        QCOMPARE(posted(), windowOpen ? (QList<int> { 1035, 1039 }) : QList<int> {});
+        QCOMPARE(posted(), windowOpen ? (QList<int> { msg::kStockNamesLoaded, msg::kStockNamesReady }) : QList<int> {});
         QCOMPARE(m_opened, opened);
         QCOMPARE(m_browserSchedules, browser);
         QCOMPARE(m_choiceRefreshes, 1);
@@ -231,7 +231,7 @@ private Q_SLOTS:
         applyUserSection("2.0;0,P,2330,1101;", 2.2196, user);
         posted();
         m_master->reapply();
-        QCOMPARE(posted(), QList<int> { 1039 });
+        QCOMPARE(posted(), QList<int> { msg::kStockNamesReady });
         QCOMPARE(user.page(0).entries[0].nameText(), QByteArray());
         QCOMPARE(user.page(0).entries[1].nameText(), QByteArray("B"));
     }
@@ -241,7 +241,7 @@ private Q_SLOTS:
         dispatch(3, "2330,A,96,0,2.2317,B,96,0,2.");
         posted();
         dispatch(254, "42330;");
-        QCOMPARE(posted(), QList<int> { 1526 });
+        QCOMPARE(posted(), QList<int> { msg::kStockStates });
         QCOMPARE(int(m_master->table().FindStock("2330")->state), 4);
         QVERIFY(!fileExists("StockState.dat")); // 1000 bytes or fewer are not saved
 
@@ -249,7 +249,7 @@ private Q_SLOTS:
         while (longer.size() <= StockMaster::kStateSaveThreshold)
             longer += "09999;";
         dispatch(254, longer);
-        QCOMPARE(posted(), QList<int> { 1526 });
+        QCOMPARE(posted(), QList<int> { msg::kStockStates });
         QCOMPARE(m_files->readWhole("StockState.dat"), std::optional<QByteArray>(longer));
     }
 
@@ -311,7 +311,7 @@ private Q_SLOTS:
         QVERIFY(!m_master->replayStates()); // not before the table
         QVERIFY(m_master->replayStockTable());
         QVERIFY(m_master->replayStates());
-        QCOMPARE(posted(), (QList<int> { 1035, 1039, 1526 }));
+        QCOMPARE(posted(), (QList<int> { msg::kStockNamesLoaded, msg::kStockNamesReady, msg::kStockStates }));
         QCOMPARE(m_master->table().recordBytes(), online);
         if (f == SimStockFormat::Paged238) {
             // Online, this variant leaves the kind lists empty; the file

@@ -168,18 +168,10 @@ private Q_SLOTS:
         QTest::addColumn<QList<QByteArray>>("expected");
         QTest::newRow("Simplified") << true
                                     << QList<QByteArray> { "0600000", "0600519", "P000001", "P000002", "P300750",
-                                           "0600001",
-                                           "\x90"
-                                           "IF01",
-                                           "\x90"
-                                           "IF02" };
+                                           "0600001", "\x90IF01", "\x90IF02" };
         QTest::newRow("Traditional") << false
                                      << QList<QByteArray> { "0600519", "0600000", "P000002", "P300750", "P000001",
-                                            "0600001",
-                                            "\x90"
-                                            "IF02",
-                                            "\x90"
-                                            "IF01" };
+                                            "0600001", "\x90IF02", "\x90IF01" };
     }
     void simplifiedSortsRuns()
     {

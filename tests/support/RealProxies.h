@@ -115,7 +115,7 @@ public:
     static QString binaryPath(ProxyKind kind)
     {
         const QString name = binaryName(kind);
-        const QString found = QStandardPaths::findExecutable(name);
+        QString found = QStandardPaths::findExecutable(name);
         if (!found.isEmpty())
             return found;
         return QStandardPaths::findExecutable(

@@ -51,7 +51,7 @@ public:
             return QObject::event(e);
         const auto* m = static_cast<AppMessage*>(e);
         if (m->number() == msg::kMarketData) {
-            const auto* view = reinterpret_cast<const BroadcastPayload*>(m->wParam());
+            const auto* view = m->sentPointer<BroadcastPayload>();
             received.append({ int(m->lParam() >> 16), QByteArray(view->data, view->length) });
         }
         return true;

@@ -1,0 +1,65 @@
+#pragma once
+// What an analysis window (and a dialog that works like one) may use of the
+// window that hosts it: the tables the login and the stock table filled in,
+// the way out to the service, and the few switches they share. The main
+// window implements it; the analysis windows never see the main window.
+
+#include "feed/core/AccountConfig.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QObject;
+
+namespace vxap {
+
+class StockNameTable;
+class UserStockTable;
+
+class AnalysisHost {
+public:
+    virtual ~AnalysisHost() = default;
+
+    // The stock table, and whether it is complete for this login (windows
+    // ask for a stock's data only once it is).
+    virtual const StockNameTable& stockTable() const = 0;
+    virtual bool stockTableReady() const = 0;
+
+    // The login's tables: the user's own lists and the industry groups.
+    virtual bool loggedIn() const = 0;
+    virtual const UserStockTable& userStocks() const = 0;
+    virtual const QList<GroupEntry>& groupTable1() const = 0;
+    virtual const QList<GroupEntry>& groupTable2() const = 0;
+    virtual const ServiceAddresses& serviceAddresses() const = 0;
+
+    // Requests to the service, in the form the request codec built them.
+    virtual void sendRequest(const QByteArray& bytes, bool longForm) = 0;
+    // A message to every analysis window, queued.
+    virtual void postToAnalysisWindows(int number, int wParam, int lParam) = 0;
+    // The alert dialog shows the text (wire bytes of the edition).
+    virtual void showAlert(const QByteArray& text) = 0;
+    // The shared text table window (performance tables): filled and shown.
+    virtual void showTextTable(const QString& title, const QStringList& lines, int fixedRows) = 0;
+    // A window closed; the host forgets it once the close has run.
+    virtual void analysisWindowClosed(QObject* window) = 0;
+
+    // Offline: the windows read their saved files instead of asking.
+    virtual bool offlineMode() const = 0;
+    // The "save received data" switch, and the folder the files go to.
+    virtual bool saveInfo() const = 0;
+    virtual QString workFolder() const = 0;
+
+    // The shared display switches of the analysis windows.
+    virtual bool priceInNameList() const = 0;
+    virtual bool stockNameRight() const = 0;
+    virtual bool singleClick() const = 0;
+
+protected:
+    AnalysisHost() = default;
+    AnalysisHost(const AnalysisHost&) = default;
+    AnalysisHost& operator=(const AnalysisHost&) = default;
+};
+
+} // namespace vxap

@@ -1,0 +1,112 @@
+// The main window as the analysis windows' host: each call goes to the
+// collaborator that owns the answer.
+
+#include "feed/core/FeedConnection.h"
+#include "feed/core/FeedSession.h"
+#include "feed/core/StockMaster.h"
+#include "feed/ui/MainMenu.h"
+#include "feed/ui/MainSessionUi.h"
+#include "feed/ui/TFormCommonList.h"
+#include "feed/ui/TFormMainAP.h"
+#include "platform/AppMessage.h"
+
+#include <QAction>
+#include <QPointer>
+
+namespace vxap {
+
+const StockNameTable& TFormMainAP::stockTable() const
+{
+    return m_stockMaster->table();
+}
+
+bool TFormMainAP::stockTableReady() const
+{
+    return m_stockMaster->ready();
+}
+
+bool TFormMainAP::loggedIn() const
+{
+    return m_session->loggedIn();
+}
+
+const UserStockTable& TFormMainAP::userStocks() const
+{
+    return std::as_const(*m_session).userStocks();
+}
+
+const QList<GroupEntry>& TFormMainAP::groupTable1() const
+{
+    return m_session->groupTable1();
+}
+
+const QList<GroupEntry>& TFormMainAP::groupTable2() const
+{
+    return m_session->groupTable2();
+}
+
+const ServiceAddresses& TFormMainAP::serviceAddresses() const
+{
+    return m_session->serviceAddresses();
+}
+
+void TFormMainAP::sendRequest(const QByteArray& bytes, bool longForm)
+{
+    m_connection->SendRequest(bytes, longForm);
+}
+
+void TFormMainAP::postToAnalysisWindows(int number, int wParam, int lParam)
+{
+    m_windows.PostToWindows(number, wParam, lParam);
+}
+
+void TFormMainAP::showAlert(const QByteArray& text)
+{
+    if (text.isEmpty()) {
+        if (!isMinimized())
+            m_sessionUi->bringDialogsForward();
+        return;
+    }
+    m_sessionUi->addAlert(text, false);
+    m_sessionUi->showAlerts();
+}
+
+void TFormMainAP::showTextTable(const QString& title, const QStringList& lines, int fixedRows)
+{
+    m_commonListForm->setFixedRows(fixedRows);
+    m_commonListForm->Fill(title, lines, false);
+}
+
+void TFormMainAP::analysisWindowClosed(QObject* window)
+{
+    // Forgotten after the close has run; a window gone by then is already
+    // out of its slot.
+    postAppMessage(this, msg::kExtraWindowClosed, QVariant::fromValue(QPointer<QObject>(window)));
+}
+
+bool TFormMainAP::offlineMode() const
+{
+    return m_connection->offlineMode();
+}
+
+bool TFormMainAP::saveInfo() const
+{
+    return m_menu->action(QStringLiteral("MenuSaveInfo"))->isChecked();
+}
+
+bool TFormMainAP::priceInNameList() const
+{
+    return m_menu->action(QStringLiteral("MenuStockListShowQuote"))->isChecked();
+}
+
+bool TFormMainAP::stockNameRight() const
+{
+    return m_menu->action(QStringLiteral("MenuStockNameRight"))->isChecked();
+}
+
+bool TFormMainAP::singleClick() const
+{
+    return m_menu->action(QStringLiteral("MenuSingleClick"))->isChecked();
+}
+
+} // namespace vxap

@@ -1,0 +1,32 @@
+#pragma once
+// The message types of the market-data frames, named once for the client
+// and the simulated service. Types the client hands to the analysis windows
+// say which payload code or window message they become there.
+
+#include <QtGlobal>
+
+namespace vxap::frametype {
+
+inline constexpr quint8 kLoginReply = 0;
+inline constexpr quint8 kDayBars = 2; // payload code 0
+inline constexpr quint8 kStockNames = 3; // the stock table in one message
+inline constexpr quint8 kHeartbeat = 5;
+inline constexpr quint8 kDayProfit = 9; // window message 1028
+inline constexpr quint8 kDayEnergy = 14; // window message 1029
+inline constexpr quint8 kQuotePage = 21; // payload code 5
+inline constexpr quint8 kAlerts = 29;
+inline constexpr quint8 kScrollingMessages = 104;
+inline constexpr quint8 kDayLive = 105; // payload code 6
+inline constexpr quint8 kDayLettered = 109; // payload code 10, by lead byte
+inline constexpr quint8 kQuoteUpdate = 110; // payload code 12: quotes and the name list's prices
+inline constexpr quint8 kNumbered = 200; // a decimal number and ';' pick the handler
+inline constexpr quint8 kStockPagesFields = 237;
+inline constexpr quint8 kStockPagesText = 238;
+inline constexpr quint8 kServerList = 239;
+inline constexpr quint8 kDecisionAlert = 240;
+inline constexpr quint8 kPlainAlert = 241;
+inline constexpr quint8 kAccountConfig = 253;
+inline constexpr quint8 kStockStates = 254;
+inline constexpr quint8 kRedirect = 255;
+
+} // namespace vxap::frametype
