@@ -242,6 +242,9 @@ private Q_SLOTS:
             bar.time = 946684800 + i * 86400;
             bars << bar;
         }
+        // The market stands still from here: a live step after the load
+        // would move the last bar's close.
+        m_server->setLiveRate(0);
         const QByteArray payload = SimDayBars::fullPayload(record.codeText(), 2, bars);
         QVERIFY(payload.size() > 100000);
         QVERIFY(m_server->sendMessage(m_server->connectionIds().first(), 2, payload)); // type 2: code 0
