@@ -2,7 +2,7 @@
 // Payloads shaped like the service's: quote-list records as ASCII text with
 // Big5 names, packed the two ways the service packs them.
 
-#include "foundation/LzoCompressor.h"
+#include "foundation/W_LZO1X_Compressor.h"
 
 #include <zlib.h>
 

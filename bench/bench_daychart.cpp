@@ -155,15 +155,15 @@ void BM_BarePainterCandles(benchmark::State& state)
         QPainter p(&image);
         for (std::size_t i = 0; i < bars.size(); ++i) {
             const vxap::DayBar& b = bars[i];
-            const QColor colour = b.open < b.close ? QColor(255, 0, 0) : QColor(0, 128, 0);
+            const QColor color = b.open < b.close ? QColor(255, 0, 0) : QColor(0, 128, 0);
             const int left = int(double(i) * step), body = std::max(1, int(step) - 1), cx = left + body / 2;
-            p.setPen(colour);
+            p.setPen(color);
             p.drawLine(cx, int(40 + (hi - b.high) * sy), cx, int(40 + (hi - b.low) * sy));
             const int y0 = int(40 + (hi - std::max(b.open, b.close)) * sy);
             const int y1 = int(40 + (hi - std::min(b.open, b.close)) * sy);
-            p.fillRect(QRect(left, y0, body, std::max(1, y1 - y0)), colour);
+            p.fillRect(QRect(left, y0, body, std::max(1, y1 - y0)), color);
             const int vh = int(b.volume * volumeH / vmax);
-            p.fillRect(QRect(left, int(volumeTop + volumeH) - vh, body, vh), colour);
+            p.fillRect(QRect(left, int(volumeTop + volumeH) - vh, body, vh), color);
         }
         p.end();
         benchmark::DoNotOptimize(image.constBits());

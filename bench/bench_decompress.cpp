@@ -3,9 +3,9 @@
 // Each Decompress iteration also restores the compressed payload into the
 // frame buffer (it is decompressed in place), as a frame reader would fill it.
 
-#include "foundation/LzoCompressor.h"
 #include "foundation/PayloadCodec.h"
 #include "foundation/ServiceConstants.h"
+#include "foundation/W_LZO1X_Compressor.h"
 
 #include "BenchData.h"
 

@@ -13,7 +13,7 @@
 #include "charts/DayBar.h"
 #include "charts/DayChartLayout.h"
 #include "charts/KChartFrameInfo.h"
-#include "feed/core/StockName.h"
+#include "feed/core/STOCK_NAME.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

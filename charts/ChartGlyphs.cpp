@@ -17,7 +17,7 @@ double fin(double v)
 } // namespace
 
 void drawGlyph(
-    DirectFill& fill, int kind, const GlyphPlace& place, QRgb buyColour, QRgb sellColour, int counter, double dy)
+    DirectFill& fill, int kind, const GlyphPlace& place, QRgb buyColor, QRgb sellColor, int counter, double dy)
 {
     const bool sell = (kind % 2) == 0;
     const bool big = kind == BoldSellArrow || kind == BoldBuyArrow || kind == BoldSellPointer || kind == BoldBuyPointer;
@@ -26,7 +26,7 @@ void drawGlyph(
     const double anchor = (sell ? fin(place.yHigh) : fin(place.yLow)) + dy;
     const double dir = sell ? -1 : 1; // away from the bar
     auto at = [&](double steps) { return anchor + dir * steps * step; };
-    const QRgb rgb = sell ? sellColour : buyColour;
+    const QRgb rgb = sell ? sellColor : buyColor;
     const double cx = fin(place.centre);
     const int moved = std::min(counter, 2);
     auto triangle = [&](double from, double to, double width) { fill.triangle(cx, at(from), at(to), width, rgb); };

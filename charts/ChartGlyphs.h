@@ -34,10 +34,10 @@ struct GlyphPlace {
     double barStep = 0;
 };
 
-// Draws glyph `kind` at the bar in the sell or the buy colour. counter: the
+// Draws glyph `kind` at the bar in the sell or the buy color. counter: the
 // animation step of the moving kinds (0 for a still glyph); dy moves the
 // glyph by that many rows (a picture that starts lower than the chart).
 void drawGlyph(
-    DirectFill& fill, int kind, const GlyphPlace& at, QRgb buyColour, QRgb sellColour, int counter, double dy = 0);
+    DirectFill& fill, int kind, const GlyphPlace& at, QRgb buyColor, QRgb sellColor, int counter, double dy = 0);
 
 } // namespace vxap

@@ -1,6 +1,6 @@
 #include "charts/ChartPalette.h"
 
-#include "foundation/SettingsStore.h"
+#include "foundation/C_REGISTER.h"
 #include "platform/Colors.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #pragma once
-// The colours of the charts kept in the settings, and the colour stepping
+// The colors of the charts kept in the settings, and the color stepping
 // the charts derive their shades with.
 
 #include <QColor>
@@ -7,7 +7,7 @@
 
 namespace vxap {
 
-// Colours of the charts, as QRgb. The settings dialog edits them under
+// Colors of the charts, as QRgb. The settings dialog edits them under
 // "Setup"; until then the defaults below are in force.
 struct ChartPalette {
     QRgb back = qRgb(255, 255, 255); // K_BackColor
@@ -26,7 +26,7 @@ struct ChartPalette {
 // keeps its default. Values are TColor numbers (0xBBGGRR) in decimal, or hex
 // with a "0x" or "$" prefix.
 ChartPalette readChartPalette();
-// Parses one stored colour value; false when it is not a number.
+// Parses one stored color value; false when it is not a number.
 bool parseTColorText(const QString& text, QRgb& out);
 
 // Adds (lighten) or subtracts step x factor, truncated toward zero, to each

@@ -38,7 +38,7 @@ void DayChartPainter::setFonts(int w, int h)
     m_s.texts.setFont(DayChartScene::DayChartScene::CompareText, compare);
 }
 
-QRgb DayChartPainter::candleColour(const DayBar& b) const
+QRgb DayChartPainter::candleColor(const DayBar& b) const
 {
     double open = b.open, close = b.close;
     if (open < close)
@@ -265,20 +265,20 @@ void DayChartPainter::drawCandlesAndMarks(QPainter& p)
             yHigh = std::min(yHigh, m_s.geometry[std::size_t(j)].yHigh);
             yLow = std::max(yLow, m_s.geometry[std::size_t(j)].yLow);
         }
-        const QRgb colour = candleColour(b);
+        const QRgb color = candleColor(b);
         const int cx = px(g.centre);
-        fill.fill(cx, px(yHigh), cx, px(yLow), colour);
+        fill.fill(cx, px(yHigh), cx, px(yLow), color);
         if (g.body >= 1) {
             int y0 = px(std::min(g.yOpen, g.yClose)), y1 = px(std::max(g.yOpen, g.yClose));
             QRect body(px(g.left), y0, std::max(1, int(g.body)), std::max(1, y1 - y0 + 1));
             const bool rising = b.open < b.close;
             if (compare) {
-                fill.frame(body, colour);
+                fill.frame(body, color);
             } else if (rising) {
                 fill.fill(body, qRgb(255, 200, 200));
-                fill.frame(body, colour);
+                fill.frame(body, color);
             } else {
-                fill.fill(body, colour);
+                fill.fill(body, color);
             }
         }
 
@@ -290,15 +290,15 @@ void DayChartPainter::drawCandlesAndMarks(QPainter& p)
         const bool plain = sw.auxiliaryMarks && !bold && (mark == 'A' || mark == 'P' || mark == 'B' || mark == 'S');
         const bool sell = mark == 'P' || mark == 'S';
         const GlyphPlace place { g.centre, g.yHigh, g.yLow, g.step };
-        const QRgb buyColour = m_s.palette.buyArrow, sellColour = m_s.palette.sellArrow;
+        const QRgb buyColor = m_s.palette.buyArrow, sellColor = m_s.palette.sellArrow;
         if (bold || plain) {
             const int kind = bold ? (sell ? BoldSellArrow : BoldBuyArrow) : (sell ? SellArrow : BuyArrow);
-            drawGlyph(fill, kind, place, buyColour, sellColour, 0);
+            drawGlyph(fill, kind, place, buyColor, sellColor, 0);
         }
         if (sw.headFundusMarks && mark == 'H')
-            drawGlyph(fill, HeadDot, place, buyColour, sellColour, 0);
+            drawGlyph(fill, HeadDot, place, buyColor, sellColor, 0);
         if (sw.headFundusMarks && mark == 'F')
-            drawGlyph(fill, FundusDot, place, buyColour, sellColour, 0);
+            drawGlyph(fill, FundusDot, place, buyColor, sellColor, 0);
     }
 }
 
@@ -391,13 +391,13 @@ void DayChartPainter::drawVolumePane(QPainter& p)
                 continue;
             const int x = px(g.left);
             fill.fill(
-                x, bottom - height + 1, x + std::max(1, int(g.body)) - 1, bottom, candleColour(bars[std::size_t(i)]));
+                x, bottom - height + 1, x + std::max(1, int(g.body)) - 1, bottom, candleColor(bars[std::size_t(i)]));
         }
     }
     const bool darkBack = qGray(m_s.palette.back) < 64;
     if (sw.showEnergyPercent) {
         DirectFill fill(paintedImage(p), QRect(0, info.priceAreaTop, info.chartWidth, info.priceAreaHeight), &p);
-        const QRgb colour = darkBack ? qRgb(128, 128, 128) : qRgb(0, 0, 0);
+        const QRgb color = darkBack ? qRgb(128, 128, 128) : qRgb(0, 0, 0);
         bool havePrev = false;
         QPoint prev;
         for (const int i : m_s.columns) {
@@ -407,7 +407,7 @@ void DayChartPainter::drawVolumePane(QPainter& p)
                 continue;
             QPoint pt(px(g.centre), px(bottom - (std::clamp(e, -1e6, 1e6) + 100) * (vh - 1) / 200.0));
             if (havePrev)
-                fill.line(prev, pt, colour, 2);
+                fill.line(prev, pt, color, 2);
             prev = pt;
             havePrev = true;
         }
@@ -421,7 +421,7 @@ void DayChartPainter::drawVolumePane(QPainter& p)
         p.setPen(Qt::black);
         m_s.texts.draw(p, DayChartScene::GridText, 0, r.top() + m_s.texts.ascent(DayChartScene::GridText), text);
     };
-    const QRgb gridColour = darkBack ? qRgb(128, 128, 128) : qRgb(0, 0, 0);
+    const QRgb gridColor = darkBack ? qRgb(128, 128, 128) : qRgb(0, 0, 0);
     DirectFill grid(paintedImage(p), QRect(0, 0, info.chartWidth, info.imageHeight), &p);
     if (sw.showEnergyPercent) {
         // The grid steps through -100..100 in whole parts of 200.
@@ -433,9 +433,9 @@ void DayChartPainter::drawVolumePane(QPainter& p)
         for (int i = 0; i <= k; ++i) {
             int y = px(bottom - i * step * (vh - 1) / 200.0);
             if (i * step == 100)
-                grid.fill(0, y, info.chartWidth - 1, y, gridColour);
+                grid.fill(0, y, info.chartWidth - 1, y, gridColor);
             else
-                grid.dottedRow(0, info.chartWidth - 1, y, gridColour);
+                grid.dottedRow(0, info.chartWidth - 1, y, gridColor);
             label(y, QString::asprintf("%4d", i * step - 100));
         }
     } else if (largest > 0) {
@@ -449,7 +449,7 @@ void DayChartPainter::drawVolumePane(QPainter& p)
             for (int i = 1; i <= k; ++i) {
                 quint64 value = quint64(i) * step;
                 int y = px(bottom - double(value) * (vh - 1) / largest);
-                grid.dottedRow(0, info.chartWidth - 1, y, gridColour);
+                grid.dottedRow(0, info.chartWidth - 1, y, gridColor);
                 label(y, QString::number(value).rightJustified(digits, QLatin1Char(' ')));
             }
         }
@@ -550,7 +550,7 @@ void DayChartPainter::drawSubPanes(QPainter& p)
             s.values.assign(move.values.begin(), move.values.end());
             s.skipLast = lastMoveZero;
             s.line = true;
-            s.slopeColoured = true;
+            s.slopeColored = true;
             s.lineWidth = 2;
             s.up = qRgb(255, 180, 0);
             s.down = qRgb(0, 200, 200);

@@ -40,7 +40,7 @@ private:
     void drawExtremes(QPainter& p);
     void drawDecisionLine(QPainter& p);
     void drawVolumePane(QPainter& p);
-    QRgb candleColour(const DayBar& b) const;
+    QRgb candleColor(const DayBar& b) const;
 
     DayChartScene& m_s;
     // The sub-panes' series, kept from pass to pass with their buffers.

@@ -165,8 +165,8 @@ void DayChartReadout::drawTitle(QPainter& p)
     const int gap = m_s.texts.width(DayChartScene::MainText, editionText("開", "开"));
     const int baseline = 1 + m_s.texts.ascent(DayChartScene::MainText);
     int x = kHelpButtonsWidth;
-    auto put = [&](const QString& text, const QColor& colour) {
-        texts.push_back({ x, baseline, colour.rgb(), text });
+    auto put = [&](const QString& text, const QColor& color) {
+        texts.push_back({ x, baseline, color.rgb(), text });
         x += m_s.texts.width(DayChartScene::MainText, text) + gap;
     };
     auto byPrev = [&](double v) { return v > prevClose ? kMaroon : v < prevClose ? kGreen : QColor(Qt::white); };
@@ -191,7 +191,7 @@ DayChartReadout::Lines DayChartReadout::compose(const DayBar& b, double prevClos
 {
     Lines out;
     const K_CHAR_FRAME_INFO& info = m_s.info();
-    auto line = [&](const QString& text, const QColor& colour) { out.lines.push_back({ text, colour.rgb() }); };
+    auto line = [&](const QString& text, const QColor& color) { out.lines.push_back({ text, color.rgb() }); };
     const int d = std::clamp(m_s.stock.decimals, 0, 10);
     const DayChartStock& st = m_s.stock;
 
@@ -377,8 +377,8 @@ void DayChartReadout::draw(int i)
     const int lineStep = m_s.texts.height(DayChartScene::MainText) + 5;
     std::vector<PlacedText> texts;
     int y = ascent + 2;
-    for (const auto& [text, colour] : lines.lines) {
-        texts.push_back({ x0, y, colour, text });
+    for (const auto& [text, color] : lines.lines) {
+        texts.push_back({ x0, y, color, text });
         y += lineStep;
     }
     for (const auto& [text, top] : lines.paneValues)

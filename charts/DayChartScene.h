@@ -1,6 +1,6 @@
 #pragma once
 // What the pieces of the day chart share: the image they draw into, the
-// engine's data they draw from, the fonts and colours of the drawing, and
+// engine's data they draw from, the fonts and colors of the drawing, and
 // what the last drawing pass put on the picture.
 //
 // The bars, the frame info and the view state belong to the engine. They are

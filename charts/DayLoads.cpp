@@ -3,7 +3,7 @@
 // and the strategy and energy values.
 #include "charts/C_K_CHART.h"
 
-#include "charts/DayPayloadReader.h"
+#include "charts/PayloadReader.h"
 #include "feed/core/StockNameTable.h"
 #include "foundation/WireNumber.h"
 

@@ -1,6 +1,6 @@
 #include "charts/DayMarks.h"
 
-#include "charts/DayPayloadReader.h"
+#include "charts/PayloadReader.h"
 
 #include <algorithm>
 

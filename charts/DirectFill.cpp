@@ -21,7 +21,7 @@ DirectFill::DirectFill(QImage* image, const QRect& clip, QPainter* fallback)
     }
 }
 
-void DirectFill::fill(int x0, int y0, int x1, int y1, QRgb colour)
+void DirectFill::fill(int x0, int y0, int x1, int y1, QRgb color)
 {
     if (x0 > x1)
         std::swap(x0, x1);
@@ -35,10 +35,10 @@ void DirectFill::fill(int x0, int y0, int x1, int y1, QRgb colour)
         return;
     if (!m_bits) {
         if (m_fallback)
-            m_fallback->fillRect(QRect(QPoint(x0, y0), QPoint(x1, y1)), QColor(colour));
+            m_fallback->fillRect(QRect(QPoint(x0, y0), QPoint(x1, y1)), QColor(color));
         return;
     }
-    const quint32 pixel = 0xFF000000u | colour;
+    const quint32 pixel = 0xFF000000u | color;
     const int width = x1 - x0 + 1;
     uchar* row = m_bits + qsizetype(y0) * m_stride + qsizetype(x0) * 4;
     const int rows = y1 - y0 + 1;
@@ -75,11 +75,11 @@ void DirectFill::fill(int x0, int y0, int x1, int y1, QRgb colour)
     }
 }
 
-void DirectFill::dottedRow(int x0, int x1, int y, QRgb colour)
+void DirectFill::dottedRow(int x0, int x1, int y, QRgb color)
 {
     if (!m_bits) {
         if (m_fallback) {
-            m_fallback->setPen(QPen(QColor(colour), 1, Qt::DotLine));
+            m_fallback->setPen(QPen(QColor(color), 1, Qt::DotLine));
             m_fallback->drawLine(x0, y, x1, y);
         }
         return;
@@ -87,31 +87,31 @@ void DirectFill::dottedRow(int x0, int x1, int y, QRgb colour)
     if (y < m_clip.top() || y > m_clip.bottom())
         return;
     quint32* row = reinterpret_cast<quint32*>(m_bits + qsizetype(y) * m_stride);
-    const quint32 pixel = 0xFF000000u | colour;
+    const quint32 pixel = 0xFF000000u | color;
     const int start = std::max(x0, m_clip.left()), end = std::min(x1, m_clip.right());
     for (int x = start + ((3 - (start - x0) % 3) % 3); x <= end; x += 3)
         row[x] = pixel;
 }
 
-void DirectFill::frame(const QRect& r, QRgb colour)
+void DirectFill::frame(const QRect& r, QRgb color)
 {
     if (r.width() <= 2 || r.height() <= 2) {
-        fill(r, colour);
+        fill(r, color);
         return;
     }
-    fill(r.left(), r.top(), r.right(), r.top(), colour);
-    fill(r.left(), r.bottom(), r.right(), r.bottom(), colour);
-    fill(r.left(), r.top() + 1, r.left(), r.bottom() - 1, colour);
-    fill(r.right(), r.top() + 1, r.right(), r.bottom() - 1, colour);
+    fill(r.left(), r.top(), r.right(), r.top(), color);
+    fill(r.left(), r.bottom(), r.right(), r.bottom(), color);
+    fill(r.left(), r.top() + 1, r.left(), r.bottom() - 1, color);
+    fill(r.right(), r.top() + 1, r.right(), r.bottom() - 1, color);
 }
 
-void DirectFill::line(QPointF a, QPointF b, QRgb colour, int width)
+void DirectFill::line(QPointF a, QPointF b, QRgb color, int width)
 {
     if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
         return;
     if (!m_bits) {
         if (m_fallback) {
-            m_fallback->setPen(QPen(QColor(colour), 1));
+            m_fallback->setPen(QPen(QColor(color), 1));
             for (int k = 0; k < width; ++k) {
                 m_fallback->drawLine(a + QPointF(k, 0), b + QPointF(k, 0));
                 m_fallback->drawLine(a + QPointF(0, k), b + QPointF(0, k));
@@ -144,7 +144,7 @@ void DirectFill::line(QPointF a, QPointF b, QRgb colour, int width)
         return;
     int xa = int(std::lround(a.x() + t0 * dx)), ya = int(std::lround(a.y() + t0 * dy));
     const int xb = int(std::lround(a.x() + t1 * dx)), yb = int(std::lround(a.y() + t1 * dy));
-    const quint32 pixel = 0xFF000000u | colour;
+    const quint32 pixel = 0xFF000000u | color;
     // Bresenham. A thick line adds pixels across its major direction: beside
     // each pixel of a steep line (the same cache line), below each pixel of
     // a flat one.
@@ -160,7 +160,7 @@ void DirectFill::line(QPointF a, QPointF b, QRgb colour, int width)
     for (;;) {
         if (steep) {
             if (xa != runX || ya != runTo + sy) {
-                fill(runX, runFrom, runX + extra, runTo, colour);
+                fill(runX, runFrom, runX + extra, runTo, color);
                 runX = xa;
                 runFrom = ya;
             }
@@ -172,7 +172,7 @@ void DirectFill::line(QPointF a, QPointF b, QRgb colour, int width)
         }
         if (xa == xb && ya == yb) {
             if (steep)
-                fill(runX, runFrom, runX + extra, runTo, colour);
+                fill(runX, runFrom, runX + extra, runTo, color);
             break;
         }
         const int e2 = 2 * err;
@@ -187,7 +187,7 @@ void DirectFill::line(QPointF a, QPointF b, QRgb colour, int width)
     }
 }
 
-void DirectFill::ellipse(const QRectF& r, QRgb colour, bool filled)
+void DirectFill::ellipse(const QRectF& r, QRgb color, bool filled)
 {
     if (!r.isValid() || !std::isfinite(r.left()) || !std::isfinite(r.top()) || !std::isfinite(r.width())
         || !std::isfinite(r.height()) || r.width() > 1e5 || r.height() > 1e5 || std::fabs(r.left()) > 1e6
@@ -207,7 +207,7 @@ void DirectFill::ellipse(const QRectF& r, QRgb colour, bool filled)
         const double h = half(y);
         const int x0 = int(std::lround(cx - h)), x1 = int(std::lround(cx + h)) - 1;
         if (filled) {
-            fill(x0, y, std::max(x0, x1), y, colour);
+            fill(x0, y, std::max(x0, x1), y, color);
             continue;
         }
         // The outline reaches in as far as the narrower neighbouring row
@@ -216,15 +216,15 @@ void DirectFill::ellipse(const QRectF& r, QRgb colour, bool filled)
         const int in0 = std::max(x0, int(std::lround(cx - inner)) - 1);
         const int in1 = std::min(x1, int(std::lround(cx + inner)));
         if (in0 + 1 >= in1) {
-            fill(x0, y, std::max(x0, x1), y, colour);
+            fill(x0, y, std::max(x0, x1), y, color);
         } else {
-            fill(x0, y, in0, y, colour);
-            fill(in1, y, x1, y, colour);
+            fill(x0, y, in0, y, color);
+            fill(in1, y, x1, y, color);
         }
     }
 }
 
-void DirectFill::triangle(double cx, double apexY, double baseY, double w, QRgb colour)
+void DirectFill::triangle(double cx, double apexY, double baseY, double w, QRgb color)
 {
     if (!std::isfinite(cx) || !std::isfinite(apexY) || !std::isfinite(baseY) || !std::isfinite(w))
         return;
@@ -239,7 +239,7 @@ void DirectFill::triangle(double cx, double apexY, double baseY, double w, QRgb 
     for (int k = 0; k <= rows; ++k) {
         const double half = rows > 0 ? (w / 2) * k / rows : w / 2;
         const int y = y0 + dir * k;
-        fill(int(std::lround(cx - half)), y, int(std::lround(cx + half)), y, colour);
+        fill(int(std::lround(cx - half)), y, int(std::lround(cx + half)), y, color);
     }
 }
 
@@ -264,7 +264,7 @@ void copyPixels(const QImage& src, const QRect& from, QImage& dst, const QPoint&
             src.constScanLine(r.top() + y) + qsizetype(r.left()) * 4, size_t(bytes));
 }
 
-void xorColumn(QImage& image, int x, int y0, int y1, QRgb colour)
+void xorColumn(QImage& image, int x, int y0, int y1, QRgb color)
 {
     y0 = std::max(y0, 0);
     y1 = std::min(y1, image.height() - 1);
@@ -273,11 +273,11 @@ void xorColumn(QImage& image, int x, int y0, int y1, QRgb colour)
     if (image.depth() != 32) {
         QPainter p(&image);
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        p.setPen(QPen(QColor(colour), 1));
+        p.setPen(QPen(QColor(color), 1));
         p.drawLine(x, y0, x, y1);
         return;
     }
-    const quint32 bits = colour & 0x00FFFFFFu; // the alpha byte stays
+    const quint32 bits = color & 0x00FFFFFFu; // the alpha byte stays
     uchar* row = image.bits() + qsizetype(y0) * image.bytesPerLine() + qsizetype(x) * 4;
     for (int y = y0; y <= y1; ++y, row += image.bytesPerLine())
         *reinterpret_cast<quint32*>(row) ^= bits;

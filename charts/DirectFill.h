@@ -17,25 +17,25 @@ public:
     // image may be null: then everything goes through the fallback painter.
     DirectFill(QImage* image, const QRect& clip, QPainter* fallback);
     // Inclusive corners in any order.
-    void fill(int x0, int y0, int x1, int y1, QRgb colour);
-    void fill(const QRect& r, QRgb colour)
+    void fill(int x0, int y0, int x1, int y1, QRgb color);
+    void fill(const QRect& r, QRgb color)
     {
         if (!r.isEmpty())
-            fill(r.left(), r.top(), r.right(), r.bottom(), colour);
+            fill(r.left(), r.top(), r.right(), r.bottom(), color);
     }
     // A horizontal dotted line: one pixel set, two left, from x0 on.
-    void dottedRow(int x0, int x1, int y, QRgb colour);
+    void dottedRow(int x0, int x1, int y, QRgb color);
     // A 1-pixel outline.
-    void frame(const QRect& r, QRgb colour);
+    void frame(const QRect& r, QRgb color);
     // A filled triangle with its apex at (cx, apexY) and a base w wide at
     // baseY, rasterised row by row (the non-antialiased painter's shape).
-    void triangle(double cx, double apexY, double baseY, double w, QRgb colour);
+    void triangle(double cx, double apexY, double baseY, double w, QRgb color);
     // The circle (or ellipse) inscribed in r, filled or as a 1-pixel
     // outline, rasterised row by row.
-    void ellipse(const QRectF& r, QRgb colour, bool filled);
+    void ellipse(const QRectF& r, QRgb color, bool filled);
     // A non-antialiased line `width` pixels thick (1-pixel lines side by
     // side), clipped before it is walked.
-    void line(QPointF a, QPointF b, QRgb colour, int width = 1);
+    void line(QPointF a, QPointF b, QRgb color, int width = 1);
 
 private:
     uchar* m_bits = nullptr;
@@ -49,9 +49,9 @@ private:
 // otherwise.
 void copyPixels(const QImage& src, const QRect& from, QImage& dst, const QPoint& to);
 
-// XORs the colour into the pixels of column x from y0 to y1 (inclusive),
+// XORs the color into the pixels of column x from y0 to y1 (inclusive),
 // clipped to the image: drawn twice, the column is as before.
-void xorColumn(QImage& image, int x, int y0, int y1, QRgb colour);
+void xorColumn(QImage& image, int x, int y0, int y1, QRgb color);
 
 // The image a painter paints on; null for other devices.
 QImage* paintedImage(QPainter& painter);

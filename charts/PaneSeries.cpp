@@ -88,22 +88,22 @@ void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, s
             bool havePrev = false;
             double prevV = 0;
             QPointF prevPt;
-            QRgb colour = s.up;
+            QRgb color = s.up;
             for (auto it = from; it != to; ++it) {
                 const int i = *it;
                 const BarGeometry& g = geometry[std::size_t(i)];
                 double v = finiteOr0(s.values[std::size_t(i)]);
                 QPointF pt(g.centre, yOf(v));
-                if (s.slopeColoured) {
+                if (s.slopeColored) {
                     if (havePrev && v > prevV)
-                        colour = s.up;
+                        color = s.up;
                     else if (havePrev && v < prevV)
-                        colour = s.down;
+                        color = s.down;
                 } else {
-                    colour = v > 0 ? s.up : s.down;
+                    color = v > 0 ? s.up : s.down;
                 }
                 if (havePrev)
-                    filler.line(prevPt, pt, colour, s.lineWidth);
+                    filler.line(prevPt, pt, color, s.lineWidth);
                 prevPt = pt;
                 prevV = v;
                 havePrev = true;
@@ -116,15 +116,15 @@ void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, s
             const int i = *it;
             const BarGeometry& g = geometry[std::size_t(i)];
             double v = finiteOr0(s.values[std::size_t(i)]);
-            const QRgb colour = v > 0 ? s.up : s.down;
+            const QRgb color = v > 0 ? s.up : s.down;
             int x = int(g.left);
             int w = std::max(1, int(g.step));
             if (centred) {
                 int y = int(yOf(v));
-                filler.fill(x, std::min(y, mid), x + w - 1, std::max(y, mid), colour);
+                filler.fill(x, std::min(y, mid), x + w - 1, std::max(y, mid), color);
             } else {
                 int y = int(yOf(std::fabs(v)));
-                filler.fill(x, y, x + w - 1, bottom, colour);
+                filler.fill(x, y, x + w - 1, bottom, color);
                 if ((options & PaneSignTicks) && havePrev && ((prev > 0) != (v > 0)) && prev != 0 && v != 0)
                     filler.fill(int(g.centre) - 1, bottom - h / 5, int(g.centre) + 1, bottom, qRgb(0, 0, 0));
             }

@@ -19,7 +19,7 @@ struct PaneSeries {
     QRgb up = qRgb(255, 0, 0);
     QRgb down = qRgb(0, 128, 0);
     bool line = false; // joins the bar centres; otherwise bars
-    bool slopeColoured = false; // lines only: colour by the previous value
+    bool slopeColored = false; // lines only: color by the previous value
     int lineWidth = 1;
     // The last bar is left out (the forecast bar often has no value).
     bool skipLast = false;

@@ -22,7 +22,7 @@ bool TextBlock::draw(QImage& target, QPainter& p, TextCache& cache, int slot, co
     }
     p.fillRect(r, QColor(back));
     for (const PlacedText& t : texts) {
-        p.setPen(QColor(t.colour));
+        p.setPen(QColor(t.color));
         cache.draw(p, slot, t.x, t.baseline, t.text);
     }
     m_texts = std::move(texts);

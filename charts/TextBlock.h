@@ -17,11 +17,11 @@
 
 namespace vxap {
 
-// One text of a block: its left end, its baseline and its colour.
+// One text of a block: its left end, its baseline and its color.
 struct PlacedText {
     int x;
     int baseline;
-    QRgb colour;
+    QRgb color;
     QString text;
     bool operator==(const PlacedText&) const = default;
 };

@@ -22,7 +22,7 @@ public:
     int ascent(int slot) const { return m_slots[slot].ascent; }
     int height(int slot) const { return m_slots[slot].height; }
     int width(int slot, const QString& text) { return m_slots[slot].entry(text).width; }
-    // Draws text in the pen's colour with its left end at x and its baseline at y.
+    // Draws text in the pen's color with its left end at x and its baseline at y.
     void draw(QPainter& painter, int slot, int x, int baseline, const QString& text);
 
 private:

@@ -1,7 +1,7 @@
 #include "foundation/PayloadCodec.h"
 
-#include "foundation/LzoCompressor.h"
 #include "foundation/ServiceConstants.h"
+#include "foundation/W_LZO1X_Compressor.h"
 
 #include <QCryptographicHash>
 

@@ -6,9 +6,9 @@
 // not instrumented: coverage is that of our code, and their own bounds
 // checks are verified through the results and the buffers around them.
 
-#include "foundation/LzoCompressor.h"
 #include "foundation/PayloadCodec.h"
 #include "foundation/ServiceConstants.h"
+#include "foundation/W_LZO1X_Compressor.h"
 
 #include <cstddef>
 #include <cstdint>

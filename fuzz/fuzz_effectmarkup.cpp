@@ -1,4 +1,4 @@
-// Arbitrary bytes as a scrolling text with colour markup: parsed into
+// Arbitrary bytes as a scrolling text with color markup: parsed into
 // segments, then split into the lines of the column layout (the line count
 // comes from the first byte). Checks what the drawing code relies on.
 

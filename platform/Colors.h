@@ -1,5 +1,5 @@
 #pragma once
-// Colour values of the service and the settings are written 0xBBGGRR (blue in
+// Color values of the service and the settings are written 0xBBGGRR (blue in
 // the high byte, red in the low byte).
 
 #include <QColor>

@@ -14,7 +14,7 @@ QByteArray SimAnnouncements::text(const char16_t* traditional, const char16_t* s
 
 QByteArray SimAnnouncements::scrollingPayload(int number) const
 {
-    // Markup: "</C" + colour digits (blue, green, red order) + "/>"; two
+    // Markup: "</C" + color digits (blue, green, red order) + "/>"; two
     // blanks end a line of the rolling display.
     QByteArray body;
     if (number == 0) {

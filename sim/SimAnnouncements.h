@@ -1,6 +1,6 @@
 #pragma once
 // What the simulated service tells a logged-in user besides market data:
-// the two scrolling texts of the status bars (type 104, with colour
+// the two scrolling texts of the status bars (type 104, with color
 // markup), alert texts (types 29, 240 and 241, spoken ones starting with
 // ESC and naming a stock code) and the service notice address (account
 // configuration sub-code 3).

@@ -1,8 +1,8 @@
 #pragma once
-// The colour markup of the scrolling texts.
+// The color markup of the scrolling texts.
 //
-// A text is a run of segments: "</C" + hexadecimal colour + "/>" starts a
-// segment of that colour, written 0xBBGGRR ("</C0000FF/>" is red). Text before
+// A text is a run of segments: "</C" + hexadecimal color + "/>" starts a
+// segment of that color, written 0xBBGGRR ("</C0000FF/>" is red). Text before
 // the first tag, and a tag without digits, are black. Anything that is not a
 // complete tag is ordinary text, so a broken tag shows up instead of eating
 // the text behind it. The text ends at the first zero byte, as it did for the
@@ -26,7 +26,7 @@ struct EffectSegment {
 };
 
 // Never fails. A tag directly followed by another tag (or the end) gives an
-// empty segment: the column layout ends a line there. Of a colour with more
+// empty segment: the column layout ends a line there. Of a color with more
 // than six digits only the last six count.
 QList<EffectSegment> parseEffectMarkup(QByteArrayView text);
 

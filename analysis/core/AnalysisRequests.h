@@ -5,7 +5,7 @@
 // ready for the send path (short form, class 7, unless noted), or an empty
 // array for a kind that requests nothing.
 
-#include "feed/core/StockName.h"
+#include "feed/core/STOCK_NAME.h"
 
 #include <QByteArray>
 

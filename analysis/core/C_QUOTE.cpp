@@ -59,7 +59,7 @@ QColor lighter(const QColor& c)
 // counter, fading back as the counter falls. The counter added to all three
 // parts lit the cell grey-pink, where the red of a rising price fell to
 // 1.4:1 and lime to 3.7:1. Blue adds the least brightness, so the flash
-// stays visible while every text colour of a data cell (red, lime, yellow,
+// stays visible while every text color of a data cell (red, lime, yellow,
 // white) keeps a contrast of at least 4.5:1 on both row shades; at the full
 // counter the row shades become (20, 0, 85) and (40, 0, 105).
 QColor flashShade(const QColor& c, int flash)
@@ -69,7 +69,7 @@ QColor flashShade(const QColor& c, int flash)
 
 } // namespace
 
-QColor C_QUOTE::fromWindowsColour(quint32 bgr)
+QColor C_QUOTE::fromWindowsColor(quint32 bgr)
 {
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
@@ -109,7 +109,7 @@ QList<int> C_QUOTE::defaultQuoteItemOrder()
 
 C_QUOTE::C_QUOTE(QObject* parent)
     : QObject(parent)
-    , m_fixedColour(fromWindowsColour(kDefaultFixedColour))
+    , m_fixedColor(fromWindowsColor(kDefaultFixedColor))
     , m_simplified(editions().simplifiedEdition)
     , m_clock(steadyMs)
 {
@@ -130,9 +130,9 @@ void C_QUOTE::setFont(const QFont& font)
     m_boldFont.setBold(true);
 }
 
-void C_QUOTE::setFixedColour(const QColor& colour)
+void C_QUOTE::setFixedColor(const QColor& color)
 {
-    m_fixedColour = colour;
+    m_fixedColor = color;
 }
 
 void C_QUOTE::setClock(Clock clock)
@@ -333,7 +333,7 @@ C_QUOTE::CellState C_QUOTE::titleCell(int column) const
     else
         s.text = m_titles.value(column);
     const bool light = column % 2 == 1;
-    s.background = (light ? lighter(m_fixedColour) : m_fixedColour).rgb();
+    s.background = (light ? lighter(m_fixedColor) : m_fixedColor).rgb();
     s.foreground = (light ? QColor(Qt::black) : kWhite).rgb();
     return s;
 }
@@ -349,18 +349,18 @@ C_QUOTE::CellState C_QUOTE::dataCell(QuoteRow* r, int column, int gridRow, int* 
         s.text = formatQuoteCell(*r, item, int(m_titles.value(column).size()), s_percentChange, m_simplified);
     if (column == 0) {
         const bool light = gridRow % 2 == 1;
-        s.background = (light ? lighter(m_fixedColour) : m_fixedColour).rgb();
+        s.background = (light ? lighter(m_fixedColor) : m_fixedColor).rgb();
         s.foreground = (light ? QColor(Qt::black) : kWhite).rgb();
         return s;
     }
-    QColor background = fromWindowsColour(gridRow % 2 == 1 ? kGridColour : kEvenRowColour);
+    QColor background = fromWindowsColor(gridRow % 2 == 1 ? kGridColor : kEvenRowColor);
     QColor foreground = kWhite;
     if (r) {
         *flash = r->flashOf(item);
         const double previous = r->value(QiPrevClose);
         if (isQuotePriceItem(item)) {
             const double v = r->value(item);
-            foreground = v > previous ? fromWindowsColour(kRisingColour) : v < previous ? kLime : kWhite;
+            foreground = v > previous ? fromWindowsColor(kRisingColor) : v < previous ? kLime : kWhite;
             // Limit prices reached, when both limits are known.
             const double up = r->value(QiLimitUp);
             const double down = r->value(QiLimitDown);
@@ -370,8 +370,8 @@ C_QUOTE::CellState C_QUOTE::dataCell(QuoteRow* r, int column, int gridRow, int* 
                 s.limit = true;
             }
         } else if (item == QiChange) {
-            foreground = r->value(QiLast) >= previous ? fromWindowsColour(kRisingColour) : kLime;
-        } else if (isQuoteVolumeColourItem(item)) {
+            foreground = r->value(QiLast) >= previous ? fromWindowsColor(kRisingColor) : kLime;
+        } else if (isQuoteVolumeColorItem(item)) {
             foreground = kYellow;
         }
     }
@@ -438,8 +438,8 @@ void C_QUOTE::drawCell(QPainter& p, const CellState& cell, int column, int item,
 {
     Q_UNUSED(column);
     // The grid lines right and below the cell.
-    p.fillRect(QRect(rect.right() + 1, rect.top(), 1, rect.height() + 1), fromWindowsColour(kGridColour));
-    p.fillRect(QRect(rect.left(), rect.bottom() + 1, rect.width() + 1, 1), fromWindowsColour(kGridColour));
+    p.fillRect(QRect(rect.right() + 1, rect.top(), 1, rect.height() + 1), fromWindowsColor(kGridColor));
+    p.fillRect(QRect(rect.left(), rect.bottom() + 1, rect.width() + 1, 1), fromWindowsColor(kGridColor));
     p.fillRect(rect, QColor(cell.background));
     const bool show = item == -2 ? !cell.text.trimmed().isEmpty() : quoteCellShowsText(item, cell.text);
     if (show) {

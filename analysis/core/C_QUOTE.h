@@ -1,7 +1,7 @@
 #pragma once
 // C_QUOTE: the quote board of an analysis window's quote tab. One row per
 // stock of the window's list, one column per quote item, black-purple rows,
-// prices coloured against the previous close, changed cells flashing, limit
+// prices colored against the previous close, changed cells flashing, limit
 // prices marked.
 //
 // Only the rows on screen (at most kMaxVisibleRows) are asked for, parsed
@@ -12,7 +12,7 @@
 //
 // The engine draws the whole grid into one image of the grid's client size
 // and emits painted() with the part it changed; the widget (QuoteGridView)
-// shows that image. A cell is drawn again only when its text or its colours
+// shows that image. A cell is drawn again only when its text or its colors
 // changed or while it flashes, so a repaint of an unchanged board touches no
 // pixel. A flash starts at 100 and every drawing of the cell lowers it by 2;
 // tick() repaints the rows at most every kRepaintIntervalMs, so a change
@@ -53,12 +53,12 @@ public:
     static constexpr int kVisibleCodesCapacity = 256; // bytes, with the terminator
     static constexpr qint64 kRepaintIntervalMs = 60;
 
-    // Windows colours, 0xBBGGRR.
-    static constexpr quint32 kGridColour = 1310740; // also the odd rows
-    static constexpr quint32 kEvenRowColour = 2621480;
-    static constexpr quint32 kRisingColour = 4145151;
-    static constexpr quint32 kDefaultFixedColour = 11842815;
-    static QColor fromWindowsColour(quint32 bgr);
+    // Windows colors, 0xBBGGRR.
+    static constexpr quint32 kGridColor = 1310740; // also the odd rows
+    static constexpr quint32 kEvenRowColor = 2621480;
+    static constexpr quint32 kRisingColor = 4145151;
+    static constexpr quint32 kDefaultFixedColor = 11842815;
+    static QColor fromWindowsColor(quint32 bgr);
 
     explicit C_QUOTE(QObject* parent = nullptr);
     ~C_QUOTE() override; // writes the board file first when saving is on
@@ -81,8 +81,8 @@ public:
     // Surroundings, set by the window.
     void setFont(const QFont& font);
     QFont font() const { return m_font; }
-    // The fixed cells' colour (titles and the name column).
-    void setFixedColour(const QColor& colour);
+    // The fixed cells' color (titles and the name column).
+    void setFixedColor(const QColor& color);
     // The grid's client size; applied by the next SetupColumns().
     void setClientSize(const QSize& size) { m_clientSize = size; }
     QSize clientSize() const { return m_clientSize; }
@@ -226,7 +226,7 @@ private:
     QSize m_clientSize;
     QFont m_font;
     QFont m_boldFont;
-    QColor m_fixedColour;
+    QColor m_fixedColor;
     bool m_simplified;
 
     int m_selectedRow = 1;

@@ -1,7 +1,7 @@
 #include "analysis/core/ClientWindowSettings.h"
 
+#include "foundation/C_REGISTER.h"
 #include "foundation/Edition.h"
-#include "foundation/SettingsStore.h"
 
 namespace vxap {
 

@@ -7,7 +7,7 @@
 // what to post, beep and show.
 
 #include "feed/core/AccountConfig.h"
-#include "feed/core/StockName.h"
+#include "feed/core/STOCK_NAME.h"
 
 #include <QByteArray>
 #include <QList>

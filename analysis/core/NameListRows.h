@@ -4,7 +4,7 @@
 // request text for the prices of the visible rows, the refresh after state
 // changes and the movement by Page Up / Page Down.
 
-#include "feed/core/StockName.h"
+#include "feed/core/STOCK_NAME.h"
 
 #include <QByteArray>
 #include <QList>

@@ -166,7 +166,7 @@ bool isQuotePriceItem(int item)
     }
 }
 
-bool isQuoteVolumeColourItem(int item)
+bool isQuoteVolumeColorItem(int item)
 {
     // Turnover (11) and the average price (31) are shown as whole numbers
     // but in white.

@@ -21,7 +21,7 @@ enum class QuoteFormatKind {
 QuoteFormatKind quoteItemFormat(int item);
 bool isQuotePriceItem(int item);
 // The items drawn in yellow.
-bool isQuoteVolumeColourItem(int item);
+bool isQuoteVolumeColorItem(int item);
 
 // The title of an item in the edition's code page; four blanks for an item
 // that does not exist.

@@ -8,7 +8,7 @@
 // boundaries), which the static_asserts below prove. Files are read and
 // written through toBytes()/fromBytes() as little-endian whatever the host.
 
-#include "feed/core/StockName.h"
+#include "feed/core/STOCK_NAME.h"
 
 #include <QtEndian>
 

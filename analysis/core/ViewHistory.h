@@ -2,7 +2,7 @@
 // The stocks an analysis window has shown, with the tab each was shown on,
 // for going back with Esc: at most 50 entries, the oldest dropped first.
 
-#include "feed/core/StockName.h"
+#include "feed/core/STOCK_NAME.h"
 
 #include <QList>
 

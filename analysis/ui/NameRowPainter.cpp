@@ -26,7 +26,7 @@ bool wideBarLetter(char c)
 
 void paintStateBar(QPainter& p, const QRect& bar, const QColor& color)
 {
-    // Light at the top, the letter's colour through the middle, a shade
+    // Light at the top, the letter's color through the middle, a shade
     // darker at the bottom: reads as a small raised tab.
     QLinearGradient g(bar.topLeft(), bar.bottomLeft());
     const QColor top = QColor((color.red() + 255) / 2, (color.green() + 255) / 2, (color.blue() + 255) / 2);

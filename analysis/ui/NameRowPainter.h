@@ -37,7 +37,7 @@ struct NameRowLook {
     bool blinkPhase = false; // alternates the selected frame's shade
 };
 
-// The colours a state letter gives the bar and the text.
+// The colors a state letter gives the bar and the text.
 struct StateColors {
     QColor bar;
     QColor text;

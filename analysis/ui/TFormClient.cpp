@@ -5,7 +5,7 @@
 #include "analysis/core/ListSources.h"
 #include "analysis/ui/DayChartView.h"
 #include "analysis/ui/QuoteGridView.h"
-#include "analysis/ui/StockNameListView.h"
+#include "analysis/ui/StringGridStockName.h"
 #include "feed/core/AnalysisHost.h"
 #include "feed/core/LoginReply.h"
 #include "feed/core/StockNameTable.h"
@@ -35,7 +35,7 @@ namespace vxap {
 
 namespace {
 constexpr int kFontDivisor = 118;
-constexpr std::uint32_t kHeadingColour = 0xB4B4FF;
+constexpr std::uint32_t kHeadingColor = 0xB4B4FF;
 constexpr int kMaxSentKept = 100;
 constexpr int kTransactionCount = 500;
 
@@ -116,10 +116,10 @@ void TFormClient::buildTabs()
     m_stockInfo = new QLabel(m_listArea);
     m_stockInfo->setObjectName(QStringLiteral("StaticTextStockInfo"));
     m_stockInfo->setAutoFillBackground(true);
-    QPalette headingColours = m_stockInfo->palette();
-    headingColours.setColor(QPalette::Window, colorFromTColor(kHeadingColour));
-    headingColours.setColor(QPalette::WindowText, Qt::black);
-    m_stockInfo->setPalette(headingColours);
+    QPalette headingColors = m_stockInfo->palette();
+    headingColors.setColor(QPalette::Window, colorFromTColor(kHeadingColor));
+    headingColors.setColor(QPalette::WindowText, Qt::black);
+    m_stockInfo->setPalette(headingColors);
     m_listArea->layout()->addWidget(m_stockInfo);
     m_nameList = new StringGridStockName(m_listArea);
     m_nameList->setSimplifiedEdition(editions().simplifiedEdition);

@@ -9,7 +9,7 @@
 #include "analysis/core/ClientWindowSettings.h"
 #include "analysis/core/TabRouting.h"
 #include "analysis/core/ViewHistory.h"
-#include "feed/core/StockName.h"
+#include "feed/core/STOCK_NAME.h"
 
 #include <QByteArray>
 #include <QList>

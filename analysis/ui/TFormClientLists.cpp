@@ -5,7 +5,7 @@
 #include "analysis/core/C_QUOTE.h"
 #include "analysis/core/ListSources.h"
 #include "analysis/ui/QuoteGridView.h"
-#include "analysis/ui/StockNameListView.h"
+#include "analysis/ui/StringGridStockName.h"
 #include "analysis/ui/TFormClient.h"
 #include "feed/core/AnalysisHost.h"
 #include "feed/core/LoginReply.h"

@@ -6,7 +6,7 @@
 // Payload after "2;": "n,group,list;" then "kind,subcode;" per entry. The
 // entries are looked up in the stock table; unknown ones are skipped.
 
-#include "feed/core/StockName.h"
+#include "feed/core/STOCK_NAME.h"
 
 #include <QByteArray>
 

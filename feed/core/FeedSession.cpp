@@ -7,12 +7,12 @@
 #include "feed/core/MessageDispatcher.h"
 #include "feed/core/ProxyHandshake.h"
 #include "feed/core/RequestCodec.h"
+#include "foundation/C_REGISTER.h"
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
 #include "foundation/FrameTypes.h"
 #include "foundation/PayloadCodec.h"
 #include "foundation/ServiceConstants.h"
-#include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
 #include "platform/Logging.h"
 

@@ -2,7 +2,7 @@
 // The login reply (message type 0): the reply text that decides the login,
 // the newest client version and the user's stock pages.
 
-#include "feed/core/StockName.h"
+#include "feed/core/STOCK_NAME.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "feed/core/MainWindowSettings.h"
 
+#include "foundation/C_REGISTER.h"
 #include "foundation/ServiceConstants.h"
-#include "foundation/SettingsStore.h"
 
 #include <QDir>
 

@@ -5,7 +5,7 @@
 // types; unregistered types are ignored.
 
 #include "feed/core/FeedConnection.h"
-#include "foundation/LzoCompressor.h"
+#include "foundation/W_LZO1X_Compressor.h"
 #include "platform/AppMessage.h"
 
 #include <QByteArray>

@@ -11,7 +11,7 @@
 // than kMaxRecords records whatever total a payload announces.
 
 #include "feed/core/AccountConfig.h"
-#include "feed/core/StockName.h"
+#include "feed/core/STOCK_NAME.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

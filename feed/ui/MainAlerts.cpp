@@ -1,7 +1,7 @@
 #include "feed/ui/MainAlerts.h"
 
 #include "feed/ui/TOKBottomDlgShowMsg.h"
-#include "foundation/SettingsStore.h"
+#include "foundation/C_REGISTER.h"
 #include "foundation/TextHelpers.h"
 
 #include <QApplication>

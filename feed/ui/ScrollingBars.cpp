@@ -5,7 +5,7 @@
 #include "feed/ui/StatusPanels.h"
 #include "platform/AppMessage.h"
 #include "platform/Fonts.h"
-#include "views/ImageEffect.h"
+#include "views/C_IMAGE_EFFECT.h"
 
 #include <QPainter>
 

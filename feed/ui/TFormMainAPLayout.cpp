@@ -6,7 +6,7 @@
 #include "feed/ui/PanelSplitter.h"
 #include "feed/ui/StatusPanels.h"
 #include "feed/ui/TFormMainAP.h"
-#include "foundation/SettingsStore.h"
+#include "foundation/C_REGISTER.h"
 #include "platform/AppMessage.h"
 #include "platform/Colors.h"
 #include "platform/web/WebView.h"

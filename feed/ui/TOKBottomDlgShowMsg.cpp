@@ -1,9 +1,9 @@
 #include "feed/ui/TOKBottomDlgShowMsg.h"
 
+#include "foundation/C_REGISTER.h"
 #include "foundation/ChineseConvert.h"
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
-#include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
 #include "platform/Fonts.h"
 #include "platform/web/WebView.h"

@@ -1,9 +1,9 @@
 #include "feed/ui/TPasswordDlg.h"
 
 #include "feed/ui/LoginMemo.h"
+#include "foundation/C_REGISTER.h"
 #include "foundation/ChineseConvert.h"
 #include "foundation/Edition.h"
-#include "foundation/SettingsStore.h"
 #include "platform/Fonts.h"
 #include "platform/widgets/CredentialStore.h"
 #include "platform/widgets/UserPrompter.h"

@@ -8,9 +8,9 @@
 #include "analysis/core/TabRouting.h"
 #include "analysis/core/ViewHistory.h"
 #include "feed/core/RequestCodec.h"
+#include "foundation/C_REGISTER.h"
 #include "foundation/Edition.h"
 #include "foundation/PayloadCodec.h"
-#include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
 #include "support/ZlibBytes.h"
 

@@ -7,7 +7,7 @@
 #include "analysis/core/ListSources.h"
 #include "analysis/ui/DayChartView.h"
 #include "analysis/ui/QuoteGridView.h"
-#include "analysis/ui/StockNameListView.h"
+#include "analysis/ui/StringGridStockName.h"
 #include "analysis/ui/TFormClient.h"
 #include "feed/core/FeedSession.h"
 #include "feed/core/StockMaster.h"
@@ -16,9 +16,9 @@
 #include "feed/ui/TFormCommonList.h"
 #include "feed/ui/TFormMainAP.h"
 #include "feed/ui/TOKBottomDlgShowMsg.h"
+#include "foundation/C_REGISTER.h"
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
-#include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
 #include "platform/Fonts.h"
 #include "platform/widgets/CredentialStore.h"
@@ -410,15 +410,15 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         const QImage shot = client->dayChart()->image();
         shot.save(QDir::temp().filePath("vxap-day-tab.png"));
-        // Candles in the up and down colours of the palette.
-        int coloured = 0;
+        // Candles in the up and down colors of the palette.
+        int colored = 0;
         for (int y = 0; y < shot.height(); y += 2)
             for (int x = 0; x < shot.width(); x += 2) {
                 const QColor c = shot.pixelColor(x, y);
                 if (c.saturation() > 120 && c.value() > 120)
-                    ++coloured;
+                    ++colored;
             }
-        QVERIFY2(coloured > 200, qPrintable(QString::number(coloured)));
+        QVERIFY2(colored > 200, qPrintable(QString::number(colored)));
 
         // The chart's performance table opens in the main window's list
         // window: the heading, then a row per bar, the last one the total.

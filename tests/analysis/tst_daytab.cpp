@@ -3,7 +3,7 @@
 // mouse and the keys, the readout's texts and the window's stored switches.
 
 #include "analysis/ui/DayChartView.h"
-#include "analysis/ui/StockNameListView.h"
+#include "analysis/ui/StringGridStockName.h"
 #include "analysis/ui/TFormClient.h"
 #include "charts/DayChartLayout.h"
 #include "feed/core/FeedSession.h"
@@ -11,9 +11,9 @@
 #include "feed/core/StockMaster.h"
 #include "feed/core/StockNameTable.h"
 #include "feed/ui/TFormMainAP.h"
+#include "foundation/C_REGISTER.h"
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
-#include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
 #include "platform/Fonts.h"
 #include "platform/widgets/CredentialStore.h"

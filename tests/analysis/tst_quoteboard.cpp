@@ -1,6 +1,6 @@
 // The quote board engine: the full page and the tagged update applied to the
 // rows on screen, the cell texts of both change displays, flashing on a fake
-// clock, the colours on rendered pixels, the rows asked for, the board file
+// clock, the colors on rendered pixels, the rows asked for, the board file
 // and the stock handed over for the selected row.
 
 #include "analysis/core/C_QUOTE.h"
@@ -59,12 +59,12 @@ QByteArray fullRecord(const QByteArray& code, const QByteArray& last = "10.50")
           "10.51,6,10.52,7,10.53,8,10.54,9,10.55,10;";
 }
 
-QColor colour(quint32 bgr)
+QColor color(quint32 bgr)
 {
-    return C_QUOTE::fromWindowsColour(bgr);
+    return C_QUOTE::fromWindowsColor(bgr);
 }
 
-// The contrast ratio of two colours as the web's accessibility guidelines
+// The contrast ratio of two colors as the web's accessibility guidelines
 // define it: (L1 + 0.05) / (L2 + 0.05) of their relative luminances.
 double contrast(const QColor& a, const QColor& b)
 {
@@ -453,13 +453,13 @@ private Q_SLOTS:
         page(fullRecord("1600000", "10.00") + fullRecord("1600001"));
         m_board->setCurrentColumn(col(QiLast)); // keep the focus frame out of the way
         // Row 1: nothing but the background; row 2 draws its mark and number.
-        const QColor bg = colour(C_QUOTE::kGridColour);
+        const QColor bg = color(C_QUOTE::kGridColor);
         const QRect r = cell(QiChange, 1);
         QCOMPARE(pixelsOf(QiChange, 1, bg), r.width() * r.height() - 0);
-        QVERIFY(pixelsOf(QiChange, 2, colour(C_QUOTE::kEvenRowColour)) < r.width() * r.height());
+        QVERIFY(pixelsOf(QiChange, 2, color(C_QUOTE::kEvenRowColor)) < r.width() * r.height());
     }
 
-    void coloursOnPixels()
+    void colorsOnPixels()
     {
         makeBoard(3);
         page(fullRecord("1600000") + fullRecord("1600001", "9.50"));
@@ -468,10 +468,10 @@ private Q_SLOTS:
             m_board->tick();
         }
         m_board->setCurrentColumn(col(QiName));
-        const QColor red = colour(C_QUOTE::kRisingColour);
+        const QColor red = color(C_QUOTE::kRisingColor);
         // Rows alternate their background.
-        QCOMPARE(background(QiVolume, 1), colour(C_QUOTE::kGridColour));
-        QCOMPARE(background(QiVolume, 2), colour(C_QUOTE::kEvenRowColour));
+        QCOMPARE(background(QiVolume, 1), color(C_QUOTE::kGridColor));
+        QCOMPARE(background(QiVolume, 2), color(C_QUOTE::kEvenRowColor));
         QVERIFY(pixelsOf(QiLast, 1, red) > 0); // above the previous close
         QCOMPARE(pixelsOf(QiLast, 1, QColor(0, 255, 0)), 0);
         QVERIFY(pixelsOf(QiLast, 2, QColor(0, 255, 0)) > 0); // below
@@ -497,9 +497,9 @@ private Q_SLOTS:
                                         << QColor(255, 255, 0);
         QTest::newRow("at limit-down") << QByteArray("E1,A600000,B2,N900") << QColor(0, 128, 128) << QColor(0, 255, 0);
         QTest::newRow("between: no mark")
-            << QByteArray("E1,A600000,B2,N1099") << colour(C_QUOTE::kGridColour) << colour(C_QUOTE::kRisingColour);
+            << QByteArray("E1,A600000,B2,N1099") << color(C_QUOTE::kGridColor) << color(C_QUOTE::kRisingColor);
         QTest::newRow("limit-down unknown: no mark") << QByteArray("E1,A600000,B2,N1100,D1100,R50")
-                                                     << colour(C_QUOTE::kGridColour) << colour(C_QUOTE::kRisingColour);
+                                                     << color(C_QUOTE::kGridColor) << color(C_QUOTE::kRisingColor);
     }
     void limitMarks()
     {
@@ -514,7 +514,7 @@ private Q_SLOTS:
         this->update(update);
         // The limit mark wins over the flash.
         QCOMPARE(this->background(QiLast, 1),
-            background == colour(C_QUOTE::kGridColour) ? this->background(QiLast, 1) : background);
+            background == color(C_QUOTE::kGridColor) ? this->background(QiLast, 1) : background);
         for (int i = 0; i < 60; ++i) {
             m_clock += 60;
             m_board->tick();
@@ -524,7 +524,7 @@ private Q_SLOTS:
     }
 
     // A changed cell flashes, and its text stays readable all through the
-    // flash: every text colour keeps a contrast of at least 4.5:1 to the
+    // flash: every text color keeps a contrast of at least 4.5:1 to the
     // flashing background, on both row shades, from the first drawing to
     // the last.
     void flashingCellsStayReadable_data()
@@ -532,7 +532,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("item");
         QTest::addColumn<int>("gridRow");
         QTest::addColumn<QColor>("text");
-        const QColor red = colour(C_QUOTE::kRisingColour);
+        const QColor red = color(C_QUOTE::kRisingColor);
         const QColor lime(0, 255, 0);
         QTest::newRow("rising price, odd row") << int(QiLast) << 1 << red;
         QTest::newRow("rising price, even row") << int(QiLast) << 2 << red;
@@ -590,7 +590,7 @@ private Q_SLOTS:
             m_board->tick();
         }
         m_board->setCurrentColumn(col(QiName));
-        const QColor base = colour(C_QUOTE::kGridColour);
+        const QColor base = color(C_QUOTE::kGridColor);
         QCOMPARE(background(QiVolume, 1), base);
         update("E1,A600000,V6000");
         QCOMPARE(row(0).flash[QiVolume], 98);

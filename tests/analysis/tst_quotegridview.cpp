@@ -63,7 +63,7 @@ private Q_SLOTS:
         int red = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
-                red += shot.pixelColor(x, y) == C_QUOTE::fromWindowsColour(C_QUOTE::kRisingColour) ? 1 : 0;
+                red += shot.pixelColor(x, y) == C_QUOTE::fromWindowsColor(C_QUOTE::kRisingColor) ? 1 : 0;
         QVERIFY(red > 0);
         if (qEnvironmentVariableIsSet("VXAP_PICTURES"))
             m_view->grab().save(qEnvironmentVariable("VXAP_PICTURES") + "/quotegridview.png");

@@ -2,7 +2,7 @@
 // candles (checked on rendered pixels), activation, Page Up/Down, Space,
 // the visible-row signal and the blink tick.
 
-#include "analysis/ui/StockNameListView.h"
+#include "analysis/ui/StringGridStockName.h"
 #include "foundation/Edition.h"
 #include "support/NameListFixtures.h"
 
@@ -64,7 +64,7 @@ private Q_SLOTS:
     }
     void cleanup() { m_grid.reset(); }
 
-    void stateBarAndRowColours()
+    void stateBarAndRowColors()
     {
         m_grid->setCurrentRow(4); // keep the frame away from rows 0..1
         m_grid->setCurrentRow(0);
@@ -125,7 +125,7 @@ private Q_SLOTS:
         // body reaches from the open's height to the row's bottom margin.
         // Row 2 has no prices: no candle, no price text.
         QVERIFY(!columnHas(2, m_grid->colors().candleUp) && !columnHas(2, m_grid->colors().candleDown));
-        // The price cell of the up row is drawn in the list's up colour.
+        // The price cell of the up row is drawn in the list's up color.
         bool upText = false;
         for (int x = 40; x < candleX - 6; ++x) {
             for (int y = 3; y < kRowHeight - 3; ++y)

@@ -75,7 +75,7 @@ struct Chart {
 class TestDayChartDraw : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void candlesInTheirColours();
+    void candlesInTheirColors();
     void decisionLineAtItsPrice();
     void flatSeriesStaysDrawable();
     void overlayTouchesOnlyThePriceArea();
@@ -110,7 +110,7 @@ private Q_SLOTS:
     void oddData();
 };
 
-void TestDayChartDraw::candlesInTheirColours()
+void TestDayChartDraw::candlesInTheirColors()
 {
     Chart c;
     c.bars = { makeBar(0, 100, 110, 95, 108), makeBar(1, 108, 109, 96, 98), makeBar(2, 98, 99, 97, 98) };
@@ -119,11 +119,11 @@ void TestDayChartDraw::candlesInTheirColours()
     c.save("daychart_candles.png");
     auto g = c.renderer.geometry();
     const ChartPalette pal;
-    // Rising: outline in the up colour, filled light pink.
+    // Rising: outline in the up color, filled light pink.
     const double midUp = (g[0].yOpen + g[0].yClose) / 2;
     QCOMPARE(c.at(g[0].left, midUp), QColor(pal.up));
     QCOMPARE(c.at(g[0].left + g[0].body / 4, midUp), QColor(255, 200, 200));
-    // Falling: solid down colour.
+    // Falling: solid down color.
     QCOMPARE(c.at(g[1].left + g[1].body / 4, (g[1].yOpen + g[1].yClose) / 2), QColor(pal.down));
     // The wick reaches the high.
     QCOMPARE(c.at(g[0].centre, g[0].yHigh + 1), QColor(pal.up));
@@ -167,7 +167,7 @@ void TestDayChartDraw::flatSeriesStaysDrawable()
     auto g = c.renderer.geometry();
     const int y = int(priceToY(c.info, 50));
     QVERIFY(y > c.info.priceAreaTop && y < c.info.priceAreaTop + c.info.priceAreaHeight);
-    // An unchanged candle is a 1-pixel body in the centre colour.
+    // An unchanged candle is a 1-pixel body in the centre color.
     QCOMPARE(c.at(g[1].left + 2, y), QColor(ChartPalette().center));
 }
 
@@ -472,7 +472,7 @@ void TestDayChartDraw::markGlyphs()
             : above                                                                 ? "daychart_glyph_sell.png"
                                                                                     : "daychart_glyph_buy.png");
     const BarGeometry g = c.renderer.geometry()[12];
-    const QColor colour(above ? pal.sellArrow : pal.buyArrow);
+    const QColor color(above ? pal.sellArrow : pal.buyArrow);
     const double dir = above ? -1 : 1; // away from the bar
     const double anchor = above ? g.yHigh : g.yLow;
     auto at = [&](double dx, double away) { return c.at(g.centre + dx, anchor + dir * away); };
@@ -481,32 +481,32 @@ void TestDayChartDraw::markGlyphs()
         // w wide (the bar step, at least 7), one 5-pixel step from the bar.
         const double w = std::max(g.step, 7.0);
         QVERIFY(w < 40);
-        QCOMPARE(at(0, 5 + w / 2), colour);
-        QCOMPARE(at(-w / 4, 5 + w / 2), colour); // filled
-        QCOMPARE(at(w / 4, 5 + w / 2), colour);
-        QVERIFY(at(0, 2) != colour); // the step between the bar and the circle
-        QVERIFY(at(0, 5 + w + 3) != colour);
-        QVERIFY(at(-w / 2 - 3, 5 + w / 2) != colour);
+        QCOMPARE(at(0, 5 + w / 2), color);
+        QCOMPARE(at(-w / 4, 5 + w / 2), color); // filled
+        QCOMPARE(at(w / 4, 5 + w / 2), color);
+        QVERIFY(at(0, 2) != color); // the step between the bar and the circle
+        QVERIFY(at(0, 5 + w + 3) != color);
+        QVERIFY(at(-w / 2 - 3, 5 + w / 2) != color);
         reach = 5 + w;
     } else {
         // Head from 1 to 3 steps, shaft on to 4 steps: 3 pixels wide with
         // 5-pixel steps, 5 pixels wide with the bold arrow's 10.
         const double step = shape == BoldArrow ? 10 : 5;
-        QCOMPARE(at(0, 2.4 * step), colour);
-        QCOMPARE(at(0, 3.4 * step), colour);
-        QCOMPARE(at(-4, 2.8 * step), colour); // the head is wider than the shaft
-        QVERIFY(at(-4, 3.6 * step) != colour);
-        QVERIFY(at(0, 6 * step) != colour); // ends at 4 steps
+        QCOMPARE(at(0, 2.4 * step), color);
+        QCOMPARE(at(0, 3.4 * step), color);
+        QCOMPARE(at(-4, 2.8 * step), color); // the head is wider than the shaft
+        QVERIFY(at(-4, 3.6 * step) != color);
+        QVERIFY(at(0, 6 * step) != color); // ends at 4 steps
         reach = 4 * step;
     }
     // Nothing on the other side of the bar, nor at the other bars.
     const double other = above ? g.yLow : g.yHigh;
     for (int d = 3; d < 25; ++d)
-        QVERIFY(c.at(g.centre, other - dir * d) != colour);
+        QVERIFY(c.at(g.centre, other - dir * d) != color);
     for (int i : { 10, 14 }) {
         const BarGeometry g2 = c.renderer.geometry()[std::size_t(i)];
         for (int d = 3; d < int(reach); d += 2)
-            QVERIFY(c.at(g2.centre, (above ? g2.yHigh : g2.yLow) + dir * d) != colour);
+            QVERIFY(c.at(g2.centre, (above ? g2.yHigh : g2.yLow) + dir * d) != color);
     }
 }
 
@@ -569,15 +569,15 @@ void TestDayChartDraw::trendColumns()
     }
     // Compare mode: the largest deviation (10, bar 2's navigation) is half
     // the band high; navigation columns rise from the middle, direction
-    // columns from the bottom, each in the colour of its sign.
+    // columns from the bottom, each in the color of its sign.
     const double bandBottom = c.info.scaleBaseY;
     const double band = c.info.priceAreaHeight - c.info.volumePaneHeight - 80;
     const double middle = bandBottom - band / 2;
     const double k = (band / 2) / 10;
-    auto column = [&](int bar, double from, double deviation, const QColor& colour) {
-        QCOMPARE(at(bar, from - 2), colour);
-        QCOMPARE(at(bar, from - deviation * k + 2), colour);
-        QVERIFY(at(bar, from - deviation * k - 3) != colour);
+    auto column = [&](int bar, double from, double deviation, const QColor& color) {
+        QCOMPARE(at(bar, from - 2), color);
+        QCOMPARE(at(bar, from - deviation * k + 2), color);
+        QVERIFY(at(bar, from - deviation * k - 3) != color);
     };
     column(2, middle, 10, up);
     column(4, middle, 5, down);
@@ -813,10 +813,10 @@ void TestDayChartDraw::strongAuxiliaryMarksAsDrawn()
     c.clock = 100;
     QVERIFY(c.renderer.RefreshOverlay());
     const BarGeometry g = c.renderer.geometry()[11];
-    const QRgb colour = sell ? pal.sellArrow : pal.buyArrow;
+    const QRgb color = sell ? pal.sellArrow : pal.buyArrow;
     int glyph = 0;
     for (int d = 8; d <= 42; ++d)
-        glyph += c.image.pixel(px(g.centre), px((sell ? g.yHigh - d : g.yLow + d))) == colour ? 1 : 0;
+        glyph += c.image.pixel(px(g.centre), px((sell ? g.yHigh - d : g.yLow + d))) == color ? 1 : 0;
     QCOMPARE(glyph > 0, strong);
 }
 

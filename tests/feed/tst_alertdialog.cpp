@@ -5,9 +5,9 @@
 #include "feed/core/AlertText.h"
 #include "feed/ui/MainAlerts.h"
 #include "feed/ui/TOKBottomDlgShowMsg.h"
+#include "foundation/C_REGISTER.h"
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
-#include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
 #include "platform/web/WebView.h"
 

@@ -1,7 +1,7 @@
 // The main window's stored values and their defaults and limits.
 
 #include "feed/core/MainWindowSettings.h"
-#include "foundation/SettingsStore.h"
+#include "foundation/C_REGISTER.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -4,8 +4,8 @@
 
 #include "feed/ui/LoginMemo.h"
 #include "feed/ui/TPasswordDlg.h"
+#include "foundation/C_REGISTER.h"
 #include "foundation/Edition.h"
-#include "foundation/SettingsStore.h"
 #include "platform/Fonts.h"
 #include "platform/widgets/CredentialStore.h"
 #include "support/FakePrompter.h"

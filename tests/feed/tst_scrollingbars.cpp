@@ -1,4 +1,4 @@
-// The scrolling texts in the main window's status bars: colour markup on
+// The scrolling texts in the main window's status bars: color markup on
 // screen, the hover pause of the message line and the press that asks the
 // active analysis window for the message page.
 
@@ -6,12 +6,12 @@
 #include "feed/ui/ScrollingBars.h"
 #include "feed/ui/StatusPanels.h"
 #include "feed/ui/TFormMainAP.h"
+#include "foundation/C_REGISTER.h"
 #include "foundation/Edition.h"
-#include "foundation/SettingsStore.h"
 #include "platform/AppMessage.h"
 #include "platform/Fonts.h"
 #include "support/FakePrompter.h"
-#include "views/ImageEffect.h"
+#include "views/C_IMAGE_EFFECT.h"
 
 #include <QDir>
 #include <QMdiArea>
@@ -38,13 +38,13 @@ public:
     }
 };
 
-struct Colours {
+struct Colors {
     int red = 0;
     int green = 0;
 };
-Colours countColours(const QImage& image)
+Colors countColors(const QImage& image)
 {
-    Colours c;
+    Colors c;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor p = image.pixelColor(x, y);
@@ -93,7 +93,7 @@ private Q_SLOTS:
         m_dir.reset();
     }
 
-    void markupColoursReachTheStatusBar()
+    void markupColorsReachTheStatusBar()
     {
         const QByteArray payload = "1;</C0000FF/>REDWORD  </C008000/>GREENWORD;";
         QVERIFY(m_window->findChild<ScrollingMessages*>()->handle(payload.constData(), int(payload.size())));
@@ -103,17 +103,17 @@ private Q_SLOTS:
         QTest::qWait(100);
         const QImage shot = bar->grab(panel).toImage();
         shot.save(QDir::temp().filePath("vxap-scrolling-bar.png"));
-        const Colours c = countColours(shot);
+        const Colors c = countColors(shot);
         QVERIFY2(c.red > 20 && c.green > 20, qPrintable(QString("red %1 green %2").arg(c.red).arg(c.green)));
         // The weight line shows in its two places.
         QVERIFY(m_window->findChild<ScrollingMessages*>()->handle("0;</C0000FF/>UPUPUP;", 19));
         QTest::qWait(100);
-        QVERIFY(countColours(bar->grab(bar->panelRect(0)).toImage()).red > 20);
+        QVERIFY(countColors(bar->grab(bar->panelRect(0)).toImage()).red > 20);
         const QImage strip
             = m_window->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg"))
                   ->grab(m_window->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg"))->panelRect(2))
                   .toImage();
-        QVERIFY(countColours(strip).red > 20);
+        QVERIFY(countColors(strip).red > 20);
     }
 
     void hoverHoldsTheMessageLine()

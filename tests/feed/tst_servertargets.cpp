@@ -2,8 +2,8 @@
 // redirect targets and the stored domains and fallback address.
 
 #include "feed/core/ServerTargets.h"
+#include "foundation/C_REGISTER.h"
 #include "foundation/ServiceConstants.h"
-#include "foundation/SettingsStore.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,7 +1,7 @@
 // W_LZO1X_Compressor: method table, round trips in both buffer modes, the
 // in-place compression rule and bounds on corrupt input.
 
-#include "foundation/LzoCompressor.h"
+#include "foundation/W_LZO1X_Compressor.h"
 #include "support/NoiseBytes.h"
 
 #include <QByteArray>

@@ -1,9 +1,9 @@
 // Payload decompression (format choice by version and first byte, the
 // 140000-byte output limit, dropping bad payloads) and the small encoders.
 
-#include "foundation/LzoCompressor.h"
 #include "foundation/PayloadCodec.h"
 #include "foundation/ServiceConstants.h"
+#include "foundation/W_LZO1X_Compressor.h"
 #include "support/NoiseBytes.h"
 #include "support/ZlibBytes.h"
 

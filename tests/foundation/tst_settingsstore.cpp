@@ -2,7 +2,7 @@
 // read-only refusal, binary values and long strings; a read-only machine
 // file still read, and a folder that cannot be written reported once.
 
-#include "foundation/SettingsStore.h"
+#include "foundation/C_REGISTER.h"
 #include "support/OrdinaryUser.h"
 
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "feed/core/FeedConnection.h"
 #include "feed/core/FeedSession.h"
 #include "feed/core/MessageDispatcher.h"
+#include "foundation/C_REGISTER.h"
 #include "foundation/Edition.h"
-#include "foundation/SettingsStore.h"
 #include "sim/SimServer.h"
 #include "support/SessionFakes.h"
 

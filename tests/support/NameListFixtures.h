@@ -1,7 +1,7 @@
 #pragma once
 // Small stock records and tables for the name list tests.
 
-#include "feed/core/StockName.h"
+#include "feed/core/STOCK_NAME.h"
 #include "feed/core/StockNameTable.h"
 
 #include <QByteArray>

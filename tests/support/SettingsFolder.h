@@ -4,7 +4,7 @@
 // otherwise. The client enters its work folder; the current directory is
 // restored when the folder goes.
 
-#include "foundation/SettingsStore.h"
+#include "foundation/C_REGISTER.h"
 
 #include <QDir>
 #include <QString>

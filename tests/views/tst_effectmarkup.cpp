@@ -1,4 +1,4 @@
-// The colour markup of the scrolling texts and the lines of the column
+// The color markup of the scrolling texts and the lines of the column
 // layout: well-formed texts, broken tags and the places where lines end.
 
 #include "views/EffectMarkup.h"
@@ -32,7 +32,7 @@ private Q_SLOTS:
         QTest::newRow("tag without digits is black")
             << QByteArray("</C0000FF/>a</C/>b") << Segments { { 0x0000FF, "a" }, { 0, "b" } };
         QTest::newRow("lower-case digits") << QByteArray("</C00ff80/>g") << Segments { { 0x00FF80, "g" } };
-        QTest::newRow("huge colour keeps its last six digits")
+        QTest::newRow("huge color keeps its last six digits")
             << QByteArray("</C123456789ABCDEF0000FF/>x") << Segments { { 0x0000FF, "x" } };
         QTest::newRow("tag at the end gives an empty segment")
             << QByteArray("</C0000FF/>a</C008000/>") << Segments { { 0x0000FF, "a" }, { 0x008000, "" } };

@@ -1,9 +1,9 @@
 // The scrolling text effect, judged by the pictures it paints on a canvas:
-// markup colours, the marquee's repetition and seamless wrap, the rolling
+// markup colors, the marquee's repetition and seamless wrap, the rolling
 // lines with their 5 s pauses, freezing and resuming, pacing, and the inputs
 // that must draw nothing. A fake clock drives every step.
 
-#include "views/ImageEffect.h"
+#include "views/C_IMAGE_EFFECT.h"
 
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
@@ -23,7 +23,7 @@ namespace {
 const QRgb kMarker = qRgb(255, 0, 255); // canvas outside the effect
 const QColor kStatusGrey(0xd4, 0xd0, 0xc8); // the status bar's background
 
-// Segment text in the edition's code page, wrapped in a colour tag.
+// Segment text in the edition's code page, wrapped in a color tag.
 QByteArray tagged(const char* bbggrr, const char* utf8)
 {
     return "</C" + QByteArray(bbggrr) + "/>" + toWire(QString::fromUtf8(utf8));
@@ -159,7 +159,7 @@ private Q_SLOTS:
         setEditions(parseEditionSwitches({ "vxap" }, "en_US"));
     }
 
-    void markupColours_data()
+    void markupColors_data()
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("width");
@@ -169,11 +169,11 @@ private Q_SLOTS:
         QTest::newRow("untagged text is black, a tag without digits too")
             << QByteArray("Hi") + tagged("FF0000", "Lo") + "</C/>Ok" << 300 << QByteArray("KBK");
         // Every copy looks the same: the untagged start of the second copy
-        // stays black rather than taking the colour before it.
+        // stays black rather than taking the color before it.
         QTest::newRow("each copy starts black")
             << QByteArray("A") + tagged("FF0000", "B") << 300 << QByteArray("KBKBKB");
     }
-    void markupColours()
+    void markupColors()
     {
         QFETCH(QByteArray, text);
         QFETCH(int, width);
@@ -470,7 +470,7 @@ private Q_SLOTS:
         QCOMPARE(inkSequence(bench.frames.last()), QByteArray("G"));
     }
 
-    // Handing the same text after the rectangle or the colours changed lays
+    // Handing the same text after the rectangle or the colors changed lays
     // it out again for them.
     void relayoutForNewInputs_data()
     {

@@ -12,7 +12,7 @@
 //
 // A 5 ms timer on the UI thread runs tick(), which steps once per interval and
 // handles the pauses. Everything happens on the UI thread, so the creator may
-// change the text, rectangle or colours at any time without stopping it.
+// change the text, rectangle or colors at any time without stopping it.
 
 #include "views/EffectMarkup.h"
 
@@ -68,7 +68,7 @@ public:
     // Pixels per step; 0 (or less) keeps the text still where it is.
     void SetEffectStep(int pixels) { m_step = qMax(0, pixels); }
 
-    // Lays out text (bytes of the edition's code page, with colour markup)
+    // Lays out text (bytes of the edition's code page, with color markup)
     // for the current rectangle, font and background; lines is the number of
     // lines of the column image. 0 keeps the old column image, and until one
     // has been made nothing is drawn in any mode, so pass at least 1. An empty

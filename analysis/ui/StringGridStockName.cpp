@@ -1,4 +1,4 @@
-#include "analysis/ui/StockNameListView.h"
+#include "analysis/ui/StringGridStockName.h"
 
 #include "feed/core/StockNameTable.h"
 #include "foundation/ChineseConvert.h"

@@ -1,4 +1,4 @@
-#include "foundation/SettingsStore.h"
+#include "foundation/C_REGISTER.h"
 
 #include "foundation/EditionText.h"
 #include "foundation/ServiceConstants.h"

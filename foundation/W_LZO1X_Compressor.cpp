@@ -1,4 +1,4 @@
-#include "foundation/LzoCompressor.h"
+#include "foundation/W_LZO1X_Compressor.h"
 
 #include <lzo/lzo1x.h>
 

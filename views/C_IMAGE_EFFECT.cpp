@@ -1,4 +1,4 @@
-#include "views/ImageEffect.h"
+#include "views/C_IMAGE_EFFECT.h"
 
 #include "foundation/EditionText.h"
 #include "platform/Colors.h"

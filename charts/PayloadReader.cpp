@@ -1,4 +1,4 @@
-#include "charts/DayPayloadReader.h"
+#include "charts/PayloadReader.h"
 
 #include <charconv>
 #include <cmath>
