@@ -46,7 +46,7 @@ public:
         if (e->type() != AppMessage::eventType())
             return QObject::event(e);
         const auto* m = static_cast<AppMessage*>(e);
-        const auto* view = reinterpret_cast<const BroadcastPayload*>(m->wParam());
+        const auto* view = m->sentPointer<BroadcastPayload>();
         if (!view || !chart)
             return true;
         const QByteArray copy(view->data, view->length); // valid only during the send
