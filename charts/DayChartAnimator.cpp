@@ -30,6 +30,23 @@ void DayChartAnimator::keepCleanCopy()
     copyPixels(*m_s.target, QRect(0, info.priceAreaTop, area.width(), area.height()), m_clean, QPoint(0, 0));
 }
 
+void DayChartAnimator::liftOverlay()
+{
+    moveCursor(-1);
+}
+
+void DayChartAnimator::frameRedrawn(const QRect& area)
+{
+    const K_CHAR_FRAME_INFO& info = m_s.info();
+    const QRect price(0, info.priceAreaTop, info.chartWidth, info.priceAreaHeight);
+    if (m_clean.size() != price.size()) {
+        keepCleanCopy();
+        return;
+    }
+    const QRect r = area & price;
+    copyPixels(*m_s.target, r, m_clean, r.topLeft() - price.topLeft());
+}
+
 void DayChartAnimator::xorCursor(int x)
 {
     const K_CHAR_FRAME_INFO& info = m_s.info();

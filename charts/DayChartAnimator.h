@@ -25,6 +25,12 @@ public:
     // The price area as the pass left it becomes the overlay's background.
     void keepCleanCopy();
     bool ready() const { return !m_clean.isNull(); }
+    // Before a part of the frame is drawn again: the target holds the frame
+    // without the cursor.
+    void liftOverlay();
+    // The frame changed in `area` (image coordinates): the clean copy takes
+    // it over.
+    void frameRedrawn(const QRect& area);
     // True when a refresh is due at time t (33 ms after the last one, or the
     // clock went back); the refresh is then counted as done.
     bool due(qint64 t);

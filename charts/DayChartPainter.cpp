@@ -94,7 +94,9 @@ void DayChartPainter::placeBars()
 
 void DayChartPainter::drawPriceArea(QPainter& p)
 {
-    p.setClipRect(QRect(0, 0, m_s.info().chartWidth, m_s.target->height()));
+    // Below the title band: the title line is a block of its own.
+    const int top = m_s.info().titleHeight;
+    m_s.clipPainter(p, QRect(0, top, m_s.info().chartWidth, m_s.target->height() - top));
     drawTrendColumns(p);
     drawCandlesAndMarks(p);
     drawExtremes(p);
@@ -115,7 +117,10 @@ bool DayChartPainter::fillBackground()
     const int panesBottom = panes ? info.subPaneTop + info.subPaneUnits * info.subPaneUnitHeight : h;
     if (panesTop < info.titleHeight || panesBottom > h || info.titleHeight < 0 || info.chartWidth <= 0
         || info.chartWidth > w) {
-        m_s.target->fill(QColor(m_s.palette.back));
+        if (m_s.mask.isNull())
+            m_s.target->fill(QColor(m_s.palette.back));
+        else
+            DirectFill(m_s.target, m_s.mask, nullptr).fill(m_s.mask, m_s.palette.back);
         return true;
     }
     QPainter p;
@@ -123,7 +128,7 @@ bool DayChartPainter::fillBackground()
         p.begin(m_s.target);
         p.setCompositionMode(QPainter::CompositionMode_Source);
     }
-    DirectFill fill(m_s.target, m_s.target->rect(), &p);
+    DirectFill fill(m_s.target, m_s.target->rect(), &p, m_s.mask);
     const QRgb back = m_s.palette.back;
     fill.fill(QRect(0, info.titleHeight, info.chartWidth, panesTop - info.titleHeight), back);
     fill.fill(QRect(0, panesBottom, info.chartWidth, h - panesBottom), back);
@@ -147,7 +152,7 @@ void DayChartPainter::drawTrendColumns(QPainter& p)
     const QRgb dirUp = AdjustColor(m_s.palette.trendUp, 32, true, 0, 255, 3);
     const QRgb dirDown = AdjustColor(m_s.palette.trendDown, 32, true, 0, 255, 5);
     const int n = m_s.count();
-    DirectFill fill(paintedImage(p), QRect(0, top, info.chartWidth, info.priceAreaHeight), &p);
+    DirectFill fill = m_s.fill(p, QRect(0, top, info.chartWidth, info.priceAreaHeight));
     auto column = [&](const BarGeometry& g, int y0, int y1, QRgb c) {
         int width = std::max(2, int(g.step) + 1);
         int x = px(g.centre) - width / 2;
@@ -166,6 +171,7 @@ void DayChartPainter::drawTrendColumns(QPainter& p)
             if (b.directionPrice != 0)
                 largest = std::max(largest, std::fabs(fin(b.close - b.directionPrice)));
         }
+        m_s.derived.push_back(largest);
         const double k = largest > 0 ? (bandHeight / 2) / largest : 0;
         for (const int i : m_s.columns) {
             const DayBar& b = bars[std::size_t(i)];
@@ -252,7 +258,7 @@ void DayChartPainter::drawCandlesAndMarks(QPainter& p)
     const K_CHAR_FRAME_INFO& info = m_s.info();
     const bool compare = sw.trend && sw.longTrend;
     const int n = m_s.count();
-    DirectFill fill(paintedImage(p), QRect(0, 0, info.chartWidth, info.imageHeight), &p);
+    DirectFill fill = m_s.fill(p, QRect(0, 0, info.chartWidth, info.imageHeight));
     for (int i = m_s.first(); i < n; ++i) {
         const DayBar& b = bars[std::size_t(i)];
         const BarGeometry& g = m_s.geometry[std::size_t(i)];
@@ -316,6 +322,8 @@ void DayChartPainter::drawExtremes(QPainter& p)
         if (std::isfinite(b.low) && (loBar < 0 || b.low < bars[std::size_t(loBar)].low))
             loBar = i;
     }
+    m_s.derived.push_back(hiBar);
+    m_s.derived.push_back(loBar);
     if (hiBar < 0 || loBar < 0)
         return;
     p.setPen(qGray(m_s.palette.back) < 64 ? Qt::white : Qt::black);
@@ -341,7 +349,7 @@ void DayChartPainter::drawDecisionLine(QPainter& p)
     const std::span<DayBar> bars = m_s.bars();
     if (!m_s.info().switches.decision)
         return;
-    DirectFill fill(paintedImage(p), QRect(0, 0, m_s.info().chartWidth, m_s.info().imageHeight), &p);
+    DirectFill fill = m_s.fill(p, QRect(0, 0, m_s.info().chartWidth, m_s.info().imageHeight));
     bool havePrev = false;
     QPoint prev;
     for (int i = m_s.first(); i < m_s.count(); ++i) {
@@ -375,9 +383,10 @@ void DayChartPainter::drawVolumePane(QPainter& p)
     quint32 largest = 0;
     for (int i = m_s.first(); i < n; ++i)
         largest = std::max(largest, quint32(bars[std::size_t(i)].volume));
+    m_s.derived.push_back(largest);
 
     if (sw.showVolume && largest > 0) {
-        DirectFill fill(paintedImage(p), QRect(0, bottom - vh + 1, info.chartWidth, vh), &p);
+        DirectFill fill = m_s.fill(p, QRect(0, bottom - vh + 1, info.chartWidth, vh));
         for (std::size_t c = 0; c < m_s.columns.size(); ++c) {
             const int i = m_s.columns[c];
             const BarGeometry& g = m_s.geometry[std::size_t(i)];
@@ -396,7 +405,7 @@ void DayChartPainter::drawVolumePane(QPainter& p)
     }
     const bool darkBack = qGray(m_s.palette.back) < 64;
     if (sw.showEnergyPercent) {
-        DirectFill fill(paintedImage(p), QRect(0, info.priceAreaTop, info.chartWidth, info.priceAreaHeight), &p);
+        DirectFill fill = m_s.fill(p, QRect(0, info.priceAreaTop, info.chartWidth, info.priceAreaHeight));
         const QRgb color = darkBack ? qRgb(128, 128, 128) : qRgb(0, 0, 0);
         bool havePrev = false;
         QPoint prev;
@@ -422,7 +431,7 @@ void DayChartPainter::drawVolumePane(QPainter& p)
         m_s.texts.draw(p, DayChartScene::GridText, 0, r.top() + m_s.texts.ascent(DayChartScene::GridText), text);
     };
     const QRgb gridColor = darkBack ? qRgb(128, 128, 128) : qRgb(0, 0, 0);
-    DirectFill grid(paintedImage(p), QRect(0, 0, info.chartWidth, info.imageHeight), &p);
+    DirectFill grid = m_s.fill(p, QRect(0, 0, info.chartWidth, info.imageHeight));
     if (sw.showEnergyPercent) {
         // The grid steps through -100..100 in whole parts of 200.
         auto stepOf = [](int parts) { return 200 / parts; };
@@ -465,7 +474,7 @@ void DayChartPainter::drawSubPanes(QPainter& p)
     if (info.subPaneUnits <= 0 || h <= 0)
         return;
     const int n = m_s.count();
-    PaneFrame frame { info.chartWidth, info.subPaneTop, m_s.first(), m_s.columns };
+    PaneFrame frame { info.chartWidth, info.subPaneTop, m_s.first(), m_s.columns, m_s.mask, &m_s.derived };
     const int mode = sw.storageMode;
     const bool wantMove = sw.storageMarks && (mode == 0 || mode == 1 || mode == 2 || mode == 4);
     const bool wantStorage = sw.storageMarks && (mode == 3 || mode == 4);

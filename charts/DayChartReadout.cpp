@@ -141,7 +141,7 @@ void DayChartReadout::drawTitleBlock(QPainter& p, const QRect& band, std::vector
     // drawn after it: a title written there leaves the column to be shown
     // again.
     if (m_title.draw(*m_s.target, p, m_s.texts, DayChartScene::MainText, band, qRgb(192, 192, 192), std::move(texts))
-        && m_column.at().intersects(m_title.at()))
+        && m_column.at().intersects(m_title.written()))
         m_column.forget();
 }
 
@@ -185,6 +185,28 @@ void DayChartReadout::drawTitle(QPainter& p)
                              : QColor(Qt::white));
     }
     drawTitleBlock(p, band, std::move(texts));
+}
+
+QString DayChartReadout::rateText() const
+{
+    const DayChartStock& st = m_s.stock;
+    QString rate = editionText("獲利率:", "获利率:") + QStringLiteral("%1%").arg(st.profitRate);
+    const std::span<DayBar> bars = m_s.bars();
+    const double o = fin(bars[std::size_t(m_s.first())].open);
+    if (st.profitAmount != 0 && o > 0) {
+        const double c = fin(bars[std::size_t(std::max(0, m_s.count() - 2))].close);
+        double r = 0;
+        double point = 0, margin = 0;
+        // The codes of the table trade at their point value and margin
+        // (B001 and B002 too, which are no futures by their letter);
+        // other futures codes have no buy-and-hold result.
+        if (futuresFactors(st.displayCode, point, margin))
+            r = (c - o) * point * 100 / (o * margin);
+        else if (!st.futures)
+            r = (c - o) * 100 / o;
+        rate += editionText(" 原獲率:", " 原获率:") + QStringLiteral("%1%").arg(int(r));
+    }
+    return rate;
 }
 
 DayChartReadout::Lines DayChartReadout::compose(const DayBar& b, double prevClose, bool firstBar, int page) const
@@ -293,22 +315,7 @@ DayChartReadout::Lines DayChartReadout::compose(const DayBar& b, double prevClos
             line(QStringLiteral("並買進買權%1").arg(strike), Qt::yellow);
         }
     } else {
-        QString rate = editionText("獲利率:", "获利率:") + QStringLiteral("%1%").arg(st.profitRate);
-        const std::span<DayBar> bars = m_s.bars();
-        const double o = fin(bars[std::size_t(m_s.first())].open);
-        if (st.profitAmount != 0 && o > 0) {
-            const double c = fin(bars[std::size_t(std::max(0, m_s.count() - 2))].close);
-            double r = 0;
-            double point = 0, margin = 0;
-            // The codes of the table trade at their point value and margin
-            // (B001 and B002 too, which are no futures by their letter);
-            // other futures codes have no buy-and-hold result.
-            if (futuresFactors(st.displayCode, point, margin))
-                r = (c - o) * point * 100 / (o * margin);
-            else if (!st.futures)
-                r = (c - o) * 100 / o;
-            rate += editionText(" 原獲率:", " 原获率:") + QStringLiteral("%1%").arg(int(r));
-        }
+        const QString rate = rateText();
         line(rate, st.profitRate < 0 ? QColor(m_s.palette.down) : QColor(Qt::white));
         line(editionText("獲利額:", "获利额:") + QString::number(st.profitAmount),
             st.profitAmount < 0 ? QColor(m_s.palette.down) : QColor(Qt::white));
@@ -403,8 +410,8 @@ QStringList DayChartReadout::text() const
 bool DayChartReadout::WidthKey::operator==(const WidthKey& o) const
 {
     return font == o.font && stock == o.stock && std::memcmp(&switches, &o.switches, sizeof switches) == 0
-        && simplified == o.simplified && paneUnitHeight == o.paneUnitHeight && top == o.top && firstOpen == o.firstOpen
-        && lastClose == o.lastClose && date == o.date;
+        && simplified == o.simplified && paneUnitHeight == o.paneUnitHeight && top == o.top && rateWidth == o.rateWidth
+        && date == o.date;
 }
 
 int DayChartReadout::widthNeeded(const K_CHAR_FRAME_INFO& info)
@@ -424,8 +431,7 @@ int DayChartReadout::widthNeeded(const K_CHAR_FRAME_INFO& info)
     key.simplified = m_s.simplified;
     key.paneUnitHeight = info.subPaneUnitHeight;
     key.top = std::max(std::fabs(fin(info.scaleTop)), std::fabs(fin(info.scaleBottom)));
-    key.firstOpen = fin(bars[std::size_t(m_s.first())].open);
-    key.lastClose = fin(lastReal.close);
+    key.rateWidth = m_s.texts.width(DayChartScene::MainText, rateText());
     std::memcpy(key.date.data(), lastReal.dateText, key.date.size());
     if (m_width >= 0 && key == m_widthKey)
         return m_width;

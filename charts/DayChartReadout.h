@@ -56,6 +56,9 @@ private:
     };
     void drawTitleBlock(QPainter& p, const QRect& band, std::vector<PlacedText>&& texts);
     Lines compose(const DayBar& b, double prevClose, bool firstBar, int page) const;
+    // The strategy result line: its rate, and the buy-and-hold rate from the
+    // first bar in view to the last real bar.
+    QString rateText() const;
     // What the column's widest texts depend on: while it stays the same, so
     // does the column's width.
     struct WidthKey {
@@ -64,7 +67,8 @@ private:
         KChartSwitches switches {};
         bool simplified = false;
         int paneUnitHeight = 0;
-        double top = 0, firstOpen = 0, lastClose = 0;
+        double top = 0;
+        int rateWidth = 0; // of the strategy result line, whose buy-and-hold rate follows the last close
         std::array<char, DayBar::kDateTextSize> date {};
 
         bool operator==(const WidthKey& o) const;

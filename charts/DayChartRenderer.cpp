@@ -20,14 +20,79 @@ DayChartRenderer::DayChartRenderer(QImage* target)
 DayChartRenderer::TargetWrite::TargetWrite(DayChartRenderer& renderer)
     : r(renderer)
 {
-    if (r.m_writeDepth++ == 0 && (!r.m_s.target || r.m_s.target->cacheKey() != r.m_targetKey))
+    if (r.m_writeDepth++ == 0 && (!r.m_s.target || r.m_s.target->cacheKey() != r.m_targetKey)) {
         r.m_readout.forget();
+        r.m_damage.forget();
+    }
 }
 
 DayChartRenderer::TargetWrite::~TargetWrite()
 {
     if (--r.m_writeDepth == 0 && r.m_s.target)
         r.m_targetKey = r.m_s.target->cacheKey();
+}
+
+QByteArray DayChartRenderer::frameKey() const
+{
+    QByteArray key;
+    auto add = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), qsizetype(sizeof v)); };
+    K_CHAR_FRAME_INFO info = m_s.info();
+    info.freshlyDrawn = 0;
+    add(info);
+    add(m_s.count());
+    add(m_s.first());
+    const Magnifier& m = m_s.view().magnifier;
+    add(m.level);
+    add(m.step);
+    add(m.window);
+    add(m.valid);
+    add(m_s.palette);
+    add(m_s.stock.decimals);
+    add(m_s.simplified);
+    add(m_s.target->size());
+    add(m_s.target->format());
+    key.append(m_s.family.toUtf8());
+    return key;
+}
+
+QRect DayChartRenderer::changedColumns() const
+{
+    const int first = m_s.first();
+    const int lo = std::max(m_damage.firstChanged(), first), hi = m_damage.lastChanged();
+    const std::vector<int>& columns = m_s.columns;
+    if (!m_damage.anyChanged() || lo > hi || columns.empty())
+        return {};
+    // The column of a bar is the last column start at or before it; the
+    // lines of the changed bars run to the centres of the columns beside.
+    auto columnOf = [&](int bar) {
+        const auto it = std::upper_bound(columns.begin(), columns.end(), bar);
+        return it == columns.begin() ? 0 : int(it - columns.begin()) - 1;
+    };
+    const int from = std::max(0, columnOf(lo) - 1);
+    const int to = std::min(int(columns.size()) - 1, columnOf(hi) + 1);
+    double step = 0;
+    for (int c = from; c <= to; ++c)
+        step = std::max(step, m_s.geometry[std::size_t(columns[std::size_t(c)])].step);
+    // The glyphs reach half a bar and 8 pixels past the bar's centre, the
+    // trend columns a pixel past its slot, the lines 2 pixels across.
+    const int margin = int(step) + 12;
+    const int x0 = px(m_s.geometry[std::size_t(columns[std::size_t(from)])].left) - margin;
+    const int x1 = px(m_s.geometry[std::size_t(columns[std::size_t(to)])].right) + margin;
+    const K_CHAR_FRAME_INFO& info = m_s.info();
+    return QRect(QPoint(x0, info.titleHeight), QPoint(x1, info.imageHeight - 1))
+        & QRect(0, info.titleHeight, info.chartWidth, info.imageHeight - info.titleHeight);
+}
+
+void DayChartRenderer::drawFrame()
+{
+    m_s.derived.clear();
+    if (m_painter.fillBackground())
+        m_readout.forget();
+    m_s.target->bits(); // detached before painting: the fills write the buffer the painter paints
+    QPainter p(m_s.target);
+    m_painter.drawPriceArea(p);
+    m_readout.drawTitle(p);
+    m_painter.drawSubPanes(p);
 }
 
 bool DayChartRenderer::DrawChart()
@@ -44,27 +109,53 @@ bool DayChartRenderer::DrawChart()
     m_s.stock = m_s.in.stock ? m_s.in.stock() : DayChartStock();
     const int w = m_s.target->width(), h = m_s.target->height();
     m_painter.setFonts(w, h);
-    if (!LayoutChart(info, w, h, m_s.font) || m_s.count() == 0)
+    if (!LayoutChart(info, w, h, m_s.font) || m_s.count() == 0) {
+        m_damage.forget();
         return false;
+    }
     const int n = m_s.count();
     computePriceScale(info, m_s.bars(), m_s.first());
     widenReadout(info, m_readout.widthNeeded(info));
-    if (m_painter.fillBackground())
-        m_readout.forget();
     m_painter.placeBars();
-    {
-        m_s.target->bits(); // detached before painting: the fills write the buffer the painter paints
+
+    // A live change redraws the columns it touched, as long as the layout,
+    // the scales and the view hold; otherwise, or when the pass finds that
+    // something drawn from all bars moved (the largest volume, an extreme,
+    // a pane's range), the whole picture.
+    bool partial = m_damage.beginPass(frameKey()) && n >= 2;
+    const std::span<const DayBar> bars = m_s.bars();
+    m_damage.compareItems(0, bars.data(), n, sizeof(DayBar), offsetof(DayBar, scratchLeftX));
+    m_damage.compareItems(1, std::span<const char>(m_s.marks));
+    m_s.mask = partial ? changedColumns() : QRect();
+    if (m_s.mask.width() > info.chartWidth / 2) // as good as the whole picture
+        partial = false;
+    if (!partial)
+        m_s.mask = QRect();
+    if (partial && !m_s.mask.isEmpty())
+        m_animator.liftOverlay();
+    if (partial && m_s.mask.isEmpty()) {
+        // No visible bar changed: the frame stands; the texts may not.
         QPainter p(m_s.target);
-        m_painter.drawPriceArea(p);
         m_readout.drawTitle(p);
-        m_painter.drawSubPanes(p);
+    } else {
+        drawFrame();
+        if (!m_damage.endPass(partial, std::move(m_s.derived))) {
+            partial = false;
+            m_s.mask = QRect();
+            drawFrame();
+            m_damage.endPass(false, std::move(m_s.derived));
+        }
     }
+    m_lastPartial = partial;
+    m_lastArea = partial ? m_s.mask : QRect(0, 0, w, h);
+    m_s.mask = QRect();
 
     info.freshlyDrawn = 1;
     m_s.drawn = true;
     v.dataChanged = false;
     v.insertedInFront = 0;
-    m_animator.passDrawn();
+    if (!partial)
+        m_animator.passDrawn();
     if (v.barsFromEnd < 1)
         v.barsFromEnd = std::min(2, n);
     if (v.barsFromEnd > n)
@@ -72,8 +163,12 @@ bool DayChartRenderer::DrawChart()
     const int bar = n - v.barsFromEnd;
     if (bar >= 0 && bar < n)
         m_controller.selectBar(bar, false);
-    m_animator.keepCleanCopy();
-    qCDebug(lcCharts) << "day chart pass:" << n << "bars," << took.nsecsElapsed() / 1000 << "us";
+    if (!partial)
+        m_animator.keepCleanCopy();
+    else if (!m_lastArea.isEmpty())
+        m_animator.frameRedrawn(m_lastArea);
+    qCDebug(lcCharts) << "day chart pass:" << n << "bars," << (partial ? "partial," : "whole,")
+                      << took.nsecsElapsed() / 1000 << "us";
     return true;
 }
 

@@ -7,6 +7,7 @@
 // them to one target image and one engine and keeps track of who wrote into
 // the image last.
 
+#include "charts/ChartDamage.h"
 #include "charts/DayChartAnimator.h"
 #include "charts/DayChartController.h"
 #include "charts/DayChartPainter.h"
@@ -44,8 +45,17 @@ public:
     void setFontFamily(const QString& family) { m_s.family = family; }
     void setSimplifiedEdition(bool on) { m_s.simplified = on; }
 
-    // Full drawing pass; false when nothing could be drawn.
+    // The drawing pass; false when nothing could be drawn. After a live
+    // change (a tick on the last bar, changed marks) that leaves the layout
+    // and the scales as they were, only the columns of the changed bars are
+    // drawn again, and the texts that changed: the picture is the one a
+    // whole pass would give.
     bool DrawChart();
+    // The next pass draws the whole picture.
+    void invalidate() { m_damage.forget(); }
+    // Whether the last pass drew only a part of the frame, and which.
+    bool lastPassPartial() const { return m_lastPartial; }
+    QRect lastPassArea() const { return m_lastArea; }
     // Selects the bar under x; false when no bar was found or the call was
     // ignored.
     bool SelectBarAt(bool fromMouse, int x, int y);
@@ -92,7 +102,18 @@ private:
         TargetWrite& operator=(const TargetWrite&) = delete;
     };
 
+    // What the whole picture depends on, for the damage check.
+    QByteArray frameKey() const;
+    // The columns the changed bars reach into (their neighbours' lines, the
+    // glyphs over them); empty when no visible bar changed.
+    QRect changedColumns() const;
+    // Background, price area, title and sub-panes; within m_s.mask when set.
+    void drawFrame();
+
     DayChartScene m_s;
+    ChartDamage m_damage;
+    bool m_lastPartial = false;
+    QRect m_lastArea;
     DayChartPainter m_painter { m_s };
     DayChartReadout m_readout { m_s };
     DayChartAnimator m_animator { m_s };

@@ -47,4 +47,18 @@ QString DayChartScene::priceText(double p) const
     return QString::number(std::isfinite(p) ? p : 0.0, 'f', d);
 }
 
+DirectFill DayChartScene::fill(QPainter& p, const QRect& clip) const
+{
+    // Below the title line, which is a block of its own: a glyph over the
+    // highest bar stops at the band.
+    const K_CHAR_FRAME_INFO& i = info();
+    const QRect frame(0, i.titleHeight, i.chartWidth, i.imageHeight - i.titleHeight);
+    return DirectFill(paintedImage(p), clip, &p, mask.isNull() ? frame : mask & frame);
+}
+
+void DayChartScene::clipPainter(QPainter& p, const QRect& r) const
+{
+    p.setClipRect(mask.isNull() ? r : r & mask);
+}
+
 } // namespace vxap

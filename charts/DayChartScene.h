@@ -14,6 +14,7 @@
 #include "charts/ChartScales.h"
 #include "charts/DayBar.h"
 #include "charts/DayChartLayout.h"
+#include "charts/DirectFill.h"
 #include "charts/KChartFrameInfo.h"
 #include "charts/TextCache.h"
 
@@ -57,6 +58,13 @@ struct DayChartScene {
     std::vector<char> marks; // after the pass's conversions
     std::vector<int> columns; // visible bars that start a pixel column
     bool drawn = false;
+    // The part of the frame the pass draws: null for a whole pass, else the
+    // columns a live change touched. Every write of the frame stays inside
+    // it, and inside it the pass writes what a whole pass would.
+    QRect mask;
+    // What the pass derived from all visible bars (largest volume, extremes,
+    // pane ranges): a partial pass stands only while they stay the same.
+    std::vector<double> derived;
 
     std::span<DayBar> bars() const { return in.bars ? std::span<DayBar>(*in.bars) : std::span<DayBar>(); }
     int count() const { return in.bars ? int(in.bars->size()) : 0; }
@@ -74,6 +82,10 @@ struct DayChartScene {
     // The mark of bar i as the last pass drew it.
     char drawnMark(int i) const;
     QString priceText(double p) const;
+    // Direct pixel writes through p's image inside clip and the pass's mask.
+    DirectFill fill(QPainter& p, const QRect& clip) const;
+    // Clips p's own drawing (texts, painter fills) to r within the mask.
+    void clipPainter(QPainter& p, const QRect& r) const;
 };
 
 } // namespace vxap

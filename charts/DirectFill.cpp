@@ -8,8 +8,9 @@
 
 namespace vxap {
 
-DirectFill::DirectFill(QImage* image, const QRect& clip, QPainter* fallback)
+DirectFill::DirectFill(QImage* image, const QRect& clip, QPainter* fallback, const QRect& mask)
     : m_clip(image ? clip & image->rect() : clip)
+    , m_write(mask.isNull() ? m_clip : m_clip & mask)
     , m_fallback(fallback)
 {
     if (!image)
@@ -27,10 +28,10 @@ void DirectFill::fill(int x0, int y0, int x1, int y1, QRgb color)
         std::swap(x0, x1);
     if (y0 > y1)
         std::swap(y0, y1);
-    x0 = std::max(x0, m_clip.left());
-    x1 = std::min(x1, m_clip.right());
-    y0 = std::max(y0, m_clip.top());
-    y1 = std::min(y1, m_clip.bottom());
+    x0 = std::max(x0, m_write.left());
+    x1 = std::min(x1, m_write.right());
+    y0 = std::max(y0, m_write.top());
+    y1 = std::min(y1, m_write.bottom());
     if (x0 > x1 || y0 > y1)
         return;
     if (!m_bits) {
@@ -84,11 +85,11 @@ void DirectFill::dottedRow(int x0, int x1, int y, QRgb color)
         }
         return;
     }
-    if (y < m_clip.top() || y > m_clip.bottom())
+    if (y < m_write.top() || y > m_write.bottom())
         return;
     quint32* row = reinterpret_cast<quint32*>(m_bits + qsizetype(y) * m_stride);
     const quint32 pixel = 0xFF000000u | color;
-    const int start = std::max(x0, m_clip.left()), end = std::min(x1, m_clip.right());
+    const int start = std::max(x0, m_write.left()), end = std::min(x1, m_write.right());
     for (int x = start + ((3 - (start - x0) % 3) % 3); x <= end; x += 3)
         row[x] = pixel;
 }
@@ -142,6 +143,14 @@ void DirectFill::line(QPointF a, QPointF b, QRgb color, int width)
     };
     if (!edge(-dx, a.x() - x0) || !edge(dx, x1 - a.x()) || !edge(-dy, a.y() - y0) || !edge(dy, y1 - a.y()))
         return;
+    if (m_write.isEmpty())
+        return;
+    // A line wholly beside the mask writes nothing: not walked.
+    const double lineLeft = std::min(a.x(), b.x()) - width, lineRight = std::max(a.x(), b.x()) + width;
+    const double lineTop = std::min(a.y(), b.y()) - width, lineBottom = std::max(a.y(), b.y()) + width;
+    if (lineRight < m_write.left() || lineLeft > m_write.right() || lineBottom < m_write.top()
+        || lineTop > m_write.bottom())
+        return;
     int xa = int(std::lround(a.x() + t0 * dx)), ya = int(std::lround(a.y() + t0 * dy));
     const int xb = int(std::lround(a.x() + t1 * dx)), yb = int(std::lround(a.y() + t1 * dy));
     const quint32 pixel = 0xFF000000u | color;
@@ -152,7 +161,7 @@ void DirectFill::line(QPointF a, QPointF b, QRgb color, int width)
     const int ax = std::abs(xb - xa), ay = -std::abs(yb - ya);
     const bool steep = -ay > ax;
     const int extra = std::max(0, width - 1);
-    const int left = m_clip.left(), right = m_clip.right(), top = m_clip.top(), bottom = m_clip.bottom();
+    const int left = m_write.left(), right = m_write.right(), top = m_write.top(), bottom = m_write.bottom();
     int err = ax + ay;
     // A steep line is a few runs of rows in one column each: each run goes
     // out as one narrow rectangle.

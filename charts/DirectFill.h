@@ -15,7 +15,11 @@ namespace vxap {
 class DirectFill {
 public:
     // image may be null: then everything goes through the fallback painter.
-    DirectFill(QImage* image, const QRect& clip, QPainter* fallback);
+    // mask, when not null, limits the pixels written without moving any:
+    // lines are walked from their ends clipped to `clip` alone, so a shape
+    // drawn under a mask sets exactly the pixels of the unmasked drawing
+    // that lie inside the mask. A partial redraw relies on that.
+    DirectFill(QImage* image, const QRect& clip, QPainter* fallback, const QRect& mask = QRect());
     // Inclusive corners in any order.
     void fill(int x0, int y0, int x1, int y1, QRgb color);
     void fill(const QRect& r, QRgb color)
@@ -40,7 +44,8 @@ public:
 private:
     uchar* m_bits = nullptr;
     qsizetype m_stride = 0;
-    QRect m_clip;
+    QRect m_clip; // where lines are clipped before they are walked
+    QRect m_write; // the pixels that may be written: the clip within the mask
     QPainter* m_fallback;
 };
 

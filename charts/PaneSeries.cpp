@@ -26,8 +26,9 @@ void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, s
     const int top = frame.priceBottom + k * unitHeight;
     const bool centred = options & PaneCentred;
     painter.save();
-    painter.setClipRect(QRect(0, top, frame.chartWidth, h));
-    DirectFill filler(paintedImage(painter), QRect(0, top, frame.chartWidth, h), &painter);
+    const QRect pane(0, top, frame.chartWidth, h);
+    painter.setClipRect(frame.mask.isNull() ? pane : pane & frame.mask);
+    DirectFill filler(paintedImage(painter), pane, &painter, frame.mask);
     if (!(options & PaneOverlay))
         filler.fill(QRect(0, top, frame.chartWidth, h), (k % 2) ? qRgb(192, 192, 192) : qRgb(224, 224, 224));
     const int mid = top + h / 2;
@@ -63,6 +64,10 @@ void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, s
         } else if (hi > lo) {
             scale = (h - 2) / (hi - lo);
         }
+    }
+    if (frame.ranges) {
+        frame.ranges->push_back(hi);
+        frame.ranges->push_back(lo);
     }
     if (!(scale > 0) || !std::isfinite(scale)) {
         painter.restore();

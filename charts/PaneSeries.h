@@ -38,6 +38,10 @@ struct PaneFrame {
     // The visible bars that start a pixel column, ascending; the others
     // share their column and are skipped. Empty: found from the geometry.
     std::span<const int> columns;
+    // Null, or the only pixels to write (a partial redraw).
+    QRect mask;
+    // When set, each pane appends the range it scaled its values to.
+    std::vector<double>* ranges = nullptr;
 };
 
 // Draws the pane at unit k (unit height h, `units` units tall) below the

@@ -1,7 +1,8 @@
 #pragma once
 // A band of texts over a solid background that remembers the pixels it gave
-// the last time: the same texts again are a copy of those pixels, and a band
-// still shown where it was is not written at all. Title lines and readout
+// the last time: the same texts again are a copy of those pixels, a band
+// still shown where it was is not written at all, and one with a few texts
+// changed is written again only where those texts were and go. Title lines and readout
 // columns are such bands; a redraw for a scroll or a zoom mostly shows the
 // same texts.
 
@@ -36,8 +37,10 @@ public:
         std::vector<PlacedText>&& texts);
     // Someone else wrote where the block was: the next draw writes it again.
     void forget() { m_shown = false; }
-    // Where the block was last written (clipped to the target).
+    // Where the block was last written (clipped to the target), and the part
+    // of it the last draw wrote.
     const QRect& at() const { return m_at; }
+    const QRect& written() const { return m_dirty; }
     const std::vector<PlacedText>& texts() const { return m_texts; }
 
 private:
@@ -47,6 +50,7 @@ private:
     QImage m_pixels;
     bool m_shown = false; // the target still shows m_pixels at m_at
     QRect m_at;
+    QRect m_dirty;
 };
 
 } // namespace vxap

@@ -617,13 +617,29 @@ void TestDayChartDraw::textBlocksRedrawnOnlyWhenOverwritten()
     // stays.
     uchar* bits = c.image.bits();
     QVERIFY(c.draw());
-    const QPoint probe(c.info.chartWidth + 3, 5);
-    reinterpret_cast<QRgb*>(bits + probe.y() * c.image.bytesPerLine())[probe.x()] = qRgb(1, 2, 3);
+    // Another selection changes some lines of the column and not others:
+    // a probe on a line that changes and one on the stock's line.
+    const QStringList before = c.renderer.readoutText();
+    const int x3 = int(c.renderer.geometry()[3].centre);
+    QVERIFY(c.renderer.SelectBarAt(false, x3, c.info.priceAreaTop + 50));
+    const QStringList after = c.renderer.readoutText();
+    int changed = 1;
+    while (changed < before.size() && changed < after.size() && before[changed] == after[changed])
+        ++changed;
+    QVERIFY(changed < before.size());
+    QVERIFY(c.renderer.SelectBarAt(false, int(c.renderer.geometry()[28].centre), c.info.priceAreaTop + 50));
+    QCOMPARE(c.renderer.readoutText(), before);
+    const int lineStep = c.info.textHeight + 5;
+    const QPoint probe(c.info.chartWidth + 3, 2 + changed * lineStep + c.info.textHeight / 2);
+    const QPoint still(c.info.chartWidth + 3, 2 + c.info.textHeight / 2);
+    for (const QPoint& at : { probe, still })
+        reinterpret_cast<QRgb*>(bits + at.y() * c.image.bytesPerLine())[at.x()] = qRgb(1, 2, 3);
     QVERIFY(c.draw());
     QCOMPARE(c.image.pixel(probe), qRgb(1, 2, 3));
-    // Another selection changes the texts: the column is drawn afresh.
-    QVERIFY(c.renderer.SelectBarAt(false, int(c.renderer.geometry()[3].centre), c.info.priceAreaTop + 50));
+    // The changed lines are written again, the others left as shown.
+    QVERIFY(c.renderer.SelectBarAt(false, x3, c.info.priceAreaTop + 50));
     QVERIFY(c.image.pixel(probe) != qRgb(1, 2, 3));
+    QCOMPARE(c.image.pixel(still), qRgb(1, 2, 3));
     // The title band runs over the top of the readout column: a new title
     // under an unchanged readout still leaves the readout on top.
     const QImage third = c.readout();

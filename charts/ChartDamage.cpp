@@ -1,0 +1,58 @@
+#include "charts/ChartDamage.h"
+
+#include <cstring>
+
+namespace vxap {
+
+bool ChartDamage::beginPass(QByteArrayView frame)
+{
+    const bool same = m_valid && QByteArrayView(m_frame) == frame;
+    m_frame = frame.toByteArray();
+    m_first = 0;
+    m_last = -1;
+    if (!same)
+        m_items.clear();
+    return same;
+}
+
+void ChartDamage::compareItems(int channel, const void* items, int count, std::size_t stride, std::size_t compared)
+{
+    if (channel < 0 || count < 0)
+        return;
+    if (m_items.size() <= std::size_t(channel))
+        m_items.resize(std::size_t(channel) + 1);
+    QByteArray& kept = m_items[std::size_t(channel)];
+    const qsizetype size = qsizetype(count) * qsizetype(compared);
+    const char* in = static_cast<const char*>(items);
+    if (kept.size() != size) {
+        // Another count (or nothing kept): every item counts as changed.
+        kept.resize(size);
+        for (int i = 0; i < count; ++i)
+            std::memcpy(kept.data() + qsizetype(i) * qsizetype(compared), in + std::size_t(i) * stride, compared);
+        if (count > 0) {
+            m_first = 0;
+            m_last = std::max(m_last, count - 1);
+        }
+        return;
+    }
+    char* out = kept.data();
+    for (int i = 0; i < count; ++i, out += compared) {
+        const char* item = in + std::size_t(i) * stride;
+        if (std::memcmp(item, out, compared) == 0)
+            continue;
+        std::memcpy(out, item, compared);
+        m_first = std::min(m_first <= m_last ? m_first : i, i);
+        m_last = std::max(m_last, i);
+    }
+}
+
+bool ChartDamage::endPass(bool partial, std::vector<double>&& derived)
+{
+    const bool same = derived.size() == m_derived.size()
+        && std::memcmp(derived.data(), m_derived.data(), derived.size() * sizeof(double)) == 0;
+    m_derived = std::move(derived);
+    m_valid = true;
+    return !partial || same;
+}
+
+} // namespace vxap
