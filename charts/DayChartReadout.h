@@ -8,6 +8,7 @@
 #include "charts/TextBlock.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <QStringList>
 
 #include <array>
@@ -46,6 +47,8 @@ public:
     // The lines of the column as last written, top to bottom (the sub-pane
     // values last).
     QStringList text() const;
+    // What the last draws of the title and the column wrote.
+    QRegion written() const { return QRegion(m_title.written()) + m_column.written(); }
 
 private:
     // The texts of the column for bar b (with its drawn mark), whose

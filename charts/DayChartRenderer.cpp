@@ -172,6 +172,15 @@ bool DayChartRenderer::DrawChart()
     return true;
 }
 
+QRegion DayChartRenderer::lastPassDamage() const
+{
+    if (!m_s.target)
+        return {};
+    if (!m_lastPartial)
+        return QRegion(m_s.target->rect());
+    return m_readout.written() + m_lastArea;
+}
+
 bool DayChartRenderer::SelectBarAt(bool fromMouse, int x, int y)
 {
     TargetWrite write(*this);

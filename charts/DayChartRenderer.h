@@ -15,6 +15,7 @@
 #include "charts/DayChartScene.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QStringList>
 
 #include <span>
@@ -56,6 +57,9 @@ public:
     // Whether the last pass drew only a part of the frame, and which.
     bool lastPassPartial() const { return m_lastPartial; }
     QRect lastPassArea() const { return m_lastArea; }
+    // What the last pass changed on the target: the whole image after a
+    // whole pass, else the redrawn columns and the texts written again.
+    QRegion lastPassDamage() const;
     // Selects the bar under x; false when no bar was found or the call was
     // ignored.
     bool SelectBarAt(bool fromMouse, int x, int y);

@@ -9,6 +9,7 @@ namespace vxap {
 bool TextBlock::draw(QImage& target, QPainter& p, TextCache& cache, int slot, const QRect& rect, QRgb back,
     std::vector<PlacedText>&& texts)
 {
+    m_dirty = QRect();
     const QRect r = rect & target.rect();
     if (r.isEmpty())
         return false;

@@ -68,7 +68,7 @@ DayChartView::DayChartView(bool simplifiedEdition, QWidget* parent)
     m_chart->setDrawPass([this] {
         m_renderer->DrawChart();
         placeSwitchControls();
-        update();
+        update(m_renderer->lastPassDamage()); // a live tick: its columns and the texts that changed
     });
     m_chart->setSelectBar([this](int) {
         m_renderer->selectLastBar();
@@ -206,10 +206,11 @@ void DayChartView::animationStep()
         update();
 }
 
-void DayChartView::paintEvent(QPaintEvent*)
+void DayChartView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    p.drawImage(0, 0, m_image);
+    for (const QRect& r : event->region())
+        p.drawImage(r.topLeft(), m_image, r);
 }
 
 void DayChartView::resizeEvent(QResizeEvent* event)

@@ -29,6 +29,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -254,6 +256,68 @@ private Q_SLOTS:
         QVERIFY(watch.seen.contains(msg::kMarketData1029));
         QCOMPARE(PassCounter::passes - atBars, 1);
         QCOMPARE(c->dayChart()->renderer().selectedBar(), c->dayChart()->chart().count() - 2);
+    }
+
+    // The service's live ticks on today's bar: each redraws the columns it
+    // touched and the texts that changed, repaints only those, and leaves
+    // the picture a whole pass over the same bars would give.
+    void liveTicksRedrawTheirColumns()
+    {
+        m_server->setLiveRate(0);
+        TFormClient* c = start();
+        QVERIFY(c);
+        QVERIFY(showDay(c, record(4)));
+        DayChartView* view = c->dayChart();
+        int ticks = 0, partial = 0;
+        QRegion damage; // what the partial passes asked the view to repaint
+        connect(c, &TFormClient::payloadRouted, this, [&](Route route) {
+            if (route != Route::DayKExtra)
+                return;
+            ++ticks;
+            DayChartRenderer& live = view->renderer();
+            if (live.lastPassPartial()) {
+                ++partial;
+                damage += live.lastPassDamage();
+            }
+            // A fresh renderer draws the engine's bars in one whole pass.
+            QImage image(view->image().size(), QImage::Format_RGB32);
+            std::vector<DayBar> bars(view->chart().bars().begin(), view->chart().bars().end());
+            K_CHAR_FRAME_INFO info = view->chart().frameInfo();
+            DayChartViewState state = view->chart().viewState();
+            DayChartRenderer fresh(&image);
+            fresh.setPalette(live.palette());
+            fresh.setSimplifiedEdition(view->chart().simplifiedEdition());
+            fresh.setFontFamily(mainFont().family());
+            DayChartInput in;
+            in.bars = &bars;
+            in.info = &info;
+            in.view = &state;
+            in.stock = [chart = &view->chart()] { return chart->readoutStock(); };
+            fresh.setInput(in);
+            QVERIFY(fresh.DrawChart());
+            // The price area may carry the moving overlay: its clean frame
+            // is compared, the rest of the picture as it stands.
+            const QRect price(0, info.priceAreaTop, info.chartWidth, info.priceAreaHeight);
+            QImage shown = view->image();
+            QImage whole = image;
+            {
+                QPainter a(&shown), b(&whole);
+                a.fillRect(price, Qt::black);
+                b.fillRect(price, Qt::black);
+            }
+            QCOMPARE(shown, whole);
+            QCOMPARE(live.cleanCopy(), fresh.cleanCopy());
+        });
+        m_server->setLiveRate(20);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 6, 10000);
+        m_server->setLiveRate(0);
+        QVERIFY(partial >= 3);
+        // Only the last columns, the title line and the readout column are
+        // painted again: the left of the chart below the title line is not.
+        const K_CHAR_FRAME_INFO& info = view->chart().frameInfo();
+        const QRect leftHalf(0, info.titleHeight + 1, info.chartWidth / 2, info.imageHeight - info.titleHeight - 1);
+        QVERIFY(!damage.isEmpty());
+        QVERIFY(!damage.intersects(leftHalf));
     }
 
     // A full load is not drawn until its profit values come: meanwhile the

@@ -4,10 +4,10 @@
 
 #include "charts/DayChartRenderer.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QImage>
 #include <QRandomGenerator>
-#include <QDebug>
 #include <QTest>
 
 #include <vector>
@@ -176,7 +176,8 @@ void TestDayLiveRedraw::liveChangesEqualAWholePass()
             what = "older bar";
         } else if (op < 77) {
             // The marks computed again: an older bar gets another letter.
-            m.bars[std::size_t(n - 2 - int(rng.bounded(std::min(n - 1, 20))))].markCode = "BSAPbsHFUD "[rng.bounded(11)];
+            m.bars[std::size_t(n - 2 - int(rng.bounded(std::min(n - 1, 20))))].markCode
+                = "BSAPbsHFUD "[rng.bounded(11)];
             what = "marks";
         } else if (op < 82) {
             // A scroll or a zoom from the keys.
@@ -216,12 +217,12 @@ void TestDayLiveRedraw::liveChangesEqualAWholePass()
                         diff |= QRect(x, y, 1, 1);
             qWarning() << "differs in" << diff << "chart width" << m.info.chartWidth << "title" << m.info.titleHeight
                        << "area" << live.renderer.lastPassArea();
-            QFAIL(qPrintable(QStringLiteral("step %1 (%2, %3 pass over %4): the picture differs from a whole pass")
-                                 .arg(step)
-                                 .arg(QString::fromLatin1(what))
-                                 .arg(live.renderer.lastPassPartial() ? QStringLiteral("partial")
-                                                                      : QStringLiteral("whole"))
-                                 .arg(live.renderer.lastPassArea().width())));
+            QFAIL(qPrintable(
+                QStringLiteral("step %1 (%2, %3 pass over %4): the picture differs from a whole pass")
+                    .arg(step)
+                    .arg(QString::fromLatin1(what))
+                    .arg(live.renderer.lastPassPartial() ? QStringLiteral("partial") : QStringLiteral("whole"))
+                    .arg(live.renderer.lastPassArea().width())));
         }
     }
     // The sequence went both ways.
