@@ -116,15 +116,16 @@ struct DayChart {
     }
 };
 
-// A tick on the last real bar: the close moves inside the bar's range and
-// the volume grows a little (two states in turn, so every tick is a change).
-void tickLastBar(std::vector<vxap::DayBar>& bars, std::int64_t k)
+// A tick on the last real bar: the close moves through twenty prices inside
+// the bar's range and the volume grows by a trade from the bar's volume at
+// the start (starting over every 500 ticks, so that it never becomes the
+// largest in view).
+void tickLastBar(std::vector<vxap::DayBar>& bars, quint32 startVolume, std::int64_t k)
 {
     vxap::DayBar& b = bars[bars.size() - 2];
-    const double mid = (b.high + b.low) / 2, quarter = (b.high - b.low) / 4;
-    b.close = (k & 1) ? mid + quarter : mid - quarter;
+    b.close = b.low + (b.high - b.low) * double((k * 7) % 20) / 20.0;
     b.closeToDecision = b.close - b.decisionPrice;
-    b.volume = (k & 1) ? b.volume + 37 : b.volume - 37;
+    b.volume = startVolume + quint32(37 * (k % 500));
 }
 
 // A new day: the bars move one place towards the front (the oldest drops
@@ -158,9 +159,10 @@ void BM_DayChartLiveTick(benchmark::State& state)
 {
     DayChart chart(int(state.range(0)));
     chart.renderer.DrawChart();
+    const quint32 startVolume = chart.bars[chart.bars.size() - 2].volume;
     std::int64_t k = 0, partial = 0;
     for (auto _ : state) {
-        tickLastBar(chart.bars, ++k);
+        tickLastBar(chart.bars, startVolume, ++k);
         if (!chart.renderer.DrawChart())
             state.SkipWithError("nothing drawn");
         benchmark::DoNotOptimize(chart.image.constBits());
@@ -244,6 +246,7 @@ struct PeerPlot {
     QCPBars* volumeDown = nullptr;
     QImage image { kWidth, kHeight, QImage::Format_RGB32 };
     double nextKey = 0;
+    quint32 startVolume = 0;
 
     explicit PeerPlot(int count)
         : bars(makeBars(count))
@@ -289,6 +292,7 @@ struct PeerPlot {
         volumeUp->setData(upKeys, upVolumes, true);
         volumeDown->setData(downKeys, downVolumes, true);
         nextKey = double(bars.size());
+        startVolume = bars[bars.size() - 2].volume;
         plot.rescaleAxes();
     }
 
@@ -304,7 +308,7 @@ struct PeerPlot {
     // The same changes as the day chart's, in the plot's own data.
     void tick(std::int64_t k)
     {
-        tickLastBar(bars, k);
+        tickLastBar(bars, startVolume, k);
         const vxap::DayBar& b = bars[bars.size() - 2];
         const double key = nextKey - 2;
         for (auto it = candles->data()->end(); it != candles->data()->begin();) {

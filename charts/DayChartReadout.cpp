@@ -141,7 +141,7 @@ void DayChartReadout::drawTitleBlock(QPainter& p, const QRect& band, std::vector
     // drawn after it: a title written there leaves the column to be shown
     // again.
     if (m_title.draw(*m_s.target, p, m_s.texts, DayChartScene::MainText, band, qRgb(192, 192, 192), std::move(texts))
-        && m_column.at().intersects(m_title.written()))
+        && m_title.written().intersects(m_column.at()))
         m_column.forget();
 }
 

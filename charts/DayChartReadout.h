@@ -48,7 +48,7 @@ public:
     // values last).
     QStringList text() const;
     // What the last draws of the title and the column wrote.
-    QRegion written() const { return QRegion(m_title.written()) + m_column.written(); }
+    QRegion written() const { return m_title.written() + m_column.written(); }
 
 private:
     // The texts of the column for bar b (with its drawn mark), whose

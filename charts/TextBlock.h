@@ -12,8 +12,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 namespace vxap {
@@ -40,17 +42,27 @@ public:
     // Where the block was last written (clipped to the target), and the part
     // of it the last draw wrote.
     const QRect& at() const { return m_at; }
-    const QRect& written() const { return m_dirty; }
+    const QRegion& written() const { return m_dirty; }
     const std::vector<PlacedText>& texts() const { return m_texts; }
 
 private:
+    // Bold and italic glyphs reach past their advance.
+    static int padOf(TextCache& cache, int slot) { return std::max(2, cache.height(slot) / 3); }
+    // The width a text takes in a block.
+    static int widthOf(TextCache& cache, int slot, const QString& text);
+    // Where a text's pixels may go.
+    static QRect extent(TextCache& cache, int slot, const PlacedText& t);
+    // The back over the region, and the texts over it.
+    static void paint(QImage& target, QPainter& p, TextCache& cache, int slot, const QRegion& region, QRgb back,
+        const std::vector<PlacedText>& texts);
+
     std::vector<PlacedText> m_texts;
     QFont m_font;
     QRgb m_back = 0;
     QImage m_pixels;
     bool m_shown = false; // the target still shows m_pixels at m_at
     QRect m_at;
-    QRect m_dirty;
+    QRegion m_dirty;
 };
 
 } // namespace vxap
