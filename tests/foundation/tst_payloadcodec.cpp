@@ -153,6 +153,18 @@ void writeFuzzSeeds(const QString& folder)
         { "lzo_truncated", lzo.left(lzo.size() / 2) },
         { "zlib_truncated", zlib.left(zlib.size() / 2) },
         { "lzo_match_before_start", QByteArray::fromHex("12415cff110000") },
+        { "zlib_stored", zlibCompressAt(records, 0) },
+        { "zlib_level9", zlibCompressAt(recordText(3000), 9) },
+        { "zlib_sync_flushed", zlibSyncFlushed(records, 3) },
+        { "zlib_zeros_at_capacity", zlibCompress(QByteArray(vxap::kPayloadCapacity, '\0')) },
+        { "zlib_zeros_over_capacity", zlibCompress(QByteArray(vxap::kPayloadCapacity + 1, '\0')) },
+        // Streams zlib refuses and libdeflate inflates, each with the right
+        // Adler-32: a reserved length code (286), 288 length codes.
+        { "zlib_reserved_length_code", QByteArray::fromHex("789c731c030067f841c4") },
+        { "zlib_288_length_codes",
+            QByteArray::fromHex("789cfddf00009090ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+                                "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffaaaaaaaaaaaaaa2a000000808200"
+                                "00420042") },
     };
     for (const auto& [name, bytes] : seeds) {
         QFile file(folder + QLatin1Char('/') + QLatin1String(name));
