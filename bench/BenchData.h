@@ -2,11 +2,14 @@
 // Payloads shaped like the service's: quote-list records as ASCII text with
 // Big5 names, packed the two ways the service packs them.
 
+#include "foundation/ServiceConstants.h"
 #include "foundation/W_LZO1X_Compressor.h"
 
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -51,6 +54,25 @@ std::string lzoPacked(vxap::W_LZO1X_Compressor& lzo, std::string plain)
     lzo.compress(plain.data(), static_cast<int>(plain.size()), packed.data(), &length);
     packed.resize(static_cast<std::size_t>(length));
     return packed;
+}
+
+// The reference for zlib payloads: what Decompress did before libdeflate.
+// zlib's uncompress() into a 140000-byte output allocated per payload, copied
+// back over the payload with a terminating zero; the produced length or -1.
+int zlibDecompress(char* payload, int length, int bufferCapacity)
+{
+    if (length <= 0 || length > bufferCapacity)
+        return -1;
+    std::unique_ptr<char[]> output(new char[vxap::kPayloadCapacity]);
+    uLongf produced = static_cast<uLongf>(vxap::kPayloadCapacity);
+    if (uncompress(reinterpret_cast<Bytef*>(output.get()), &produced, reinterpret_cast<const Bytef*>(payload),
+            static_cast<uLong>(length))
+            != Z_OK
+        || produced >= static_cast<uLongf>(bufferCapacity))
+        return -1;
+    std::memcpy(payload, output.get(), produced);
+    payload[produced] = '\0';
+    return static_cast<int>(produced);
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // The receive pipeline on a recorded stream: descrambling into the ring,
 // cutting frames and decompressing every payload, beside a plain memcpy of
-// the same wire bytes in the same run.
+// the same wire bytes in the same run. The pipeline runs twice on the same
+// stream: with zlib payloads inflated by zlib's uncompress() as before
+// (libdeflate:0, the reference) and through the dispatcher, which inflates
+// them with libdeflate (libdeflate:1); once on the mixed stream and once on
+// its zlib frames alone (zlib_only:1).
 
 #include "feed/core/AnalysisWindows.h"
 #include "feed/core/FrameReader.h"
@@ -35,8 +39,9 @@ std::string frame(int type, const std::string& payload)
 }
 
 // A few hundred frames: quote pages (LZO), chart data (zlib) and heartbeats,
-// sized like a busy minute of the feed.
-std::string recordedStream(std::size_t* payloadBytes)
+// sized like a busy minute of the feed; with zlibOnly, its zlib frames and
+// heartbeats alone.
+std::string recordedStream(std::size_t* payloadBytes, bool zlibOnly = false)
 {
     vxap::W_LZO1X_Compressor lzo;
     lzo.initialise(1);
@@ -48,6 +53,8 @@ std::string recordedStream(std::size_t* payloadBytes)
         std::string packed = i % 3 == 0 ? zlibPacked(plain) : lzoPacked(lzo, plain);
         if (packed.size() > 32767 || packed.empty() || (i % 3 != 0 && packed[0] == 'x'))
             packed = zlibPacked(plain.substr(0, 20000));
+        if (zlibOnly && packed[0] != 'x')
+            continue;
         stream += frame(i % 3 == 0 ? 2 : 1, packed);
         stream += frame(5, "1");
         *payloadBytes += packed.size();
@@ -57,15 +64,17 @@ std::string recordedStream(std::size_t* payloadBytes)
 
 class DecompressingSink : public vxap::FrameReader::Sink {
 public:
-    DecompressingSink()
+    explicit DecompressingSink(bool useZlib)
         : dispatcher(&windows)
+        , zlibReference(useZlib)
     {
     }
     void frameReceived(quint8 type, char* payload, int length) override
     {
         if (type == 5)
             return;
-        const int n = dispatcher.decompress(payload, length);
+        const int n = zlibReference && payload[0] == 'x' ? zlibDecompress(payload, length, vxap::kPayloadCapacity + 1)
+                                                         : dispatcher.decompress(payload, length);
         if (n > 0)
             produced += std::size_t(n);
         else
@@ -76,6 +85,7 @@ public:
 
     vxap::AnalysisWindows windows;
     vxap::MessageDispatcher dispatcher;
+    const bool zlibReference;
     std::size_t produced = 0;
     int failures = 0;
 };
@@ -85,9 +95,9 @@ constexpr std::size_t kReceiveChunk = 8192; // what one polling step typically t
 void BM_ReceivePipeline(benchmark::State& state)
 {
     std::size_t payloadBytes = 0;
-    const std::string wire = recordedStream(&payloadBytes);
+    const std::string wire = recordedStream(&payloadBytes, state.range(0) != 0);
     vxap::FrameReader reader;
-    DecompressingSink sink;
+    DecompressingSink sink(state.range(1) == 0);
     for (auto _ : state) {
         for (std::size_t at = 0; at < wire.size(); at += kReceiveChunk) {
             const std::size_t n = std::min(kReceiveChunk, wire.size() - at);
@@ -143,7 +153,13 @@ void BM_MemcpyWire(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ReceivePipeline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceivePipeline)
+    ->ArgNames({ "zlib_only", "libdeflate" })
+    ->Args({ 0, 0 })
+    ->Args({ 0, 1 })
+    ->Args({ 1, 0 })
+    ->Args({ 1, 1 })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameCutOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyWire)->Unit(benchmark::kMillisecond);
 

@@ -5,7 +5,7 @@
 
 #include <QCryptographicHash>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <array>
 #include <cstring>
@@ -32,14 +32,42 @@ constexpr std::array<quint16, 256> makeCrc16Table()
 
 constexpr std::array<quint16, 256> kCrc16Table = makeCrc16Table();
 
-// Inflates into output (capacity kPayloadCapacity); returns the produced
-// length or -1.
+struct FreeDecompressor {
+    void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
+};
+
+// One libdeflate decompressor per thread, kept for the thread's lifetime:
+// setting one up costs more than inflating a small payload. A failed
+// allocation is tried again on the next payload.
+libdeflate_decompressor* threadDecompressor()
+{
+    thread_local std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor;
+    if (!decompressor)
+        decompressor.reset(libdeflate_alloc_decompressor());
+    return decompressor.get();
+}
+
+// Inflates a whole zlib stream into output (capacity kPayloadCapacity);
+// returns the produced length or -1 for a missing decompressor, a bad header
+// or preset dictionary, corrupt or truncated data, a wrong Adler-32 or an
+// output over the capacity. Bytes after the end of the stream are ignored.
+//
+// These are zlib's uncompress() rules, except that libdeflate also decodes
+// the reserved length codes 286/287 and distance codes 30/31, code-length
+// counts of 287/288 and 31/32, and a code-length repeat running past the
+// counts, which zlib refuses. No zlib compressor writes them, so only a made-
+// up stream holds them, and it must still carry the Adler-32 of its output;
+// whatever it inflates to, a conforming stream can inflate to as well, within
+// the same capacity.
 int inflatePayload(const char* payload, int length, char* output)
 {
-    uLongf produced = static_cast<uLongf>(kPayloadCapacity);
-    const int result = uncompress(reinterpret_cast<Bytef*>(output), &produced, reinterpret_cast<const Bytef*>(payload),
-        static_cast<uLong>(length));
-    return result == Z_OK ? static_cast<int>(produced) : -1;
+    libdeflate_decompressor* decompressor = threadDecompressor();
+    if (!decompressor)
+        return -1;
+    std::size_t produced = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress(decompressor, payload, static_cast<std::size_t>(length),
+        output, static_cast<std::size_t>(kPayloadCapacity), &produced);
+    return result == LIBDEFLATE_SUCCESS ? static_cast<int>(produced) : -1;
 }
 
 } // namespace

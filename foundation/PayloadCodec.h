@@ -19,7 +19,8 @@ double clientVersionNumber();
 //   - clientVersion <= 1.04: payloads are plain, length is returned unchanged.
 //   - clientVersion >= 1.21 and a first byte other than 'x': LZO1X, always
 //     through the bounds-checked decompressor of lzo (null lzo: -1).
-//   - otherwise: a zlib stream.
+//   - otherwise: a zlib stream, inflated whole by libdeflate with one
+//     decompressor per thread.
 // The output may be at most kPayloadCapacity (140000) bytes; it is copied
 // over the payload and followed by a zero byte, so payload must hold
 // bufferCapacity bytes with bufferCapacity >= output + 1 (a frame reader

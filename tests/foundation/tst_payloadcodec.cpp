@@ -1,5 +1,6 @@
 // Payload decompression (format choice by version and first byte, the
-// 140000-byte output limit, dropping bad payloads) and the small encoders.
+// 140000-byte output limit, dropping bad payloads, zlib streams inflated
+// exactly as zlib's uncompress() did) and the small encoders.
 
 #include "foundation/PayloadCodec.h"
 #include "foundation/ServiceConstants.h"
@@ -12,11 +13,16 @@
 #include <QFile>
 #include <QtTest>
 
+#include <zlib.h>
+
+#include <optional>
+#include <random>
 #include <vector>
 
 using vxap::W_LZO1X_Compressor;
 using vxap::test::noise;
 using vxap::test::zlibCompress;
+using vxap::test::zlibUncompress;
 
 namespace {
 
@@ -75,6 +81,63 @@ Outcome decompressIn(const QByteArray& payload, int capacity, W_LZO1X_Compressor
     return { result, QByteArray(buffer.data(), capacity), guard == QByteArray(kGuardSize, '#') };
 }
 
+// What Decompress did with a zlib payload before libdeflate: zlib's
+// uncompress() into 140000 bytes, then the same buffer rules. The reference
+// the libdeflate path must match, buffer and guard included.
+Outcome zlibReferenceIn(const QByteArray& payload, int capacity)
+{
+    std::vector<char> buffer(static_cast<std::size_t>(capacity + kGuardSize), '#');
+    std::copy(payload.begin(), payload.end(), buffer.begin());
+    int result = -1;
+    if (!payload.isEmpty()) {
+        const std::optional<QByteArray> plain = zlibUncompress(payload, vxap::kPayloadCapacity);
+        if (plain && plain->size() < capacity) {
+            std::copy(plain->begin(), plain->end(), buffer.begin());
+            buffer[static_cast<std::size_t>(plain->size())] = '\0';
+            result = static_cast<int>(plain->size());
+        }
+    }
+    const QByteArray guard(buffer.data() + capacity, kGuardSize);
+    return { result, QByteArray(buffer.data(), capacity), guard == QByteArray(kGuardSize, '#') };
+}
+
+QByteArray zlibCompressAt(const QByteArray& plain, int level)
+{
+    uLongf length = compressBound(static_cast<uLong>(plain.size()));
+    QByteArray out(static_cast<qsizetype>(length), '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(plain.constData()),
+            static_cast<uLong>(plain.size()), level)
+        != Z_OK)
+        return {};
+    out.truncate(static_cast<qsizetype>(length));
+    return out;
+}
+
+// One zlib stream written in pieces, each ended with a sync flush (an empty
+// stored block), as a streaming compressor sends it.
+QByteArray zlibSyncFlushed(const QByteArray& plain, int pieces)
+{
+    z_stream stream {};
+    if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK)
+        return {};
+    QByteArray out(static_cast<qsizetype>(
+                       deflateBound(&stream, static_cast<uLong>(plain.size())) + 16u * static_cast<uLong>(pieces)),
+        '\0');
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const qsizetype step = plain.size() / pieces + 1;
+    for (qsizetype at = 0; at < plain.size(); at += step) {
+        QByteArray piece = plain.mid(at, step);
+        stream.next_in = reinterpret_cast<Bytef*>(piece.data());
+        stream.avail_in = static_cast<uInt>(piece.size());
+        deflate(&stream, Z_SYNC_FLUSH);
+    }
+    const int finished = deflate(&stream, Z_FINISH);
+    out.truncate(static_cast<qsizetype>(stream.total_out));
+    deflateEnd(&stream);
+    return finished == Z_STREAM_END ? out : QByteArray();
+}
+
 // Seeds of the decompression fuzz target, written only on request:
 //   VXAP_WRITE_FUZZ_SEEDS=fuzz/corpus/fuzz_decompress tst_payloadcodec
 void writeFuzzSeeds(const QString& folder)
@@ -90,6 +153,18 @@ void writeFuzzSeeds(const QString& folder)
         { "lzo_truncated", lzo.left(lzo.size() / 2) },
         { "zlib_truncated", zlib.left(zlib.size() / 2) },
         { "lzo_match_before_start", QByteArray::fromHex("12415cff110000") },
+        { "zlib_stored", zlibCompressAt(records, 0) },
+        { "zlib_level9", zlibCompressAt(recordText(3000), 9) },
+        { "zlib_sync_flushed", zlibSyncFlushed(records, 3) },
+        { "zlib_zeros_at_capacity", zlibCompress(QByteArray(vxap::kPayloadCapacity, '\0')) },
+        { "zlib_zeros_over_capacity", zlibCompress(QByteArray(vxap::kPayloadCapacity + 1, '\0')) },
+        // Streams zlib refuses and libdeflate inflates, each with the right
+        // Adler-32: a reserved length code (286), 288 length codes.
+        { "zlib_reserved_length_code", QByteArray::fromHex("789c731c030067f841c4") },
+        { "zlib_288_length_codes",
+            QByteArray::fromHex("789cfddf00009090ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+                                "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffaaaaaaaaaaaaaa2a000000808200"
+                                "00420042") },
     };
     for (const auto& [name, bytes] : seeds) {
         QFile file(folder + QLatin1Char('/') + QLatin1String(name));
@@ -113,6 +188,9 @@ private Q_SLOTS:
     void formatByVersion();
     void badPayloadsAreDropped_data();
     void badPayloadsAreDropped();
+    void inflateMatchesZlib_data();
+    void inflateMatchesZlib();
+    void damagedStreamsMatchZlib();
     void byteArrayOverload();
     void crc16_data();
     void crc16();
@@ -273,6 +351,110 @@ void TestPayloadCodec::badPayloadsAreDropped()
     const Outcome out = decompressIn(payload, vxap::kPayloadCapacity + 1, withLzo ? &m_lzo : nullptr, kVersion);
     QCOMPARE(out.result, -1);
     QCOMPARE(out.buffer.left(payload.size()), payload);
+}
+
+void TestPayloadCodec::inflateMatchesZlib_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<int>("bufferCapacity");
+    QTest::addColumn<double>("version"); // 1.19 reads every payload as zlib, whatever its first byte
+    QTest::addColumn<int>("expected"); // what zlib gives: the length, or -1 for a dropped payload
+
+    const int limit = vxap::kPayloadCapacity;
+    const int frame = limit + 1;
+    const QByteArray records20 = recordText(20000);
+    const QByteArray records50 = recordText(50000);
+    const QByteArray records100 = recordText(100000);
+    const QByteArray small = recordText(1000);
+    const QByteArray stream = zlibCompress(records20);
+    QByteArray badChecksum = stream;
+    badChecksum[badChecksum.size() - 1] = static_cast<char>(badChecksum.back() ^ 0x01);
+    QByteArray flippedInData = stream;
+    flippedInData[stream.size() / 2] = static_cast<char>(flippedInData.at(stream.size() / 2) ^ 0x10);
+    QByteArray badHeaderCheck = stream;
+    badHeaderCheck[1] = static_cast<char>(badHeaderCheck.at(1) + 1);
+    const QByteArray deflateData = stream.mid(2, stream.size() - 6);
+
+    QTest::newRow("20 KB of records") << stream << frame << kVersion << 20000;
+    QTest::newRow("50 KB of records, level 1") << zlibCompressAt(records50, 1) << frame << kVersion << 50000;
+    QTest::newRow("100 KB of records, level 9") << zlibCompressAt(records100, 9) << frame << kVersion << 100000;
+    QTest::newRow("100 KB in stored blocks, level 0") << zlibCompressAt(records100, 0) << frame << kVersion << 100000;
+    QTest::newRow("30 KB of noise") << zlibCompress(noise(30000, kNoiseSeed)) << frame << kVersion << 30000;
+    QTest::newRow("sync-flushed pieces") << zlibSyncFlushed(records50, 7) << frame << kVersion << 50000;
+    QTest::newRow("single byte, fixed codes") << zlibCompress("Q") << frame << kVersion << 1;
+    QTest::newRow("empty output") << zlibCompress({}) << frame << kVersion << 0;
+    QTest::newRow("exactly 140000") << zlibCompress(recordText(limit)) << frame << kVersion << limit;
+    QTest::newRow("140001") << zlibCompress(recordText(limit + 1)) << frame << kVersion << -1;
+    QTest::newRow("a megabyte of zeros") << zlibCompress(QByteArray(1 << 20, '\0')) << frame << kVersion << -1;
+    QTest::newRow("140000, no room for the zero") << zlibCompress(recordText(limit)) << limit << kVersion << -1;
+    QTest::newRow("output just fits a small buffer") << zlibCompress(small) << 1001 << kVersion << 1000;
+    QTest::newRow("output one byte over a small buffer") << zlibCompress(small) << 1000 << kVersion << -1;
+    QTest::newRow("bytes after the stream") << stream + "tail" << frame << kVersion << 20000;
+    QTest::newRow("a second stream after the first") << stream + zlibCompress(small) << frame << kVersion << 20000;
+    QTest::newRow("header only") << stream.left(2) << frame << kVersion << -1;
+    QTest::newRow("truncated in the data") << stream.left(stream.size() / 2) << frame << kVersion << -1;
+    QTest::newRow("checksum missing") << stream.left(stream.size() - 4) << frame << kVersion << -1;
+    QTest::newRow("checksum cut short") << stream.left(stream.size() - 1) << frame << kVersion << -1;
+    QTest::newRow("bad checksum") << badChecksum << frame << kVersion << -1;
+    QTest::newRow("a bit flipped in the data") << flippedInData << frame << kVersion << -1;
+    QTest::newRow("bad header check") << badHeaderCheck << frame << kVersion << -1;
+    QTest::newRow("preset dictionary") << QByteArray("\x78\xbb") + deflateData + stream.right(4) << frame << kVersion
+                                       << -1;
+    QTest::newRow("window over 32 KB") << QByteArray("\x88\x1c") + deflateData + stream.right(4) << frame << 1.19 << -1;
+    QTest::newRow("method other than deflate")
+        << QByteArray("\x77\x09") + deflateData + stream.right(4) << frame << 1.19 << -1;
+    QTest::newRow("reserved block type") << QByteArray::fromHex("789c07000000000001") << frame << kVersion << -1;
+    QTest::newRow("stored length check wrong")
+        << QByteArray::fromHex("789c010500fcff4142434445") << frame << kVersion << -1;
+    QTest::newRow("distance before the output start")
+        << QByteArray::fromHex("789c73044200028e0105") << frame << kVersion << -1;
+    QTest::newRow("lone x") << QByteArray("x") << frame << kVersion << -1;
+    QTest::newRow("empty payload") << QByteArray() << frame << kVersion << -1;
+}
+
+// libdeflate gives what zlib gave: the same length or -1, the same bytes in
+// the whole buffer (a dropped payload left as it was), nothing past it.
+void TestPayloadCodec::inflateMatchesZlib()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(int, bufferCapacity);
+    QFETCH(double, version);
+    QFETCH(int, expected);
+
+    const Outcome zlib = zlibReferenceIn(payload, bufferCapacity);
+    QCOMPARE(zlib.result, expected);
+
+    const Outcome out = decompressIn(payload, bufferCapacity, &m_lzo, version);
+    QCOMPARE(out.result, zlib.result);
+    QVERIFY(out.buffer == zlib.buffer);
+    QVERIFY(out.guardIntact);
+}
+
+// Damage zlib has to notice: every prefix of a short stream, and single
+// bytes changed anywhere in a longer one (header, codes, data, checksum).
+void TestPayloadCodec::damagedStreamsMatchZlib()
+{
+    const int frame = vxap::kPayloadCapacity + 1;
+    auto sameAsZlib = [&](const QByteArray& payload) {
+        const Outcome zlib = zlibReferenceIn(payload, frame);
+        const Outcome out = decompressIn(payload, frame, &m_lzo, kVersion);
+        return out.result == zlib.result && out.buffer == zlib.buffer && out.guardIntact;
+    };
+
+    const QByteArray shortStream = zlibCompress(recordText(300));
+    for (qsizetype length = 0; length <= shortStream.size(); ++length)
+        QVERIFY2(sameAsZlib(shortStream.left(length)), qPrintable(QStringLiteral("prefix of %1 bytes").arg(length)));
+
+    const QByteArray stream = zlibCompress(recordText(6000));
+    std::mt19937 random(kNoiseSeed);
+    std::uniform_int_distribution<qsizetype> position(0, stream.size() - 1);
+    std::uniform_int_distribution<int> mask(1, 255);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray damaged = stream;
+        const qsizetype at = position(random);
+        damaged[at] = static_cast<char>(damaged.at(at) ^ mask(random));
+        QVERIFY2(sameAsZlib(damaged), qPrintable(QStringLiteral("byte %1 changed").arg(at)));
+    }
 }
 
 void TestPayloadCodec::byteArrayOverload()
