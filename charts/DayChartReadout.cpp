@@ -411,7 +411,7 @@ bool DayChartReadout::WidthKey::operator==(const WidthKey& o) const
 {
     return font == o.font && stock == o.stock && std::memcmp(&switches, &o.switches, sizeof switches) == 0
         && simplified == o.simplified && paneUnitHeight == o.paneUnitHeight && top == o.top && rateWidth == o.rateWidth
-        && date == o.date;
+        && dateWidth == o.dateWidth;
 }
 
 int DayChartReadout::widthNeeded(const K_CHAR_FRAME_INFO& info)
@@ -432,7 +432,8 @@ int DayChartReadout::widthNeeded(const K_CHAR_FRAME_INFO& info)
     key.paneUnitHeight = info.subPaneUnitHeight;
     key.top = std::max(std::fabs(fin(info.scaleTop)), std::fabs(fin(info.scaleBottom)));
     key.rateWidth = m_s.texts.width(DayChartScene::MainText, rateText());
-    std::memcpy(key.date.data(), lastReal.dateText, key.date.size());
+    key.dateWidth = m_s.texts.width(DayChartScene::MainText,
+        fromWire(QByteArray(lastReal.dateText, int(qstrnlen(lastReal.dateText, DayBar::kDateTextSize)))));
     if (m_width >= 0 && key == m_widthKey)
         return m_width;
 
@@ -442,7 +443,7 @@ int DayChartReadout::widthNeeded(const K_CHAR_FRAME_INFO& info)
     widest.decisionPrice = widest.navigationPrice = widest.directionPrice = top / 1.1; // "(+10.00%)"
     widest.volume = 0xFFFFFFFFu;
     widest.energyPercent = -100;
-    widest.storageEnergy = widest.storageAverage = widest.storageMove = -top;
+    widest.storageEnergy = widest.storageAverage = widest.storageMove = widest.closeToDecision = -top;
     widest.retailEnergy = widest.midEnergy = widest.bigEnergy = widest.mainForceEnergy = -999999999;
     int width = 0;
     for (const char mark : { 'U', 'D', 'b', 's', 'B' }) {

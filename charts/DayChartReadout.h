@@ -72,7 +72,7 @@ private:
         int paneUnitHeight = 0;
         double top = 0;
         int rateWidth = 0; // of the strategy result line, whose buy-and-hold rate follows the last close
-        std::array<char, DayBar::kDateTextSize> date {};
+        int dateWidth = 0; // of the last real bar's date line, the one text the widest texts take from the bar
 
         bool operator==(const WidthKey& o) const;
     };
