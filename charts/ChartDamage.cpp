@@ -1,5 +1,6 @@
 #include "charts/ChartDamage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vxap {
@@ -53,6 +54,27 @@ bool ChartDamage::endPass(bool partial, std::vector<double>&& derived)
     m_derived = std::move(derived);
     m_valid = true;
     return !partial || same;
+}
+
+QRect changedColumns(
+    std::span<const BarGeometry> geometry, std::span<const int> columns, int lo, int hi, const QRect& frame)
+{
+    if (lo > hi || columns.empty())
+        return {};
+    // The column of a bar is the last column start at or before it.
+    auto columnOf = [&](int bar) {
+        const auto it = std::upper_bound(columns.begin(), columns.end(), bar);
+        return it == columns.begin() ? 0 : int(it - columns.begin()) - 1;
+    };
+    const int from = std::max(0, columnOf(lo) - 1);
+    const int to = std::min(int(columns.size()) - 1, columnOf(hi) + 1);
+    double step = 0;
+    for (int c = from; c <= to; ++c)
+        step = std::max(step, geometry[std::size_t(columns[std::size_t(c)])].step);
+    const int margin = int(step) + 12;
+    const int x0 = px(geometry[std::size_t(columns[std::size_t(from)])].left) - margin;
+    const int x1 = px(geometry[std::size_t(columns[std::size_t(to)])].right) + margin;
+    return QRect(QPoint(x0, frame.top()), QPoint(x1, frame.bottom())) & frame;
 }
 
 } // namespace vxap

@@ -8,8 +8,11 @@
 // pane ranges) come out equal too, redrawing the changed items' columns over
 // the old picture gives the picture a whole pass would.
 
+#include "charts/ChartScales.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QRect>
 
 #include <cstddef>
 #include <span>
@@ -59,5 +62,14 @@ private:
     int m_last = -1;
     bool m_valid = false;
 };
+
+// The pixel columns bars lo..hi reach into on a bar chart: from the column
+// before the first to the column after the last (lines run to their
+// centres), widened by the glyphs' reach (half a bar and 8 pixels past a
+// centre) and a pixel for trend columns and thick lines; within `frame`.
+// columns: the bars that start a pixel column, ascending. Empty when no
+// column is involved.
+QRect changedColumns(
+    std::span<const BarGeometry> geometry, std::span<const int> columns, int lo, int hi, const QRect& frame);
 
 } // namespace vxap

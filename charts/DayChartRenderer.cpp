@@ -55,34 +55,6 @@ QByteArray DayChartRenderer::frameKey() const
     return key;
 }
 
-QRect DayChartRenderer::changedColumns() const
-{
-    const int first = m_s.first();
-    const int lo = std::max(m_damage.firstChanged(), first), hi = m_damage.lastChanged();
-    const std::vector<int>& columns = m_s.columns;
-    if (!m_damage.anyChanged() || lo > hi || columns.empty())
-        return {};
-    // The column of a bar is the last column start at or before it; the
-    // lines of the changed bars run to the centres of the columns beside.
-    auto columnOf = [&](int bar) {
-        const auto it = std::upper_bound(columns.begin(), columns.end(), bar);
-        return it == columns.begin() ? 0 : int(it - columns.begin()) - 1;
-    };
-    const int from = std::max(0, columnOf(lo) - 1);
-    const int to = std::min(int(columns.size()) - 1, columnOf(hi) + 1);
-    double step = 0;
-    for (int c = from; c <= to; ++c)
-        step = std::max(step, m_s.geometry[std::size_t(columns[std::size_t(c)])].step);
-    // The glyphs reach half a bar and 8 pixels past the bar's centre, the
-    // trend columns a pixel past its slot, the lines 2 pixels across.
-    const int margin = int(step) + 12;
-    const int x0 = px(m_s.geometry[std::size_t(columns[std::size_t(from)])].left) - margin;
-    const int x1 = px(m_s.geometry[std::size_t(columns[std::size_t(to)])].right) + margin;
-    const K_CHAR_FRAME_INFO& info = m_s.info();
-    return QRect(QPoint(x0, info.titleHeight), QPoint(x1, info.imageHeight - 1))
-        & QRect(0, info.titleHeight, info.chartWidth, info.imageHeight - info.titleHeight);
-}
-
 void DayChartRenderer::drawFrame()
 {
     m_s.derived.clear();
@@ -126,7 +98,10 @@ bool DayChartRenderer::DrawChart()
     const std::span<const DayBar> bars = m_s.bars();
     m_damage.compareItems(0, bars.data(), n, sizeof(DayBar), offsetof(DayBar, scratchLeftX));
     m_damage.compareItems(1, std::span<const char>(m_s.marks));
-    m_s.mask = partial ? changedColumns() : QRect();
+    const QRect frame(0, info.titleHeight, info.chartWidth, info.imageHeight - info.titleHeight);
+    m_s.mask = partial && m_damage.anyChanged() ? changedColumns(m_s.geometry, m_s.columns,
+                   std::max(m_damage.firstChanged(), m_s.first()), m_damage.lastChanged(), frame)
+                                                : QRect();
     if (m_s.mask.width() > info.chartWidth / 2) // as good as the whole picture
         partial = false;
     if (!partial)

@@ -108,9 +108,6 @@ private:
 
     // What the whole picture depends on, for the damage check.
     QByteArray frameKey() const;
-    // The columns the changed bars reach into (their neighbours' lines, the
-    // glyphs over them); empty when no visible bar changed.
-    QRect changedColumns() const;
     // Background, price area, title and sub-panes; within m_s.mask when set.
     void drawFrame();
 
