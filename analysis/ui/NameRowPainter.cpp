@@ -50,8 +50,18 @@ void paintSquare(QPainter& p, const QRect& row, char letter)
         p.drawRect(square.adjusted(0, 0, -1, -1));
 }
 
-int paintPriceCell(
-    QPainter& p, const QRect& cell, const NamePriceRow& prices, const NameRowLook& look, const NameListColors& colors)
+// A left-aligned text, vertically centred in rect: shaped anew or from the
+// cache.
+void drawLeft(QPainter& p, const QRect& rect, const QString& text, ShapedTexts* shaped)
+{
+    if (shaped)
+        shaped->draw(p, rect, text);
+    else
+        p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+int paintPriceCell(QPainter& p, const QRect& cell, const NamePriceRow& prices, const NameRowLook& look,
+    const NameListColors& colors, ShapedTexts* shaped)
 {
     const PriceCellTexts texts = priceCellTexts(prices, kPriceCellWidth, look.percent);
     if (texts.price.isEmpty())
@@ -79,7 +89,7 @@ int paintPriceCell(
     if (back.isValid())
         p.fillRect(priceRect, back);
     p.setPen(text);
-    p.drawText(priceRect, Qt::AlignLeft | Qt::AlignVCenter, texts.price);
+    drawLeft(p, priceRect, texts.price, shaped);
     x += priceWidth;
     if (!texts.change.isEmpty()) {
         const QColor sep[] = { QColor(192, 192, 192), QColor(128, 128, 128), QColor(192, 192, 192) };
@@ -90,7 +100,7 @@ int paintPriceCell(
         x += 3;
         p.setPen(text);
         const int w = fm.horizontalAdvance(texts.change);
-        p.drawText(QRect(x, cell.top(), w, cell.height()), Qt::AlignLeft | Qt::AlignVCenter, texts.change);
+        drawLeft(p, QRect(x, cell.top(), w, cell.height()), texts.change, shaped);
         x += w;
     }
     p.restore();
@@ -169,8 +179,48 @@ PriceCellTexts priceCellTexts(const NamePriceRow& prices, int widthChars, bool p
     return texts;
 }
 
+const QStaticText& ShapedTexts::get(const QString& text, const QFont& font)
+{
+    constexpr qsizetype kMaxTexts = 4096;
+    QFont plain = font;
+    plain.setBold(false);
+    if (!(plain == m_font)) {
+        m_font = plain;
+        m_plain.clear();
+        m_bold.clear();
+    }
+    QHash<QString, QStaticText>& texts = font.bold() ? m_bold : m_plain;
+    auto it = texts.find(text);
+    if (it != texts.end())
+        return *it;
+    if (texts.size() >= kMaxTexts)
+        texts.clear();
+    QStaticText shapedText(text);
+    shapedText.setTextFormat(Qt::PlainText);
+    shapedText.setPerformanceHint(QStaticText::AggressiveCaching);
+    shapedText.prepare(QTransform(), font);
+    return *texts.insert(text, shapedText);
+}
+
+void ShapedTexts::draw(QPainter& p, const QRect& rect, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    const QStaticText& shapedText = get(text, p.font());
+    const QSizeF size = shapedText.size();
+    const QPointF at(rect.left(), rect.top() + (rect.height() - size.height()) / 2);
+    const bool clip = size.width() > rect.width() || size.height() > rect.height();
+    if (clip) {
+        p.save();
+        p.setClipRect(rect, Qt::IntersectClip);
+    }
+    p.drawStaticText(at, shapedText);
+    if (clip)
+        p.restore();
+}
+
 void paintNameRow(QPainter& p, const QRect& rect, int row, const QByteArray& text, const QByteArray& name,
-    const NamePriceRow& prices, const NameRowLook& look, const NameListColors& colors)
+    const NamePriceRow& prices, const NameRowLook& look, const NameListColors& colors, ShapedTexts* shaped)
 {
     p.save();
     p.fillRect(rect, colorFromTColor(row % 2 ? kOddRowBack : kEvenRowBack));
@@ -192,14 +242,13 @@ void paintNameRow(QPainter& p, const QRect& rect, int row, const QByteArray& tex
     const int margin = fm.horizontalAdvance(QLatin1Char('8')) + 2;
     p.setPen(state.text);
     if (!look.prices) {
-        p.drawText(inner.adjusted(margin, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-            fromWire(text.left(qMax<qsizetype>(0, text.size() - 1))));
+        drawLeft(p, inner.adjusted(margin, 0, 0, 0), fromWire(text.left(qMax<qsizetype>(0, text.size() - 1))), shaped);
     } else {
         const QString shownName = fromWire(name);
-        p.drawText(inner.adjusted(margin, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shownName);
+        drawLeft(p, inner.adjusted(margin, 0, 0, 0), shownName, shaped);
         const int cellLeft = inner.left() + margin + fm.horizontalAdvance(shownName) + 2;
         const QRect cell(cellLeft, inner.top(), qMax(0, inner.right() - kCandleWidth - 4 - cellLeft), inner.height());
-        paintPriceCell(p, cell, prices, look, colors);
+        paintPriceCell(p, cell, prices, look, colors, shaped);
         paintCandle(p, inner, prices, colors);
     }
 

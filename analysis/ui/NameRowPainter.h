@@ -7,7 +7,10 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QFont>
+#include <QHash>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 
 class QPainter;
@@ -51,9 +54,26 @@ struct PriceCellTexts {
 };
 PriceCellTexts priceCellTexts(const NamePriceRow& prices, int widthChars, bool percent);
 
+// Texts shaped once and drawn again without shaping: names and prices
+// repeat from frame to frame. Kept by text for one font (a new font starts
+// afresh) and dropped when they grow past what a list shows in a while.
+class ShapedTexts {
+public:
+    const QStaticText& get(const QString& text, const QFont& font);
+    // Draws text left-aligned and centred vertically in rect, clipped to it
+    // when it is wider.
+    void draw(QPainter& painter, const QRect& rect, const QString& text);
+
+private:
+    QHash<QString, QStaticText> m_plain;
+    QHash<QString, QStaticText> m_bold;
+    QFont m_font;
+};
+
 // row is the row's index (odd rows are the darker shade); text is the full
-// row text with its state letter last; name is the record's name.
+// row text with its state letter last; name is the record's name. With
+// shaped, the texts come from that cache.
 void paintNameRow(QPainter& painter, const QRect& rect, int row, const QByteArray& text, const QByteArray& name,
-    const NamePriceRow& prices, const NameRowLook& look, const NameListColors& colors);
+    const NamePriceRow& prices, const NameRowLook& look, const NameListColors& colors, ShapedTexts* shaped = nullptr);
 
 } // namespace vxap

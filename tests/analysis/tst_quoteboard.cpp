@@ -99,8 +99,17 @@ class tst_QuoteBoard : public QObject {
         m_board->setClientSize(QSize(width, pitch * (rows + 1)));
         m_board->SetList(m_stocks.data(), int(m_stocks.size()));
     }
-    void page(const QByteArray& text) { m_board->LoadPage(text.constData(), int(text.size())); }
-    void update(const QByteArray& text) { m_board->ApplyUpdate(text.constData(), int(text.size())); }
+    // A payload, then the frame that draws it.
+    void page(const QByteArray& text)
+    {
+        m_board->LoadPage(text.constData(), int(text.size()));
+        m_board->tick();
+    }
+    void update(const QByteArray& text)
+    {
+        m_board->ApplyUpdate(text.constData(), int(text.size()));
+        m_board->tick();
+    }
     const QuoteRow& row(int i) { return *m_board->row(i); }
     // The column that shows an item (default order: column = item).
     static int col(int item) { return item; }
@@ -216,8 +225,8 @@ private Q_SLOTS:
         QCOMPARE(row(0).flash[item], 0);
         update(payload);
         QCOMPARE(row(0).value(item), expected);
-        // The update's own repaint has lowered a fresh flash by 2.
-        QCOMPARE(row(0).flash[item], flashes ? 98 : 0);
+        // A fresh flash starts full; only its clock lowers it.
+        QCOMPARE(row(0).flash[item], flashes ? 100 : 0);
     }
 
     void turnoverMultiplier_data()
@@ -285,8 +294,8 @@ private Q_SLOTS:
         QCOMPARE(row(1).value(QiLast), 0.0); // not in the page
         // Changed values flash, except the previous close, the last volume,
         // the limits and the open interest.
-        QCOMPARE(r.flash[QiLast], 98);
-        QCOMPARE(r.flash[QiChange], 98);
+        QCOMPARE(r.flash[QiLast], 100);
+        QCOMPARE(r.flash[QiChange], 100);
         QCOMPARE(r.flash[QiPrevClose], 0);
         QCOMPARE(r.flash[QiLastVolume], 0);
         QCOMPARE(r.flash[QiLimitUp], 0);
@@ -593,19 +602,24 @@ private Q_SLOTS:
         const QColor base = color(C_QUOTE::kGridColor);
         QCOMPARE(background(QiVolume, 1), base);
         update("E1,A600000,V6000");
-        QCOMPARE(row(0).flash[QiVolume], 98);
+        QCOMPARE(row(0).flash[QiVolume], 100);
         // The background turns blue by two thirds of the flash.
-        QCOMPARE(background(QiVolume, 1), QColor(base.red(), base.green(), base.blue() + 65));
-        // Not before 60 ms.
-        m_clock += 59;
+        QCOMPARE(background(QiVolume, 1), QColor(base.red(), base.green(), base.blue() + 66));
+        // Frames in between draw it again but do not lower it ...
+        for (int i = 0; i < 5; ++i) {
+            m_clock += 11;
+            QVERIFY(!m_board->tick());
+        }
+        // ... nor does anything before 60 ms.
+        m_clock += 4;
         QVERIFY(!m_board->tick());
-        QCOMPARE(row(0).flash[QiVolume], 98);
+        QCOMPARE(row(0).flash[QiVolume], 100);
         m_clock += 1;
         QVERIFY(m_board->tick());
-        QCOMPARE(row(0).flash[QiVolume], 96);
-        QCOMPARE(background(QiVolume, 1), QColor(base.red(), base.green(), base.blue() + 64));
-        // 48 more repaints bring it to 0 and the plain background back.
-        for (int i = 0; i < 48; ++i) {
+        QCOMPARE(row(0).flash[QiVolume], 98);
+        QCOMPARE(background(QiVolume, 1), QColor(base.red(), base.green(), base.blue() + 65));
+        // 49 more steps bring it to 0 and the plain background back.
+        for (int i = 0; i < 49; ++i) {
             m_clock += 60;
             QVERIFY(m_board->tick());
         }
