@@ -128,8 +128,8 @@ void C_QUOTE::setFont(const QFont& font)
     m_font = font;
     m_boldFont = font;
     m_boldFont.setBold(true);
-    for (auto& texts : m_shaped)
-        texts.clear();
+    m_texts[0].setFont(m_font);
+    m_texts[1].setFont(m_boldFont);
 }
 
 void C_QUOTE::setFixedColor(const QColor& color)
@@ -515,6 +515,9 @@ void C_QUOTE::paintCells(bool all, bool clear)
             if (cell.sameLook(old))
                 continue;
             const QRect rect(sc.x, slot * rowPitch(), sc.width, m_rowHeight);
+            // The grid lines around a cell stay once drawn.
+            if (!old.valid)
+                drawGridLines(p, rect);
             drawCell(p, cell, slot == 0 ? -2 : item, rect, slot == 0 || sc.column == 0);
             old = cell;
             dirty |= rect.adjusted(0, 0, 1, 1);
@@ -525,45 +528,30 @@ void C_QUOTE::paintCells(bool all, bool clear)
         Q_EMIT painted(dirty);
 }
 
-const QStaticText& C_QUOTE::shaped(const QByteArray& text, bool bold)
+void C_QUOTE::drawGridLines(QPainter& p, const QRect& rect)
 {
-    // Prices repeat all day: a text is shaped once and then only drawn. The
-    // cache is dropped when it grows past what a busy board shows in a while.
-    constexpr qsizetype kMaxShapedTexts = 8192;
-    QHash<QByteArray, QStaticText>& texts = m_shaped[bold ? 1 : 0];
-    auto it = texts.find(text);
-    if (it != texts.end())
-        return *it;
-    if (texts.size() >= kMaxShapedTexts)
-        texts.clear();
-    QStaticText shapedText(decode(text));
-    shapedText.setTextFormat(Qt::PlainText);
-    shapedText.setPerformanceHint(QStaticText::AggressiveCaching);
-    shapedText.prepare(QTransform(), bold ? m_boldFont : m_font);
-    return *texts.insert(text, shapedText);
+    // Right and below the cell.
+    const QColor line = fromWindowsColor(kGridColor);
+    p.fillRect(QRect(rect.right() + 1, rect.top(), 1, rect.height() + 1), line);
+    p.fillRect(QRect(rect.left(), rect.bottom() + 1, rect.width() + 1, 1), line);
 }
 
 void C_QUOTE::drawCell(QPainter& p, const CellState& cell, int item, const QRect& rect, bool fixed)
 {
-    // The grid lines right and below the cell.
-    p.fillRect(QRect(rect.right() + 1, rect.top(), 1, rect.height() + 1), fromWindowsColor(kGridColor));
-    p.fillRect(QRect(rect.left(), rect.bottom() + 1, rect.width() + 1, 1), fromWindowsColor(kGridColor));
     p.fillRect(rect, QColor(cell.background));
     const bool show = item == -2 ? !cell.text.trimmed().isEmpty() : quoteCellShowsText(item, cell.text);
     if (show) {
-        const QFont& font = fixed ? m_boldFont : m_font;
-        if (p.font() != font)
-            p.setFont(font);
         p.setPen(QColor(cell.foreground));
-        // The shaped text at the cell's left: the blanks already align it.
-        // Only a text wider than its cell is clipped.
-        const QStaticText& text = shaped(cell.text, fixed);
+        // The text at the cell's left: the blanks already align it. Only a
+        // text wider than its cell is clipped.
+        CellTextPainter& texts = m_texts[fixed ? 1 : 0];
         const int inset = fixed ? 2 : 1;
         const int top = rect.top() + (rect.height() - m_textHeight) / 2;
-        const bool clip = inset + text.size().width() > rect.width() || m_textHeight > rect.height();
+        const auto decoded = [this](QByteArrayView bytes) { return decode(bytes.toByteArray()); };
+        const bool clip = inset + texts.width(cell.text, decoded) > rect.width() || m_textHeight > rect.height();
         if (clip)
             p.setClipRect(rect);
-        p.drawStaticText(QPointF(rect.left() + inset, top), text);
+        texts.draw(p, rect.left() + inset, top, cell.text, decoded);
         if (clip)
             p.setClipping(false);
     }

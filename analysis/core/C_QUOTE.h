@@ -18,8 +18,8 @@
 // cells, so however many payloads arrive between two frames, each cell is
 // formatted and drawn at most once per frame. A cell is drawn again only
 // when its text or its colors changed, so a repaint of an unchanged board
-// touches no pixel. Shaped cell texts are kept (by text) and drawn again
-// without shaping.
+// touches no pixel. Cell texts are drawn without shaping them each time
+// (CellTextPainter).
 //
 // A flash starts at 100 and runs on its own clock: every kRepaintIntervalMs
 // tick() lowers each flash of the rows on screen by 2, so a change fades in
@@ -31,17 +31,16 @@
 // engine is destroyed; in offline mode SetWindowNumber() and Redraw() read
 // them back.
 
+#include "analysis/core/CellTextPainter.h"
 #include "analysis/core/QuoteRow.h"
 
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
-#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
 #include <QRect>
-#include <QStaticText>
 #include <QString>
 
 #include <array>
@@ -218,8 +217,8 @@ private:
     QList<ScreenColumn> screenColumns() const;
     CellState titleCell(int column) const;
     CellState dataCell(const QuoteRow* row, int column, int gridRow) const;
+    void drawGridLines(QPainter& p, const QRect& rect);
     void drawCell(QPainter& p, const CellState& cell, int item, const QRect& rect, bool fixed);
-    const QStaticText& shaped(const QByteArray& text, bool bold);
     // Draws the marked cells (every cell with all) of the rows on screen.
     void paintCells(bool all, bool clear);
     void markPayloadChanges(std::span<const quint64> changed);
@@ -254,8 +253,8 @@ private:
     bool m_pending = false;
     bool m_flashing = false;
     qint64 m_lastFlashStep = 0;
-    // Shaped texts by their bytes: plain and bold.
-    std::array<QHash<QByteArray, QStaticText>, 2> m_shaped;
+    // The cell texts, plain and bold.
+    std::array<CellTextPainter, 2> m_texts;
 
     QImage m_image;
     QSize m_clientSize;

@@ -52,6 +52,12 @@ void paintSquare(QPainter& p, const QRect& row, char letter)
 
 // A left-aligned text, vertically centred in rect: shaped anew or from the
 // cache.
+// The width of a text in a font: from the cache when there is one.
+int advance(const QFont& font, const QString& text, ShapedTexts* shaped)
+{
+    return shaped ? shaped->width(font, text) : QFontMetrics(font).horizontalAdvance(text);
+}
+
 void drawLeft(QPainter& p, const QRect& rect, const QString& text, ShapedTexts* shaped)
 {
     if (shaped)
@@ -70,7 +76,6 @@ int paintPriceCell(QPainter& p, const QRect& cell, const NamePriceRow& prices, c
     QFont bold = p.font();
     bold.setBold(true);
     p.setFont(bold);
-    const QFontMetrics fm(bold);
     QColor text = prices.last > prices.previousClose ? colors.priceUp
         : prices.last < prices.previousClose         ? colors.priceDown
                                                      : colors.priceFlat;
@@ -84,7 +89,7 @@ int paintPriceCell(QPainter& p, const QRect& cell, const NamePriceRow& prices, c
         back = colors.limitDownBack;
     }
     int x = cell.left();
-    const int priceWidth = fm.horizontalAdvance(texts.price);
+    const int priceWidth = advance(bold, texts.price, shaped);
     const QRect priceRect(x, cell.top(), priceWidth, cell.height());
     if (back.isValid())
         p.fillRect(priceRect, back);
@@ -99,7 +104,7 @@ int paintPriceCell(QPainter& p, const QRect& cell, const NamePriceRow& prices, c
         }
         x += 3;
         p.setPen(text);
-        const int w = fm.horizontalAdvance(texts.change);
+        const int w = advance(bold, texts.change, shaped);
         drawLeft(p, QRect(x, cell.top(), w, cell.height()), texts.change, shaped);
         x += w;
     }
@@ -179,42 +184,31 @@ PriceCellTexts priceCellTexts(const NamePriceRow& prices, int widthChars, bool p
     return texts;
 }
 
-const QStaticText& ShapedTexts::get(const QString& text, const QFont& font)
+CellTextPainter& ShapedTexts::forFont(const QFont& font)
 {
-    constexpr qsizetype kMaxTexts = 4096;
-    QFont plain = font;
-    plain.setBold(false);
-    if (!(plain == m_font)) {
-        m_font = plain;
-        m_plain.clear();
-        m_bold.clear();
-    }
-    QHash<QString, QStaticText>& texts = font.bold() ? m_bold : m_plain;
-    auto it = texts.find(text);
-    if (it != texts.end())
-        return *it;
-    if (texts.size() >= kMaxTexts)
-        texts.clear();
-    QStaticText shapedText(text);
-    shapedText.setTextFormat(Qt::PlainText);
-    shapedText.setPerformanceHint(QStaticText::AggressiveCaching);
-    shapedText.prepare(QTransform(), font);
-    return *texts.insert(text, shapedText);
+    CellTextPainter& texts = font.bold() ? m_bold : m_plain;
+    texts.setFont(font);
+    return texts;
+}
+
+int ShapedTexts::width(const QFont& font, const QString& text)
+{
+    return qRound(forFont(font).width(text));
 }
 
 void ShapedTexts::draw(QPainter& p, const QRect& rect, const QString& text)
 {
     if (text.isEmpty())
         return;
-    const QStaticText& shapedText = get(text, p.font());
-    const QSizeF size = shapedText.size();
-    const QPointF at(rect.left(), rect.top() + (rect.height() - size.height()) / 2);
-    const bool clip = size.width() > rect.width() || size.height() > rect.height();
+    CellTextPainter& texts = forFont(p.font());
+    const qreal width = texts.width(text);
+    const qreal top = rect.top() + (rect.height() - texts.lineHeight()) / 2;
+    const bool clip = width > rect.width() || texts.lineHeight() > rect.height();
     if (clip) {
         p.save();
         p.setClipRect(rect, Qt::IntersectClip);
     }
-    p.drawStaticText(at, shapedText);
+    texts.draw(p, rect.left(), top, text);
     if (clip)
         p.restore();
 }
@@ -227,26 +221,27 @@ void paintNameRow(QPainter& p, const QRect& rect, int row, const QByteArray& tex
     p.setPen(colorFromTColor(kRowLine));
     p.drawLine(rect.bottomLeft(), rect.bottomRight());
 
-    const QFontMetrics fm(p.font());
+    const QFont& font = p.font();
     const char letter = text.isEmpty() ? ' ' : text.back();
     const StateColors state = stateColors(letter);
     const QRect inner = rect.adjusted(0, 0, 0, -1);
-    int barWidth = fm.horizontalAdvance(QLatin1Char('8'));
+    const int eight = advance(font, QStringLiteral("8"), shaped);
+    int barWidth = eight;
     if (look.prices && wideBarLetter(letter))
-        barWidth = int(0.7 * fm.horizontalAdvance(QStringLiteral("123456789")));
+        barWidth = int(0.7 * advance(font, QStringLiteral("123456789"), shaped));
     if (!text.isEmpty()) {
         paintStateBar(p, QRect(inner.left(), inner.top(), barWidth, inner.height()), state.bar);
         paintSquare(p, inner, letter);
     }
 
-    const int margin = fm.horizontalAdvance(QLatin1Char('8')) + 2;
+    const int margin = eight + 2;
     p.setPen(state.text);
     if (!look.prices) {
         drawLeft(p, inner.adjusted(margin, 0, 0, 0), fromWire(text.left(qMax<qsizetype>(0, text.size() - 1))), shaped);
     } else {
         const QString shownName = fromWire(name);
         drawLeft(p, inner.adjusted(margin, 0, 0, 0), shownName, shaped);
-        const int cellLeft = inner.left() + margin + fm.horizontalAdvance(shownName) + 2;
+        const int cellLeft = inner.left() + margin + advance(font, shownName, shaped) + 2;
         const QRect cell(cellLeft, inner.top(), qMax(0, inner.right() - kCandleWidth - 4 - cellLeft), inner.height());
         paintPriceCell(p, cell, prices, look, colors, shaped);
         paintCandle(p, inner, prices, colors);

@@ -3,14 +3,12 @@
 // state bar with its square, the row text or the name with its price cell
 // and mini candle, and the frame of the selected row.
 
+#include "analysis/core/CellTextPainter.h"
 #include "analysis/core/NameListRows.h"
 
 #include <QByteArray>
 #include <QColor>
-#include <QFont>
-#include <QHash>
 #include <QRect>
-#include <QStaticText>
 #include <QString>
 
 class QPainter;
@@ -54,20 +52,21 @@ struct PriceCellTexts {
 };
 PriceCellTexts priceCellTexts(const NamePriceRow& prices, int widthChars, bool percent);
 
-// Texts shaped once and drawn again without shaping: names and prices
-// repeat from frame to frame. Kept by text for one font (a new font starts
-// afresh) and dropped when they grow past what a list shows in a while.
+// The texts of the rows, drawn without shaping them each time (names and
+// prices repeat from frame to frame, price texts change all the time).
 class ShapedTexts {
 public:
-    const QStaticText& get(const QString& text, const QFont& font);
-    // Draws text left-aligned and centred vertically in rect, clipped to it
-    // when it is wider.
+    // Draws text left-aligned and centred vertically in rect, in the
+    // painter's font and pen, clipped to rect when it is wider.
     void draw(QPainter& painter, const QRect& rect, const QString& text);
+    // The width text is drawn with in font.
+    int width(const QFont& font, const QString& text);
 
 private:
-    QHash<QString, QStaticText> m_plain;
-    QHash<QString, QStaticText> m_bold;
-    QFont m_font;
+    CellTextPainter& forFont(const QFont& font);
+
+    CellTextPainter m_plain;
+    CellTextPainter m_bold;
 };
 
 // row is the row's index (odd rows are the darker shade); text is the full

@@ -23,6 +23,8 @@ StringGridStockName::StringGridStockName(QWidget* parent)
     setObjectName(QStringLiteral("StringGridStockName"));
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows cover what they repaint: nothing behind them is drawn first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalScrollBar()->setSingleStep(1);
     setToolTip(hintText(false, m_simplifiedInterface));
     m_rows.fill({});
