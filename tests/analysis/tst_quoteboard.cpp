@@ -4,13 +4,17 @@
 // and the stock handed over for the selected row.
 
 #include "analysis/core/C_QUOTE.h"
+#include "analysis/core/CellTextPainter.h"
 #include "analysis/core/QuoteBoardFile.h"
 #include "analysis/core/QuoteFormat.h"
 #include "feed/core/StockNameTable.h"
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
+#include "platform/Fonts.h"
 
 #include <QFile>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -80,6 +84,23 @@ double contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// The box of the dark pixels of an image drawn black on white.
+QRect inkBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+bool near(const QRect& a, const QRect& b)
+{
+    return qAbs(a.left() - b.left()) <= 1 && qAbs(a.right() - b.right()) <= 1 && qAbs(a.top() - b.top()) <= 1
+        && qAbs(a.bottom() - b.bottom()) <= 1;
+}
+
 } // namespace
 
 class tst_QuoteBoard : public QObject {
@@ -132,6 +153,8 @@ class tst_QuoteBoard : public QObject {
     QByteArray wire(const char* utf8) { return toWire(QString::fromUtf8(utf8)); }
 
 private Q_SLOTS:
+    // The fonts as the client sets them up (the marks come from a fallback).
+    void initTestCase() { installFontSubstitutions(); }
     void init()
     {
         setEditions(parseEditionSwitches({ "vxap" }, "zh_CN"));
@@ -143,6 +166,65 @@ private Q_SLOTS:
     {
         m_board.reset();
         init();
+    }
+
+    // Cell texts are not shaped on every drawing: digits come from a glyph
+    // table, other pieces are shaped once. They still land where a shaped
+    // text drawn on the same baseline does, marks and numbers on one line.
+    void cellTextsLandWhereShapedTextDoes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("price") << QStringLiteral("   10.50");
+        QTest::newRow("volume") << QStringLiteral("  1234567");
+        QTest::newRow("percent") << QStringLiteral("-0.25%");
+        QTest::newRow("mark and number") << QString::fromUtf8("▲  0.50");
+        QTest::newRow("falling mark") << QString::fromUtf8("▼ 12.34");
+        QTest::newRow("name") << QString::fromUtf8("联合证券");
+        QTest::newRow("name and code") << QString::fromUtf8("宝岛600014");
+    }
+    void cellTextsLandWhereShapedTextDoes()
+    {
+        QFETCH(QString, text);
+        // The board's own face and the windows' faces of both editions.
+        for (const QFont& font : { C_QUOTE().font(), editionMainFont(true), editionMainFont(false) })
+            for (bool bytes : { false, true }) {
+                CellTextPainter texts(font);
+                QImage drawn(220, 40, QImage::Format_RGB32);
+                drawn.fill(Qt::white);
+                QImage shaped = drawn;
+                {
+                    QPainter p(&drawn);
+                    p.setPen(Qt::black);
+                    if (bytes) {
+                        texts.draw(p, 5, 6, toWire(text), [](QByteArrayView b) { return fromWire(b.toByteArray()); });
+                    } else {
+                        texts.draw(p, 5, 6, text);
+                    }
+                }
+                {
+                    QPainter p(&shaped);
+                    p.setFont(font);
+                    p.setPen(Qt::black);
+                    p.drawText(QPointF(5, 6 + QFontMetricsF(font).ascent()), text);
+                }
+                QVERIFY(!inkBox(shaped).isEmpty());
+                QVERIFY2(near(inkBox(drawn), inkBox(shaped)),
+                    qPrintable(QStringLiteral("%1: drawn %2,%3 %4x%5, shaped %6,%7 %8x%9")
+                                   .arg(bytes ? "bytes" : "text")
+                                   .arg(inkBox(drawn).x())
+                                   .arg(inkBox(drawn).y())
+                                   .arg(inkBox(drawn).width())
+                                   .arg(inkBox(drawn).height())
+                                   .arg(inkBox(shaped).x())
+                                   .arg(inkBox(shaped).y())
+                                   .arg(inkBox(shaped).width())
+                                   .arg(inkBox(shaped).height())
+                                   .arg(font.family())));
+                const qreal width = bytes
+                    ? texts.width(toWire(text), [](QByteArrayView b) { return fromWire(b.toByteArray()); })
+                    : texts.width(text);
+                QVERIFY(qAbs(width - QFontMetricsF(font).horizontalAdvance(text)) <= 1.0);
+            }
     }
 
     void recordLayout()
