@@ -214,7 +214,7 @@ bool C_QUOTE::anyFlashOnScreen() const
 {
     const int shown = qMin(m_visibleRows, listCount() - m_first);
     for (int i = 0; i < shown; ++i) {
-        const QuoteRow& r = m_rows[std::size_t(m_first + i)];
+        const QuoteRow& r = m_rows[std::size_t(m_first) + std::size_t(i)];
         for (qint32 f : r.flash) {
             if (f > 0)
                 return true;
@@ -236,12 +236,12 @@ bool C_QUOTE::stepFlashes()
     bool flashing = false;
     const int shown = qMin(m_visibleRows, listCount() - m_first);
     for (int i = 0; i < shown; ++i) {
-        QuoteRow& r = m_rows[std::size_t(m_first + i)];
+        QuoteRow& r = m_rows[std::size_t(m_first) + std::size_t(i)];
         for (int item = 0; item < QuoteRow::kFlashCount; ++item) {
             if (r.flash[item] <= 0)
                 continue;
             r.flash[item] = qint32(qMax<qint64>(0, r.flash[item] - 2 * steps));
-            m_dirty[std::size_t(i + 1)] |= quint64(1) << item;
+            m_dirty[std::size_t(i) + 1] |= quint64(1) << item;
             m_pending = true;
             flashing = flashing || r.flash[item] > 0;
         }
