@@ -213,6 +213,12 @@ void ShapedTexts::draw(QPainter& p, const QRect& rect, const QString& text)
         p.restore();
 }
 
+int namePriceLeft(const QFont& font, const QRect& rect, const QByteArray& name, ShapedTexts* shaped)
+{
+    const int margin = advance(font, QStringLiteral("8"), shaped) + 2;
+    return rect.left() + margin + advance(font, fromWire(name), shaped) + 2;
+}
+
 void paintNameRow(QPainter& p, const QRect& rect, int row, const QByteArray& text, const QByteArray& name,
     const NamePriceRow& prices, const NameRowLook& look, const NameListColors& colors, ShapedTexts* shaped)
 {
@@ -241,7 +247,7 @@ void paintNameRow(QPainter& p, const QRect& rect, int row, const QByteArray& tex
     } else {
         const QString shownName = fromWire(name);
         drawLeft(p, inner.adjusted(margin, 0, 0, 0), shownName, shaped);
-        const int cellLeft = inner.left() + margin + advance(font, shownName, shaped) + 2;
+        const int cellLeft = namePriceLeft(font, rect, name, shaped);
         const QRect cell(cellLeft, inner.top(), qMax(0, inner.right() - kCandleWidth - 4 - cellLeft), inner.height());
         paintPriceCell(p, cell, prices, look, colors, shaped);
         paintCandle(p, inner, prices, colors);

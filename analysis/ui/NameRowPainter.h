@@ -69,6 +69,10 @@ private:
     CellTextPainter m_bold;
 };
 
+// Where the price cell of a row showing prices starts: a price update
+// changes nothing left of it.
+int namePriceLeft(const QFont& font, const QRect& rect, const QByteArray& name, ShapedTexts* shaped = nullptr);
+
 // row is the row's index (odd rows are the darker shade); text is the full
 // row text with its state letter last; name is the record's name. With
 // shaped, the texts come from that cache.

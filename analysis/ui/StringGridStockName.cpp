@@ -53,7 +53,16 @@ void StringGridStockName::setFrameClock(FrameClock* clock)
 bool StringGridStockName::frameStep()
 {
     if (!m_marked.isEmpty() && isVisible()) {
-        updateRows(m_marked);
+        // Without prices a price update shows nothing; with them, only the
+        // price cell and the candle right of the name change.
+        for (int row : std::as_const(m_marked)) {
+            const STOCK_NAME* record = m_rows.record(row);
+            QRect r = rowRect(row);
+            if (!m_prices || !record || !r.intersects(viewport()->rect()))
+                continue;
+            r.setLeft(namePriceLeft(viewport()->font(), r, record->nameText(), &m_shaped));
+            viewport()->update(r);
+        }
         m_marked.clear();
     }
     return false;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -49,6 +50,18 @@ struct PaintWatch : QObject {
         return false;
     }
 };
+
+// What the window's backing store holds for a widget: the pixels on screen,
+// not a fresh rendering of the widget.
+QImage onScreen(QWidget* widget)
+{
+    QCoreApplication::processEvents();
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    return widget->screen()
+        ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
 
 QImage render(StringGridStockName& grid, const QString& name)
 {
@@ -150,8 +163,9 @@ private Q_SLOTS:
         QVERIFY(upText);
     }
 
-    // Price updates repaint only the rows they changed, at most once per
-    // frame however many arrive, and only on a frame tick.
+    // Price updates repaint only the price cells of the rows they changed,
+    // at most once per frame however many arrive, and only on a frame tick;
+    // the screen then shows what a full repaint of the list draws.
     void priceUpdatesRepaintTheirRowsOncePerFrame()
     {
         m_grid->fillNameList(fiveStocks());
@@ -175,8 +189,11 @@ private Q_SLOTS:
         QVERIFY(watch.paints >= 1);
         QVERIFY2(watch.paints <= clock->frameCount() - frames,
             qPrintable(QStringLiteral("%1 paints in %2 frames").arg(watch.paints).arg(clock->frameCount() - frames)));
-        QCOMPARE(watch.region, QRegion(m_grid->rowRect(1)));
+        QVERIFY(!watch.region.isEmpty());
+        QVERIFY(m_grid->rowRect(1).contains(watch.region.boundingRect()));
         QCOMPARE(m_grid->rows().priceRow(1).last, 10.09);
+        QCOMPARE(
+            onScreen(m_grid->viewport()), m_grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32));
         // An update of a row that is not on screen repaints nothing.
         watch.paints = 0;
         const QByteArray hidden = "E3,A000001,B2,N1000;";
