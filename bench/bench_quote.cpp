@@ -1,9 +1,17 @@
 // The quote board under a burst of tagged updates: 31 rows on screen, each
 // update message carrying a record for every row (last price, volumes and
-// both books moving), applied and drawn by C_QUOTE; the animation repaint of
-// the same rows while their cells flash; and beside them, in the same run,
-// the reference a plain table widget gives: QTableWidget::setItem refilling
-// the same 31 x 36 cells with new texts, with and without rendering it.
+// both books moving).
+//
+// The live second: 1,000 such messages arriving over one second with the
+// board's 60 frames in between, as a window on the quote tab sees them at
+// 1,000 messages a second; the CPU time of one iteration is the CPU a second
+// of that burst costs. Beside it, in the same run, the same second drawn the
+// immediate way (every message formatted and drawn at once), and the
+// reference a plain table widget gives: QTableWidget::setItem refilling the
+// same 31 x 36 cells with new texts, with and without rendering it.
+//
+// Also the parts: applying one message (parsing and marking), and the frame
+// step while cells flash or while nothing changed.
 
 #include "analysis/core/C_QUOTE.h"
 
@@ -80,6 +88,49 @@ void BM_QuoteApplyUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_QuoteApplyUpdate);
 
+constexpr int kMessagesPerSecond = 1000;
+constexpr int kFramesPerSecond = 60;
+
+// One simulated second of the burst: the messages of each frame, then the
+// frame (coalesced), or each message drawn as it comes (immediate).
+void liveSecond(benchmark::State& state, bool coalesced)
+{
+    const std::vector<vxap::STOCK_NAME> list = stocks();
+    qint64 clock = 0;
+    auto b = board(list, &clock);
+    QList<QByteArray> bursts;
+    for (int i = 0; i < 64; ++i)
+        bursts << burst(i);
+    qsizetype message = 0;
+    for (auto _ : state) {
+        const qint64 start = clock;
+        int sent = 0;
+        for (int frame = 0; frame < kFramesPerSecond; ++frame) {
+            const int until = (frame + 1) * kMessagesPerSecond / kFramesPerSecond;
+            for (; sent < until; ++sent) {
+                const QByteArray& u = bursts[message++ % bursts.size()];
+                b->ApplyUpdate(u.constData(), int(u.size()));
+                if (!coalesced)
+                    b->RebuildRows(false);
+            }
+            clock = start + (frame + 1) * 1000 / kFramesPerSecond;
+            b->tick();
+        }
+    }
+    state.counters["messages/s"]
+        = benchmark::Counter(double(state.iterations() * kMessagesPerSecond), benchmark::Counter::kIsRate);
+}
+void BM_QuoteLiveSecondCoalesced(benchmark::State& state)
+{
+    liveSecond(state, true);
+}
+void BM_QuoteLiveSecondImmediate(benchmark::State& state)
+{
+    liveSecond(state, false);
+}
+BENCHMARK(BM_QuoteLiveSecondCoalesced)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuoteLiveSecondImmediate)->Unit(benchmark::kMillisecond);
+
 void BM_QuoteRepaintFlashing(benchmark::State& state)
 {
     const std::vector<vxap::STOCK_NAME> list = stocks();
@@ -120,7 +171,8 @@ void BM_QuoteRepaintUnchanged(benchmark::State& state)
 BENCHMARK(BM_QuoteRepaintUnchanged);
 
 // Reference: every cell gets a new item with its text, as a plain grid
-// refill does; optionally rendered into an image of the same size.
+// refill does; optionally rendered into an image of the same size. One
+// iteration is one message: times 1,000 it is the second above.
 void tableRefill(benchmark::State& state, bool render)
 {
     QTableWidget table(kRows, kColumns);

@@ -128,6 +128,8 @@ void C_QUOTE::setFont(const QFont& font)
     m_font = font;
     m_boldFont = font;
     m_boldFont.setBold(true);
+    m_texts[0].setFont(m_font);
+    m_texts[1].setFont(m_boldFont);
 }
 
 void C_QUOTE::setFixedColor(const QColor& color)
@@ -159,10 +161,12 @@ void C_QUOTE::LoadPage(const char* payload, int length)
     if (m_rows.empty() || !payload || length <= 0)
         return;
     const int shown = qMin(m_visibleRows, listCount() - m_first);
-    if (shown > 0)
-        applyQuotePage(std::span<QuoteRow>(m_rows).subspan(std::size_t(m_first), std::size_t(shown)),
-            QByteArrayView(payload, length));
-    RebuildRows(false);
+    if (shown <= 0)
+        return;
+    std::array<quint64, kMaxVisibleRows> changed {};
+    applyQuotePage(std::span<QuoteRow>(m_rows).subspan(std::size_t(m_first), std::size_t(shown)),
+        QByteArrayView(payload, length), std::span<quint64>(changed).first(std::size_t(shown)));
+    markPayloadChanges(std::span<const quint64>(changed).first(std::size_t(shown)));
 }
 
 void C_QUOTE::ApplyUpdate(const char* payload, int length)
@@ -170,10 +174,80 @@ void C_QUOTE::ApplyUpdate(const char* payload, int length)
     if (m_rows.empty() || !payload || length <= 0)
         return;
     const int shown = qMin(m_visibleRows, listCount() - m_first);
-    if (shown > 0)
-        applyQuoteUpdate(std::span<QuoteRow>(m_rows).subspan(std::size_t(m_first), std::size_t(shown)),
-            QByteArrayView(payload, length));
-    RebuildRows(false);
+    if (shown <= 0)
+        return;
+    std::array<quint64, kMaxVisibleRows> changed {};
+    applyQuoteUpdate(std::span<QuoteRow>(m_rows).subspan(std::size_t(m_first), std::size_t(shown)),
+        QByteArrayView(payload, length), std::span<quint64>(changed).first(std::size_t(shown)));
+    markPayloadChanges(std::span<const quint64>(changed).first(std::size_t(shown)));
+}
+
+void C_QUOTE::markPayloadChanges(std::span<const quint64> changed)
+{
+    // The colors of a row's prices follow its previous close and limits.
+    constexpr quint64 kWholeRow = (quint64(1) << QiPrevClose) | (quint64(1) << QiLimitUp) | (quint64(1) << QiLimitDown);
+    bool any = false;
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        const quint64 items = (changed[i] & kWholeRow) ? ~quint64(0) : changed[i];
+        m_dirty[i + 1] |= items;
+        any = any || items != 0;
+    }
+    if (!any)
+        return;
+    const bool wasDue = needsFrame();
+    m_pending = true;
+    noteFlashing();
+    if (!wasDue)
+        Q_EMIT frameNeeded();
+}
+
+void C_QUOTE::noteFlashing()
+{
+    // The flash clock starts with the first flash after a quiet spell.
+    if (!m_flashing && anyFlashOnScreen()) {
+        m_flashing = true;
+        m_lastFlashStep = now();
+    }
+}
+
+bool C_QUOTE::anyFlashOnScreen() const
+{
+    const int shown = qMin(m_visibleRows, listCount() - m_first);
+    for (int i = 0; i < shown; ++i) {
+        const QuoteRow& r = m_rows[std::size_t(m_first) + std::size_t(i)];
+        for (qint32 f : r.flash) {
+            if (f > 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool C_QUOTE::stepFlashes()
+{
+    const qint64 t = now();
+    const qint64 elapsed = t - m_lastFlashStep;
+    if (elapsed < kRepaintIntervalMs)
+        return false;
+    // Steps missed while no frame ran (the board was hidden) still count.
+    constexpr qint64 kMaxSteps = kQuoteFlashStart / 2;
+    const qint64 steps = qMin(elapsed / kRepaintIntervalMs, kMaxSteps);
+    m_lastFlashStep = steps == kMaxSteps ? t : m_lastFlashStep + steps * kRepaintIntervalMs;
+    bool flashing = false;
+    const int shown = qMin(m_visibleRows, listCount() - m_first);
+    for (int i = 0; i < shown; ++i) {
+        QuoteRow& r = m_rows[std::size_t(m_first) + std::size_t(i)];
+        for (int item = 0; item < QuoteRow::kFlashCount; ++item) {
+            if (r.flash[item] <= 0)
+                continue;
+            r.flash[item] = qint32(qMax<qint64>(0, r.flash[item] - 2 * steps));
+            m_dirty[std::size_t(i) + 1] |= quint64(1) << item;
+            m_pending = true;
+            flashing = flashing || r.flash[item] > 0;
+        }
+    }
+    m_flashing = flashing;
+    return true;
 }
 
 bool C_QUOTE::SetTopRow(int topRow)
@@ -338,13 +412,12 @@ C_QUOTE::CellState C_QUOTE::titleCell(int column) const
     return s;
 }
 
-C_QUOTE::CellState C_QUOTE::dataCell(QuoteRow* r, int column, int gridRow, int* flash) const
+C_QUOTE::CellState C_QUOTE::dataCell(const QuoteRow* r, int column, int gridRow) const
 {
     CellState s;
     s.valid = true;
     s.focused = gridRow == m_selectedRow && column == m_currentColumn;
     const int item = m_columnItems.value(column, -1);
-    *flash = 0;
     if (r)
         s.text = formatQuoteCell(*r, item, int(m_titles.value(column).size()), s_percentChange, m_simplified);
     if (column == 0) {
@@ -356,7 +429,6 @@ C_QUOTE::CellState C_QUOTE::dataCell(QuoteRow* r, int column, int gridRow, int* 
     QColor background = fromWindowsColor(gridRow % 2 == 1 ? kGridColor : kEvenRowColor);
     QColor foreground = kWhite;
     if (r) {
-        *flash = r->flashOf(item);
         const double previous = r->value(QiPrevClose);
         if (isQuotePriceItem(item)) {
             const double v = r->value(item);
@@ -375,6 +447,10 @@ C_QUOTE::CellState C_QUOTE::dataCell(QuoteRow* r, int column, int gridRow, int* 
             foreground = kYellow;
         }
     }
+    // A limit mark keeps its own background.
+    const int flash = r ? r->flashOf(item) : 0;
+    if (flash > 0 && !s.limit)
+        background = flashShade(background, flash);
     s.background = background.rgb();
     s.foreground = foreground.rgb();
     return s;
@@ -382,11 +458,29 @@ C_QUOTE::CellState C_QUOTE::dataCell(QuoteRow* r, int column, int gridRow, int* 
 
 void C_QUOTE::RebuildRows(bool clear)
 {
-    m_lastRepaint = now();
     if (m_image.isNull() || columnCount() == 0) {
+        m_dirty.fill(0);
+        m_pending = false;
         rebuildVisibleCodes();
         return;
     }
+    paintCells(true, clear);
+    rebuildVisibleCodes();
+    // Rows that came on screen may be flashing.
+    const bool wasDue = needsFrame();
+    noteFlashing();
+    if (!wasDue && needsFrame())
+        Q_EMIT frameNeeded();
+}
+
+void C_QUOTE::paintCells(bool all, bool clear)
+{
+    m_lastRepaint = now();
+    const std::array<quint64, kMaxVisibleRows + 1> marked = m_dirty;
+    m_dirty.fill(0);
+    m_pending = false;
+    if (m_image.isNull() || columnCount() == 0)
+        return;
     if (clear)
         invalidateCells();
     const QList<ScreenColumn> columns = screenColumns();
@@ -395,7 +489,7 @@ void C_QUOTE::RebuildRows(bool clear)
     QRect dirty;
 
     // Rows that no longer hold a grid row go back to white.
-    if (shown < m_drawnSlots || clear) {
+    if (all && (shown < m_drawnSlots || clear)) {
         const QRect gone(0, (shown + 1) * rowPitch(), m_image.width(), m_image.height());
         p.fillRect(gone, Qt::white);
         dirty |= gone & m_image.rect();
@@ -403,57 +497,63 @@ void C_QUOTE::RebuildRows(bool clear)
             for (int c = 0; c < columnCount(); ++c)
                 cached(slot, c).valid = false;
     }
-    m_drawnSlots = shown;
+    if (all)
+        m_drawnSlots = shown;
 
     for (int slot = 0; slot <= shown; ++slot) {
+        const quint64 items = all ? ~quint64(0) : marked[std::size_t(slot)];
+        if (items == 0)
+            continue;
         const int gridRow = slot == 0 ? 0 : m_first + slot;
-        QuoteRow* r = slot == 0 ? nullptr : (gridRow - 1 < listCount() ? &m_rows[std::size_t(gridRow - 1)] : nullptr);
+        const QuoteRow* r = slot == 0 ? nullptr : row(gridRow - 1);
         for (const ScreenColumn& sc : columns) {
-            int flash = 0;
-            CellState cell = slot == 0 ? titleCell(sc.column) : dataCell(r, sc.column, gridRow, &flash);
-            CellState& old = cached(slot, sc.column);
-            if (flash <= 0 && cell.sameLook(old))
-                continue;
             const int item = m_columnItems.value(sc.column, -1);
+            if (!all && (item < 0 || (items & (quint64(1) << item)) == 0))
+                continue;
+            const CellState cell = slot == 0 ? titleCell(sc.column) : dataCell(r, sc.column, gridRow);
+            CellState& old = cached(slot, sc.column);
+            if (cell.sameLook(old))
+                continue;
             const QRect rect(sc.x, slot * rowPitch(), sc.width, m_rowHeight);
-            if (flash > 0) {
-                // Each drawing lowers the flash; the row keeps the count.
-                r->flash[item] = qMax(0, flash - 2);
-                // A limit mark keeps its own background.
-                if (r->flash[item] > 0 && !cell.limit)
-                    cell.background = flashShade(QColor(cell.background), r->flash[item]).rgb();
-            }
-            drawCell(p, cell, sc.column, slot == 0 ? -2 : item, rect, slot == 0 || sc.column == 0);
+            // The grid lines around a cell stay once drawn.
+            if (!old.valid)
+                drawGridLines(p, rect);
+            drawCell(p, cell, slot == 0 ? -2 : item, rect, slot == 0 || sc.column == 0);
             old = cell;
             dirty |= rect.adjusted(0, 0, 1, 1);
         }
     }
     p.end();
-    rebuildVisibleCodes();
     if (!dirty.isEmpty())
         Q_EMIT painted(dirty);
 }
 
-void C_QUOTE::drawCell(QPainter& p, const CellState& cell, int column, int item, const QRect& rect, bool fixed)
+void C_QUOTE::drawGridLines(QPainter& p, const QRect& rect)
 {
-    Q_UNUSED(column);
-    // The grid lines right and below the cell.
-    p.fillRect(QRect(rect.right() + 1, rect.top(), 1, rect.height() + 1), fromWindowsColor(kGridColor));
-    p.fillRect(QRect(rect.left(), rect.bottom() + 1, rect.width() + 1, 1), fromWindowsColor(kGridColor));
+    // Right and below the cell.
+    const QColor line = fromWindowsColor(kGridColor);
+    p.fillRect(QRect(rect.right() + 1, rect.top(), 1, rect.height() + 1), line);
+    p.fillRect(QRect(rect.left(), rect.bottom() + 1, rect.width() + 1, 1), line);
+}
+
+void C_QUOTE::drawCell(QPainter& p, const CellState& cell, int item, const QRect& rect, bool fixed)
+{
     p.fillRect(rect, QColor(cell.background));
     const bool show = item == -2 ? !cell.text.trimmed().isEmpty() : quoteCellShowsText(item, cell.text);
     if (show) {
-        const QFont& font = fixed ? m_boldFont : m_font;
-        if (p.font() != font)
-            p.setFont(font);
         p.setPen(QColor(cell.foreground));
-        // A plain baseline draw, clipped to the cell: no layout pass per
-        // cell, the blanks already align the text.
+        // The text at the cell's left: the blanks already align it. Only a
+        // text wider than its cell is clipped.
+        CellTextPainter& texts = m_texts[fixed ? 1 : 0];
         const int inset = fixed ? 2 : 1;
-        const int baseline = rect.top() + (rect.height() - m_textHeight) / 2 + m_textAscent;
-        p.setClipRect(rect);
-        p.drawText(rect.left() + inset, baseline, decode(cell.text));
-        p.setClipping(false);
+        const int top = rect.top() + (rect.height() - m_textHeight) / 2;
+        const auto decoded = [this](QByteArrayView bytes) { return decode(bytes.toByteArray()); };
+        const bool clip = inset + texts.width(cell.text, decoded) > rect.width() || m_textHeight > rect.height();
+        if (clip)
+            p.setClipRect(rect);
+        texts.draw(p, rect.left() + inset, top, cell.text, decoded);
+        if (clip)
+            p.setClipping(false);
     }
     if (cell.focused) {
         QPen pen(kAqua);
@@ -488,10 +588,10 @@ void C_QUOTE::rebuildVisibleCodes()
 
 bool C_QUOTE::tick()
 {
-    if (now() - m_lastRepaint < kRepaintIntervalMs)
-        return false;
-    RebuildRows(false);
-    return true;
+    const bool stepped = stepFlashes();
+    if (m_pending)
+        paintCells(false, false);
+    return stepped;
 }
 
 bool C_QUOTE::HandleKey(int key)

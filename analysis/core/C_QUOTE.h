@@ -12,17 +12,26 @@
 //
 // The engine draws the whole grid into one image of the grid's client size
 // and emits painted() with the part it changed; the widget (QuoteGridView)
-// shows that image. A cell is drawn again only when its text or its colors
-// changed or while it flashes, so a repaint of an unchanged board touches no
-// pixel. A flash starts at 100 and every drawing of the cell lowers it by 2;
-// tick() repaints the rows at most every kRepaintIntervalMs, so a change
-// fades in about 50 repaints. A flashing cell's background turns blue by the
-// flash (only blue, so that its text stays readable).
+// shows that image. Payloads are parsed into the rows at once but drawn
+// later: they only mark the cells whose values changed (frameNeeded() tells
+// the widget), and the widget's frame step, tick(), formats and draws those
+// cells, so however many payloads arrive between two frames, each cell is
+// formatted and drawn at most once per frame. A cell is drawn again only
+// when its text or its colors changed, so a repaint of an unchanged board
+// touches no pixel. Cell texts are drawn without shaping them each time
+// (CellTextPainter).
+//
+// A flash starts at 100 and runs on its own clock: every kRepaintIntervalMs
+// tick() lowers each flash of the rows on screen by 2, so a change fades in
+// about 50 steps (3 s) however often the cell is drawn. A flashing cell's
+// background turns blue by the flash (only blue, so that its text stays
+// readable).
 //
 // With saving on, the rows are written to the window's board file when the
 // engine is destroyed; in offline mode SetWindowNumber() and Redraw() read
 // them back.
 
+#include "analysis/core/CellTextPainter.h"
 #include "analysis/core/QuoteRow.h"
 
 #include <QByteArray>
@@ -34,8 +43,10 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vxap {
@@ -115,9 +126,14 @@ public:
     bool requestFlag() const { return m_requestFlag; }
     void setRequestFlag() { m_requestFlag = true; }
     void clearRequestFlag() { m_requestFlag = false; }
-    // The animation step: repaints the rows when kRepaintIntervalMs passed
-    // since the last repaint. True when it repainted.
+    // The frame step: when kRepaintIntervalMs passed since the flash clock
+    // last moved, lowers the flashes of the rows on screen; then formats and
+    // draws the cells marked since the last step. True when the flash clock
+    // moved.
     bool tick();
+    // Whether tick() has anything to do: cells are marked or a cell on
+    // screen flashes.
+    bool needsFrame() const { return m_pending || m_flashing; }
     // Space re-formats the rows (the change display was switched); other
     // keys are the grid's. True when the key was taken.
     bool HandleKey(int key);
@@ -173,6 +189,9 @@ public:
 Q_SIGNALS:
     // Part of the image that was just drawn.
     void painted(const QRect& rect);
+    // Cells were marked (or started flashing) while no frame was due: the
+    // widget runs tick() on its next frame.
+    void frameNeeded();
 
 private:
     struct CellState {
@@ -197,8 +216,15 @@ private:
 
     QList<ScreenColumn> screenColumns() const;
     CellState titleCell(int column) const;
-    CellState dataCell(QuoteRow* row, int column, int gridRow, int* flash) const;
-    void drawCell(QPainter& p, const CellState& cell, int column, int item, const QRect& rect, bool fixed);
+    CellState dataCell(const QuoteRow* row, int column, int gridRow) const;
+    void drawGridLines(QPainter& p, const QRect& rect);
+    void drawCell(QPainter& p, const CellState& cell, int item, const QRect& rect, bool fixed);
+    // Draws the marked cells (every cell with all) of the rows on screen.
+    void paintCells(bool all, bool clear);
+    void markPayloadChanges(std::span<const quint64> changed);
+    bool stepFlashes();
+    bool anyFlashOnScreen() const;
+    void noteFlashing();
     CellState& cached(int slot, int column);
     void invalidateCells();
     void rebuildVisibleCodes();
@@ -221,6 +247,14 @@ private:
     int m_textHeight = 13;
     int m_textAscent = 10;
     QList<CellState> m_cells; // (kMaxVisibleRows + 1) slots x columns; slot 0 = titles
+    // The items marked for the next frame, per slot (slot i = the i-th row
+    // on screen, 0 the titles), and whether any is marked.
+    std::array<quint64, kMaxVisibleRows + 1> m_dirty {};
+    bool m_pending = false;
+    bool m_flashing = false;
+    qint64 m_lastFlashStep = 0;
+    // The cell texts, plain and bold.
+    std::array<CellTextPainter, 2> m_texts;
 
     QImage m_image;
     QSize m_clientSize;

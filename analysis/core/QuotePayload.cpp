@@ -51,15 +51,54 @@ qint64 wholeNumber(QByteArrayView text)
     return qint64(std::trunc(decimalNumber(text)));
 }
 
-// Stores v in item, starting its flash when it changed and flash is asked.
-void store(QuoteRow& row, int item, double v, bool flash)
+constexpr quint64 kAllItems = ~quint64(0);
+
+quint64 itemBit(int item)
+{
+    return item >= 0 && item < 64 ? quint64(1) << item : 0;
+}
+
+// Stores v in item, starting its flash when it changed and flash is asked;
+// true when it changed.
+bool store(QuoteRow& row, int item, double v, bool flash)
 {
     v = bounded(v);
     if (row.value(item) == v)
-        return;
+        return false;
     row.setValue(item, v);
     if (flash)
         row.flash[item] = kQuoteFlashStart;
+    return true;
+}
+
+// Where the changes of one row are noted: a mask of its items, or nowhere.
+struct Changes {
+    quint64* mask = nullptr;
+
+    void note(quint64 bits)
+    {
+        if (mask)
+            *mask |= bits;
+    }
+    void store(QuoteRow& row, int item, double v, bool flash)
+    {
+        if (vxap::store(row, item, v, flash))
+            note(itemBit(item));
+    }
+    void setDecimals(QuoteRow& row, qint32 decimals)
+    {
+        if (row.decimals != decimals)
+            note(kAllItems);
+        row.decimals = decimals;
+    }
+};
+
+Changes changesOf(std::span<QuoteRow> visible, std::span<quint64> changed, const QuoteRow* row)
+{
+    if (!row || changed.empty())
+        return {};
+    const std::size_t index = std::size_t(row - visible.data());
+    return { index < changed.size() ? &changed[index] : nullptr };
 }
 
 QuoteRow* findByCode(std::span<QuoteRow> visible, QByteArrayView code)
@@ -122,24 +161,26 @@ constexpr std::array<PageField, 31> kPageFields = { {
 } };
 constexpr int kPageFieldCount = 2 + int(kPageFields.size()); // code, decimals, values
 
-bool applyPageRecord(std::span<QuoteRow> visible, QByteArrayView record)
+bool applyPageRecord(std::span<QuoteRow> visible, QByteArrayView record, std::span<quint64> changed)
 {
     QuoteRow* row = nullptr;
+    Changes changes {};
     int field = 0;
     forEachPiece(record, ',', [&](QByteArrayView value) {
         if (field == 0) {
             row = findByCode(visible, value);
+            changes = changesOf(visible, changed, row);
         } else if (field == 1) {
-            row->decimals = qint32(std::clamp<qint64>(wholeNumber(value), 0, kMaxQuoteDecimals));
+            changes.setDecimals(*row, qint32(std::clamp<qint64>(wholeNumber(value), 0, kMaxQuoteDecimals)));
         } else if (field < kPageFieldCount) {
             const PageField& f = kPageFields[std::size_t(field - 2)];
-            store(*row, f.item, f.whole ? double(wholeNumber(value)) : decimalNumber(value), f.flash);
+            changes.store(*row, f.item, f.whole ? double(wholeNumber(value)) : decimalNumber(value), f.flash);
         }
         ++field;
         return row != nullptr && field < kPageFieldCount;
     });
-    if (row && field >= kPageFieldCount)
-        recomputeQuoteChange(*row);
+    if (row && field >= kPageFieldCount && recomputeQuoteChange(*row))
+        changes.note(itemBit(QiChange));
     return row != nullptr;
 }
 
@@ -177,7 +218,9 @@ double turnoverMultiplier(const STOCK_NAME& stock)
 
 struct UpdateRecord {
     std::span<QuoteRow> visible;
+    std::span<quint64> changed;
     QuoteRow* row = nullptr;
+    Changes changes {};
     int kind = 0;
     double divisor = 1;
     qint64 base = 0;
@@ -197,6 +240,7 @@ struct UpdateRecord {
             return true;
         case 'A':
             row = findByKind(visible, kind, value);
+            changes = changesOf(visible, changed, row);
             return row != nullptr;
         case 'B': {
             const qint64 d = wholeNumber(value);
@@ -213,7 +257,7 @@ struct UpdateRecord {
         case 'N':
             base = wholeNumber(value);
             haveLast = true;
-            store(*row, QiLast, double(base) / divisor, true);
+            changes.store(*row, QiLast, double(base) / divisor, true);
             break;
         case 'R':
             fromBase(QiPrevClose, value, false);
@@ -234,16 +278,16 @@ struct UpdateRecord {
             fromBase(QiLimitDown, value, false);
             break;
         case 'W':
-            store(*row, QiLastVolume, double(wholeNumber(value)), false);
+            changes.store(*row, QiLastVolume, double(wholeNumber(value)), false);
             break;
         case 'V':
-            store(*row, QiVolume, double(wholeNumber(value)), true);
+            changes.store(*row, QiVolume, double(wholeNumber(value)), true);
             break;
         case 'M':
-            store(*row, QiTurnover, decimalNumber(value) * turnoverMultiplier(row->stock), true);
+            changes.store(*row, QiTurnover, decimalNumber(value) * turnoverMultiplier(row->stock), true);
             break;
         case 'I':
-            store(*row, QiOpenInterest, double(wholeNumber(value)), true);
+            changes.store(*row, QiOpenInterest, double(wholeNumber(value)), true);
             break;
         case 'a':
             prices(kBidPrices, value);
@@ -270,7 +314,7 @@ struct UpdateRecord {
             return;
         const double v = double(base - wholeNumber(value)) / divisor;
         if (v != 0)
-            store(*row, item, v, flash);
+            changes.store(*row, item, v, flash);
     }
 
     void prices(const std::array<int, 5>& items, QByteArrayView value)
@@ -282,7 +326,7 @@ struct UpdateRecord {
             return;
         for (std::size_t i = 0; i < 5; ++i) {
             if (five.has[i])
-                store(*row, items[i], double(base - five.v[i]) / divisor, true);
+                changes.store(*row, items[i], double(base - five.v[i]) / divisor, true);
         }
     }
 
@@ -291,7 +335,7 @@ struct UpdateRecord {
         const Five five = fiveValues(value);
         for (std::size_t i = 0; i < 5; ++i) {
             if (five.has[i])
-                store(*row, items[i], double(five.v[i]), true);
+                changes.store(*row, items[i], double(five.v[i]), true);
         }
     }
 };
@@ -303,26 +347,26 @@ double quoteDecimalNumber(QByteArrayView text)
     return decimalNumber(text);
 }
 
-void recomputeQuoteChange(QuoteRow& row)
+bool recomputeQuoteChange(QuoteRow& row)
 {
     const double last = row.value(QiLast);
     const double previous = row.value(QiPrevClose);
-    store(row, QiChange, last > 0 && previous > 0 ? last - previous : 0.0, true);
+    return store(row, QiChange, last > 0 && previous > 0 ? last - previous : 0.0, true);
 }
 
-int applyQuotePage(std::span<QuoteRow> visible, QByteArrayView payload)
+int applyQuotePage(std::span<QuoteRow> visible, QByteArrayView payload, std::span<quint64> changed)
 {
     if (visible.empty())
         return 0;
     int applied = 0;
     forEachPiece(textOf(payload), ';', [&](QByteArrayView record) {
-        applied += applyPageRecord(visible, record) ? 1 : 0;
+        applied += applyPageRecord(visible, record, changed) ? 1 : 0;
         return true;
     });
     return applied;
 }
 
-int applyQuoteUpdate(std::span<QuoteRow> visible, QByteArrayView payload)
+int applyQuoteUpdate(std::span<QuoteRow> visible, QByteArrayView payload, std::span<quint64> changed)
 {
     if (visible.empty())
         return 0;
@@ -330,12 +374,13 @@ int applyQuoteUpdate(std::span<QuoteRow> visible, QByteArrayView payload)
     forEachPiece(textOf(payload), ';', [&](QByteArrayView record) {
         if (record.size() > kMaxUpdateRecord)
             return true;
-        UpdateRecord r { visible };
+        UpdateRecord r { visible, changed };
         forEachPiece(record, ',', [&](QByteArrayView f) { return r.field(f); });
         if (r.row) {
             if (r.decimals >= 0)
-                r.row->decimals = r.decimals;
-            recomputeQuoteChange(*r.row);
+                r.changes.setDecimals(*r.row, r.decimals);
+            if (recomputeQuoteChange(*r.row))
+                r.changes.note(itemBit(QiChange));
             ++applied;
         }
         return true;

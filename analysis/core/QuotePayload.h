@@ -29,13 +29,16 @@ inline constexpr int kMaxUpdateRecord = 1023;
 inline constexpr int kMaxQuoteDecimals = 9;
 inline constexpr double kMaxQuoteMagnitude = 1e15;
 
-// Both return the number of records that found their row.
-int applyQuotePage(std::span<QuoteRow> visible, QByteArrayView payload);
-int applyQuoteUpdate(std::span<QuoteRow> visible, QByteArrayView payload);
+// Both return the number of records that found their row. When changed is
+// given (one mask per visible row), bit k of changed[i] is set for every
+// item k of visible[i] whose value changed; a changed number of decimals
+// sets every bit.
+int applyQuotePage(std::span<QuoteRow> visible, QByteArrayView payload, std::span<quint64> changed = {});
+int applyQuoteUpdate(std::span<QuoteRow> visible, QByteArrayView payload, std::span<quint64> changed = {});
 
 // Item 2 from the last price and the previous close (both above 0, else 0),
-// flashing when it changed.
-void recomputeQuoteChange(QuoteRow& row);
+// flashing when it changed; true when it changed.
+bool recomputeQuoteChange(QuoteRow& row);
 
 // A decimal number read from the start of a text by the wire number rule
 // (foundation/WireNumber.h); 0 without digits or out of the quote range.

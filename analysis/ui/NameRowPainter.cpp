@@ -50,8 +50,24 @@ void paintSquare(QPainter& p, const QRect& row, char letter)
         p.drawRect(square.adjusted(0, 0, -1, -1));
 }
 
-int paintPriceCell(
-    QPainter& p, const QRect& cell, const NamePriceRow& prices, const NameRowLook& look, const NameListColors& colors)
+// A left-aligned text, vertically centred in rect: shaped anew or from the
+// cache.
+// The width of a text in a font: from the cache when there is one.
+int advance(const QFont& font, const QString& text, ShapedTexts* shaped)
+{
+    return shaped ? shaped->width(font, text) : QFontMetrics(font).horizontalAdvance(text);
+}
+
+void drawLeft(QPainter& p, const QRect& rect, const QString& text, ShapedTexts* shaped)
+{
+    if (shaped)
+        shaped->draw(p, rect, text);
+    else
+        p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+int paintPriceCell(QPainter& p, const QRect& cell, const NamePriceRow& prices, const NameRowLook& look,
+    const NameListColors& colors, ShapedTexts* shaped)
 {
     const PriceCellTexts texts = priceCellTexts(prices, kPriceCellWidth, look.percent);
     if (texts.price.isEmpty())
@@ -60,7 +76,6 @@ int paintPriceCell(
     QFont bold = p.font();
     bold.setBold(true);
     p.setFont(bold);
-    const QFontMetrics fm(bold);
     QColor text = prices.last > prices.previousClose ? colors.priceUp
         : prices.last < prices.previousClose         ? colors.priceDown
                                                      : colors.priceFlat;
@@ -74,12 +89,12 @@ int paintPriceCell(
         back = colors.limitDownBack;
     }
     int x = cell.left();
-    const int priceWidth = fm.horizontalAdvance(texts.price);
+    const int priceWidth = advance(bold, texts.price, shaped);
     const QRect priceRect(x, cell.top(), priceWidth, cell.height());
     if (back.isValid())
         p.fillRect(priceRect, back);
     p.setPen(text);
-    p.drawText(priceRect, Qt::AlignLeft | Qt::AlignVCenter, texts.price);
+    drawLeft(p, priceRect, texts.price, shaped);
     x += priceWidth;
     if (!texts.change.isEmpty()) {
         const QColor sep[] = { QColor(192, 192, 192), QColor(128, 128, 128), QColor(192, 192, 192) };
@@ -89,8 +104,8 @@ int paintPriceCell(
         }
         x += 3;
         p.setPen(text);
-        const int w = fm.horizontalAdvance(texts.change);
-        p.drawText(QRect(x, cell.top(), w, cell.height()), Qt::AlignLeft | Qt::AlignVCenter, texts.change);
+        const int w = advance(bold, texts.change, shaped);
+        drawLeft(p, QRect(x, cell.top(), w, cell.height()), texts.change, shaped);
         x += w;
     }
     p.restore();
@@ -169,37 +184,72 @@ PriceCellTexts priceCellTexts(const NamePriceRow& prices, int widthChars, bool p
     return texts;
 }
 
+CellTextPainter& ShapedTexts::forFont(const QFont& font)
+{
+    CellTextPainter& texts = font.bold() ? m_bold : m_plain;
+    texts.setFont(font);
+    return texts;
+}
+
+int ShapedTexts::width(const QFont& font, const QString& text)
+{
+    return qRound(forFont(font).width(text));
+}
+
+void ShapedTexts::draw(QPainter& p, const QRect& rect, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    CellTextPainter& texts = forFont(p.font());
+    const qreal width = texts.width(text);
+    const qreal top = rect.top() + (rect.height() - texts.lineHeight()) / 2;
+    const bool clip = width > rect.width() || texts.lineHeight() > rect.height();
+    if (clip) {
+        p.save();
+        p.setClipRect(rect, Qt::IntersectClip);
+    }
+    texts.draw(p, rect.left(), top, text);
+    if (clip)
+        p.restore();
+}
+
+int namePriceLeft(const QFont& font, const QRect& rect, const QByteArray& name, ShapedTexts* shaped)
+{
+    const int margin = advance(font, QStringLiteral("8"), shaped) + 2;
+    return rect.left() + margin + advance(font, fromWire(name), shaped) + 2;
+}
+
 void paintNameRow(QPainter& p, const QRect& rect, int row, const QByteArray& text, const QByteArray& name,
-    const NamePriceRow& prices, const NameRowLook& look, const NameListColors& colors)
+    const NamePriceRow& prices, const NameRowLook& look, const NameListColors& colors, ShapedTexts* shaped)
 {
     p.save();
     p.fillRect(rect, colorFromTColor(row % 2 ? kOddRowBack : kEvenRowBack));
     p.setPen(colorFromTColor(kRowLine));
     p.drawLine(rect.bottomLeft(), rect.bottomRight());
 
-    const QFontMetrics fm(p.font());
+    const QFont& font = p.font();
     const char letter = text.isEmpty() ? ' ' : text.back();
     const StateColors state = stateColors(letter);
     const QRect inner = rect.adjusted(0, 0, 0, -1);
-    int barWidth = fm.horizontalAdvance(QLatin1Char('8'));
+    const int eight = advance(font, QStringLiteral("8"), shaped);
+    int barWidth = eight;
     if (look.prices && wideBarLetter(letter))
-        barWidth = int(0.7 * fm.horizontalAdvance(QStringLiteral("123456789")));
+        barWidth = int(0.7 * advance(font, QStringLiteral("123456789"), shaped));
     if (!text.isEmpty()) {
         paintStateBar(p, QRect(inner.left(), inner.top(), barWidth, inner.height()), state.bar);
         paintSquare(p, inner, letter);
     }
 
-    const int margin = fm.horizontalAdvance(QLatin1Char('8')) + 2;
+    const int margin = eight + 2;
     p.setPen(state.text);
     if (!look.prices) {
-        p.drawText(inner.adjusted(margin, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-            fromWire(text.left(qMax<qsizetype>(0, text.size() - 1))));
+        drawLeft(p, inner.adjusted(margin, 0, 0, 0), fromWire(text.left(qMax<qsizetype>(0, text.size() - 1))), shaped);
     } else {
         const QString shownName = fromWire(name);
-        p.drawText(inner.adjusted(margin, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shownName);
-        const int cellLeft = inner.left() + margin + fm.horizontalAdvance(shownName) + 2;
+        drawLeft(p, inner.adjusted(margin, 0, 0, 0), shownName, shaped);
+        const int cellLeft = namePriceLeft(font, rect, name, shaped);
         const QRect cell(cellLeft, inner.top(), qMax(0, inner.right() - kCandleWidth - 4 - cellLeft), inner.height());
-        paintPriceCell(p, cell, prices, look, colors);
+        paintPriceCell(p, cell, prices, look, colors, shaped);
         paintCandle(p, inner, prices, colors);
     }
 

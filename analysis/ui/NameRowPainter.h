@@ -3,6 +3,7 @@
 // state bar with its square, the row text or the name with its price cell
 // and mini candle, and the frame of the selected row.
 
+#include "analysis/core/CellTextPainter.h"
 #include "analysis/core/NameListRows.h"
 
 #include <QByteArray>
@@ -51,9 +52,31 @@ struct PriceCellTexts {
 };
 PriceCellTexts priceCellTexts(const NamePriceRow& prices, int widthChars, bool percent);
 
+// The texts of the rows, drawn without shaping them each time (names and
+// prices repeat from frame to frame, price texts change all the time).
+class ShapedTexts {
+public:
+    // Draws text left-aligned and centred vertically in rect, in the
+    // painter's font and pen, clipped to rect when it is wider.
+    void draw(QPainter& painter, const QRect& rect, const QString& text);
+    // The width text is drawn with in font.
+    int width(const QFont& font, const QString& text);
+
+private:
+    CellTextPainter& forFont(const QFont& font);
+
+    CellTextPainter m_plain;
+    CellTextPainter m_bold;
+};
+
+// Where the price cell of a row showing prices starts: a price update
+// changes nothing left of it.
+int namePriceLeft(const QFont& font, const QRect& rect, const QByteArray& name, ShapedTexts* shaped = nullptr);
+
 // row is the row's index (odd rows are the darker shade); text is the full
-// row text with its state letter last; name is the record's name.
+// row text with its state letter last; name is the record's name. With
+// shaped, the texts come from that cache.
 void paintNameRow(QPainter& painter, const QRect& rect, int row, const QByteArray& text, const QByteArray& name,
-    const NamePriceRow& prices, const NameRowLook& look, const NameListColors& colors);
+    const NamePriceRow& prices, const NameRowLook& look, const NameListColors& colors, ShapedTexts* shaped = nullptr);
 
 } // namespace vxap

@@ -1,6 +1,7 @@
 #include "analysis/ui/QuoteGridView.h"
 
 #include "analysis/core/C_QUOTE.h"
+#include "analysis/core/FrameClock.h"
 #include "foundation/EditionText.h"
 
 #include <QKeyEvent>
@@ -19,7 +20,48 @@ QuoteGridView::QuoteGridView(C_QUOTE* engine, QWidget* parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
     connect(m_engine, &C_QUOTE::painted, viewport(), qOverload<const QRect&>(&QWidget::update));
+    connect(m_engine, &C_QUOTE::frameNeeded, this, &QuoteGridView::requestFrame);
+    setFrameClock(new FrameClock(this));
     syncWithEngine();
+}
+
+QuoteGridView::~QuoteGridView()
+{
+    if (m_clock)
+        m_clock->removeStep(m_stepId);
+}
+
+void QuoteGridView::setFrameClock(FrameClock* clock)
+{
+    if (m_clock) {
+        m_clock->removeStep(m_stepId);
+        if (m_clock->parent() == this)
+            delete m_clock; // the view's own, until the window gave its
+    }
+    m_clock = clock;
+    m_stepId = m_clock ? m_clock->addStep([this] { return frameStep(); }) : 0;
+    requestFrame();
+}
+
+void QuoteGridView::requestFrame()
+{
+    if (m_clock && m_engine->needsFrame() && isVisible())
+        m_clock->request();
+}
+
+bool QuoteGridView::frameStep()
+{
+    // Hidden, nothing is drawn; showing the view asks for a frame again.
+    if (!isVisible())
+        return false;
+    m_engine->tick();
+    return m_engine->needsFrame();
+}
+
+void QuoteGridView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    requestFrame();
 }
 
 void QuoteGridView::syncWithEngine()

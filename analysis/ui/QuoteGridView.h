@@ -4,12 +4,19 @@
 // size (SetupColumns), its scroll position (SetTopRow, SetLeftCol) and the
 // selection, and reports what the window has to act on.
 //
+// The engine marks what payloads changed; the view draws it on the next
+// tick of its frame clock (FrameClock), which runs only while the engine has
+// marked cells or flashes, and only while the view is shown.
+//
 // Keys: Up, Down, Page Up, Page Down, Home and End move the selected row
 // (scrolling it into view), Left and Right the current column, Return and
 // Enter open the selected row. Space is not taken: the window toggles the
 // change display and hands the key to the engine (C_QUOTE::HandleKey).
 
+#include "analysis/core/FrameClock.h"
+
 #include <QAbstractScrollArea>
+#include <QPointer>
 
 namespace vxap {
 
@@ -20,8 +27,12 @@ class QuoteGridView : public QAbstractScrollArea {
 public:
     // The engine is not owned and must outlive the view.
     explicit QuoteGridView(C_QUOTE* engine, QWidget* parent = nullptr);
+    ~QuoteGridView() override;
 
     C_QUOTE* engine() const { return m_engine; }
+    // The window's frame clock (not owned); the view has its own until then.
+    void setFrameClock(FrameClock* clock);
+    FrameClock* frameClock() const { return m_clock; }
     // Scrolls so that the grid row is the top row (the window's "first row").
     void scrollToTopRow(int gridRow);
     // Selects a grid row and scrolls it into view.
@@ -41,6 +52,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -51,8 +63,12 @@ private:
     void updateScrollBars();
     void updateHint();
     void setSelection(int gridRow, bool scrollIntoView);
+    bool frameStep();
+    void requestFrame();
 
     C_QUOTE* m_engine;
+    QPointer<FrameClock> m_clock;
+    int m_stepId = 0;
     bool m_syncing = false;
 };
 

@@ -1,5 +1,6 @@
 #include "analysis/ui/StringGridStockName.h"
 
+#include "analysis/core/FrameClock.h"
 #include "feed/core/StockNameTable.h"
 #include "foundation/ChineseConvert.h"
 #include "foundation/Edition.h"
@@ -7,6 +8,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -21,9 +23,49 @@ StringGridStockName::StringGridStockName(QWidget* parent)
     setObjectName(QStringLiteral("StringGridStockName"));
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows cover what they repaint: nothing behind them is drawn first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalScrollBar()->setSingleStep(1);
     setToolTip(hintText(false, m_simplifiedInterface));
     m_rows.fill({});
+    setFrameClock(new FrameClock(this));
+}
+
+StringGridStockName::~StringGridStockName()
+{
+    if (m_clock)
+        m_clock->removeStep(m_stepId);
+}
+
+void StringGridStockName::setFrameClock(FrameClock* clock)
+{
+    if (m_clock) {
+        m_clock->removeStep(m_stepId);
+        if (m_clock->parent() == this)
+            delete m_clock; // the list's own, until the window gave its
+    }
+    m_clock = clock;
+    m_stepId = m_clock ? m_clock->addStep([this] { return frameStep(); }) : 0;
+    if (m_clock && !m_marked.isEmpty())
+        m_clock->request();
+}
+
+bool StringGridStockName::frameStep()
+{
+    if (!m_marked.isEmpty() && isVisible()) {
+        // Without prices a price update shows nothing; with them, only the
+        // price cell and the candle right of the name change.
+        for (int row : std::as_const(m_marked)) {
+            const STOCK_NAME* record = m_rows.record(row);
+            QRect r = rowRect(row);
+            if (!m_prices || !record || !r.intersects(viewport()->rect()))
+                continue;
+            r.setLeft(namePriceLeft(viewport()->font(), r, record->nameText(), &m_shaped));
+            viewport()->update(r);
+        }
+        m_marked.clear();
+    }
+    return false;
 }
 
 void StringGridStockName::setSimplifiedEdition(bool on)
@@ -97,7 +139,17 @@ void StringGridStockName::refreshFromTable(const StockNameTable& table)
 
 void StringGridStockName::applyPriceUpdate(const char* bytes, int length)
 {
-    updateRows(m_rows.applyPriceUpdate(bytes, length));
+    const QList<int> changed = m_rows.applyPriceUpdate(bytes, length);
+    if (changed.isEmpty())
+        return;
+    const int top = verticalScrollBar()->value();
+    const int last = top + visibleRowCount();
+    for (int row : changed) {
+        if (row >= top && row < last && !m_marked.contains(row))
+            m_marked.append(row);
+    }
+    if (m_clock && !m_marked.isEmpty())
+        m_clock->request();
 }
 
 bool StringGridStockName::setCurrentRow(int row)
@@ -162,10 +214,12 @@ int StringGridStockName::rowAt(int y) const
     return row < m_rows.rowCount() ? row : -1;
 }
 
-void StringGridStockName::paintEvent(QPaintEvent*)
+void StringGridStockName::paintEvent(QPaintEvent* event)
 {
+    // Only the rows in the damaged part: a frame repaints the changed rows.
     QPainter p(viewport());
-    p.fillRect(viewport()->rect(), palette().base());
+    const QRect damaged = event->rect();
+    p.fillRect(damaged, palette().base());
     const int top = verticalScrollBar()->value();
     const int last = qMin(m_rows.rowCount(), top + visibleRowCount());
     NameRowLook look;
@@ -173,10 +227,13 @@ void StringGridStockName::paintEvent(QPaintEvent*)
     look.percent = m_percent;
     look.blinkPhase = m_blinks % 2 == 1;
     for (int row = top; row < last; ++row) {
+        const QRect rect = rowRect(row);
+        if (!rect.intersects(damaged))
+            continue;
         const STOCK_NAME* record = m_rows.record(row);
         look.selected = record && row == m_rows.currentRow();
-        paintNameRow(p, rowRect(row), row, m_rows.rowText(row), record ? record->nameText() : QByteArray(),
-            m_rows.priceRow(row), look, m_colors);
+        paintNameRow(p, rect, row, m_rows.rowText(row), record ? record->nameText() : QByteArray(),
+            m_rows.priceRow(row), look, m_colors, &m_shaped);
     }
 }
 
@@ -189,6 +246,7 @@ void StringGridStockName::resizeEvent(QResizeEvent* event)
 
 void StringGridStockName::scrollContentsBy(int, int)
 {
+    m_marked.clear(); // the whole list is drawn again
     viewport()->update();
     updateVisibleRows(false);
 }

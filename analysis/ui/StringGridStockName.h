@@ -4,11 +4,18 @@
 // clicks, activation, Space and changes of the visible rows, and keeps the
 // blink tick of its selected row. The window owns the list's sources and
 // sends the requests.
+//
+// Price updates change the rows at once but are drawn on the next tick of
+// the frame clock: the rows they changed are marked, and each frame repaints
+// only the marked rows on screen, however many updates came in between.
 
 #include "analysis/core/NameListRows.h"
 #include "analysis/ui/NameRowPainter.h"
 
+#include "analysis/core/FrameClock.h"
+
 #include <QAbstractScrollArea>
+#include <QPointer>
 
 #include <functional>
 #include <vector>
@@ -22,6 +29,11 @@ class StringGridStockName : public QAbstractScrollArea {
 
 public:
     explicit StringGridStockName(QWidget* parent = nullptr);
+    ~StringGridStockName() override;
+
+    // The window's frame clock (not owned); the list has its own until then.
+    void setFrameClock(FrameClock* clock);
+    FrameClock* frameClock() const { return m_clock; }
 
     // Row texts follow the edition; titles and hints the interface's form.
     void setSimplifiedEdition(bool on);
@@ -98,12 +110,17 @@ private:
     void updateVisibleRows(bool force);
     void updateRows(const QList<int>& rows);
     void updateRow(int row);
+    bool frameStep();
     void ensureVisible(int row);
     void activate(int row);
     void showClickHint(const STOCK_NAME& record);
 
     NameListRows m_rows;
     NameListColors m_colors;
+    ShapedTexts m_shaped;
+    QPointer<FrameClock> m_clock;
+    int m_stepId = 0;
+    QList<int> m_marked; // rows changed since the last frame
     std::function<bool()> m_sharedPrices;
     int m_rowHeight;
     int m_blinks = 0;

@@ -2,6 +2,7 @@
 
 #include "analysis/core/C_CIRCLE_SHOW.h"
 #include "analysis/core/C_QUOTE.h"
+#include "analysis/core/FrameClock.h"
 #include "analysis/core/ListSources.h"
 #include "analysis/ui/DayChartView.h"
 #include "analysis/ui/QuoteGridView.h"
@@ -84,10 +85,9 @@ TFormClient::TFormClient(AnalysisHost& host, int windowNumber, QWidget* parent)
     setCaptions();
     setWindowTitle(QString::number(windowNumber + 1));
     m_circle->setWindow(this);
+    // The quote board and the name list draw on the window's frame clock.
     m_circle->setStep([this] {
-        if (activeTab() == FuncTab::Quote && m_quote->tick())
-            m_quoteGrid->viewport()->update();
-        else if (activeTab() == FuncTab::DayK)
+        if (activeTab() == FuncTab::DayK)
             m_dayChart->animationStep();
     });
     m_quote->setStockTable(&m_host.stockTable());
@@ -122,6 +122,10 @@ void TFormClient::buildTabs()
     m_stockInfo->setPalette(headingColors);
     m_listArea->layout()->addWidget(m_stockInfo);
     m_nameList = new StringGridStockName(m_listArea);
+    // One frame tick for the window's live views.
+    auto* frames = new FrameClock(this);
+    frames->setObjectName(QStringLiteral("FrameClock"));
+    m_nameList->setFrameClock(frames);
     m_nameList->setSimplifiedEdition(editions().simplifiedEdition);
     m_nameList->setSimplifiedInterface(editions().nonTraditionalLocale());
     m_listArea->layout()->addWidget(m_nameList);
@@ -150,6 +154,7 @@ void TFormClient::buildTabs()
             m_quote->setFont(mainFont());
             m_quoteGrid = new QuoteGridView(m_quote.get(), sheet);
             m_quoteGrid->setObjectName(QStringLiteral("StringGridQuote"));
+            m_quoteGrid->setFrameClock(frames);
             sheet->layout()->addWidget(m_quoteGrid);
             connect(m_quoteGrid, &QuoteGridView::topRowChanged, this, [this] { requestVisibleQuotes(); });
             connect(m_quoteGrid, &QuoteGridView::requestFlagRaised, this, [this] { requestVisibleQuotes(); });

@@ -52,12 +52,11 @@ void TFormClient::routePayload(const char* payload, int length, int code)
         Q_EMIT payloadRouted(route, copy);
         return;
     }
+    // The board takes the quotes now and draws them on its next frame.
     if (route == Route::QuotePage) {
         m_quote->LoadPage(copy.constData(), int(copy.size()));
-        m_quoteGrid->viewport()->update();
     } else if (route == Route::QuoteUpdate) {
         m_quote->ApplyUpdate(copy.constData() + 1, int(copy.size()) - 1);
-        m_quoteGrid->viewport()->update();
         if (m_quoteFirst) {
             // A first-time window opens on the quotes, then goes to the day chart.
             m_quoteFirst = false;

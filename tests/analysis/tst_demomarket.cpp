@@ -65,13 +65,17 @@ public:
         const int length = int(copy.size());
         const int lead = length > 0 ? quint8(data[0]) : -1;
         switch (int(m->lParam() >> 16)) {
+        // The board draws on the window's next frame: here one follows
+        // every payload.
         case 5:
             board->LoadPage(data, length);
+            board->tick();
             ++quotePages;
             break;
         case 12:
             if (lead == 1) {
                 board->ApplyUpdate(data + 1, length - 1);
+                board->tick();
                 ++quoteUpdates;
             } else if (lead == 2) {
                 nameList->applyPriceUpdate(data + 1, length - 1);

@@ -4,13 +4,17 @@
 // and the stock handed over for the selected row.
 
 #include "analysis/core/C_QUOTE.h"
+#include "analysis/core/CellTextPainter.h"
 #include "analysis/core/QuoteBoardFile.h"
 #include "analysis/core/QuoteFormat.h"
 #include "feed/core/StockNameTable.h"
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
+#include "platform/Fonts.h"
 
 #include <QFile>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -80,6 +84,23 @@ double contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// The box of the dark pixels of an image drawn black on white.
+QRect inkBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+bool near(const QRect& a, const QRect& b)
+{
+    return qAbs(a.left() - b.left()) <= 1 && qAbs(a.right() - b.right()) <= 1 && qAbs(a.top() - b.top()) <= 1
+        && qAbs(a.bottom() - b.bottom()) <= 1;
+}
+
 } // namespace
 
 class tst_QuoteBoard : public QObject {
@@ -99,8 +120,17 @@ class tst_QuoteBoard : public QObject {
         m_board->setClientSize(QSize(width, pitch * (rows + 1)));
         m_board->SetList(m_stocks.data(), int(m_stocks.size()));
     }
-    void page(const QByteArray& text) { m_board->LoadPage(text.constData(), int(text.size())); }
-    void update(const QByteArray& text) { m_board->ApplyUpdate(text.constData(), int(text.size())); }
+    // A payload, then the frame that draws it.
+    void page(const QByteArray& text)
+    {
+        m_board->LoadPage(text.constData(), int(text.size()));
+        m_board->tick();
+    }
+    void update(const QByteArray& text)
+    {
+        m_board->ApplyUpdate(text.constData(), int(text.size()));
+        m_board->tick();
+    }
     const QuoteRow& row(int i) { return *m_board->row(i); }
     // The column that shows an item (default order: column = item).
     static int col(int item) { return item; }
@@ -123,6 +153,8 @@ class tst_QuoteBoard : public QObject {
     QByteArray wire(const char* utf8) { return toWire(QString::fromUtf8(utf8)); }
 
 private Q_SLOTS:
+    // The fonts as the client sets them up (the marks come from a fallback).
+    void initTestCase() { installFontSubstitutions(); }
     void init()
     {
         setEditions(parseEditionSwitches({ "vxap" }, "zh_CN"));
@@ -134,6 +166,65 @@ private Q_SLOTS:
     {
         m_board.reset();
         init();
+    }
+
+    // Cell texts are not shaped on every drawing: digits come from a glyph
+    // table, other pieces are shaped once. They still land where a shaped
+    // text drawn on the same baseline does, marks and numbers on one line.
+    void cellTextsLandWhereShapedTextDoes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("price") << QStringLiteral("   10.50");
+        QTest::newRow("volume") << QStringLiteral("  1234567");
+        QTest::newRow("percent") << QStringLiteral("-0.25%");
+        QTest::newRow("mark and number") << QString::fromUtf8("▲  0.50");
+        QTest::newRow("falling mark") << QString::fromUtf8("▼ 12.34");
+        QTest::newRow("name") << QString::fromUtf8("联合证券");
+        QTest::newRow("name and code") << QString::fromUtf8("宝岛600014");
+    }
+    void cellTextsLandWhereShapedTextDoes()
+    {
+        QFETCH(QString, text);
+        // The board's own face and the windows' faces of both editions.
+        for (const QFont& font : { C_QUOTE().font(), editionMainFont(true), editionMainFont(false) })
+            for (bool bytes : { false, true }) {
+                CellTextPainter texts(font);
+                QImage drawn(220, 40, QImage::Format_RGB32);
+                drawn.fill(Qt::white);
+                QImage shaped = drawn;
+                {
+                    QPainter p(&drawn);
+                    p.setPen(Qt::black);
+                    if (bytes) {
+                        texts.draw(p, 5, 6, toWire(text), [](QByteArrayView b) { return fromWire(b.toByteArray()); });
+                    } else {
+                        texts.draw(p, 5, 6, text);
+                    }
+                }
+                {
+                    QPainter p(&shaped);
+                    p.setFont(font);
+                    p.setPen(Qt::black);
+                    p.drawText(QPointF(5, 6 + QFontMetricsF(font).ascent()), text);
+                }
+                QVERIFY(!inkBox(shaped).isEmpty());
+                QVERIFY2(near(inkBox(drawn), inkBox(shaped)),
+                    qPrintable(QStringLiteral("%1: drawn %2,%3 %4x%5, shaped %6,%7 %8x%9")
+                                   .arg(bytes ? "bytes" : "text")
+                                   .arg(inkBox(drawn).x())
+                                   .arg(inkBox(drawn).y())
+                                   .arg(inkBox(drawn).width())
+                                   .arg(inkBox(drawn).height())
+                                   .arg(inkBox(shaped).x())
+                                   .arg(inkBox(shaped).y())
+                                   .arg(inkBox(shaped).width())
+                                   .arg(inkBox(shaped).height())
+                                   .arg(font.family())));
+                const qreal width = bytes
+                    ? texts.width(toWire(text), [](QByteArrayView b) { return fromWire(b.toByteArray()); })
+                    : texts.width(text);
+                QVERIFY(qAbs(width - QFontMetricsF(font).horizontalAdvance(text)) <= 1.0);
+            }
     }
 
     void recordLayout()
@@ -216,8 +307,8 @@ private Q_SLOTS:
         QCOMPARE(row(0).flash[item], 0);
         update(payload);
         QCOMPARE(row(0).value(item), expected);
-        // The update's own repaint has lowered a fresh flash by 2.
-        QCOMPARE(row(0).flash[item], flashes ? 98 : 0);
+        // A fresh flash starts full; only its clock lowers it.
+        QCOMPARE(row(0).flash[item], flashes ? 100 : 0);
     }
 
     void turnoverMultiplier_data()
@@ -285,8 +376,8 @@ private Q_SLOTS:
         QCOMPARE(row(1).value(QiLast), 0.0); // not in the page
         // Changed values flash, except the previous close, the last volume,
         // the limits and the open interest.
-        QCOMPARE(r.flash[QiLast], 98);
-        QCOMPARE(r.flash[QiChange], 98);
+        QCOMPARE(r.flash[QiLast], 100);
+        QCOMPARE(r.flash[QiChange], 100);
         QCOMPARE(r.flash[QiPrevClose], 0);
         QCOMPARE(r.flash[QiLastVolume], 0);
         QCOMPARE(r.flash[QiLimitUp], 0);
@@ -593,19 +684,24 @@ private Q_SLOTS:
         const QColor base = color(C_QUOTE::kGridColor);
         QCOMPARE(background(QiVolume, 1), base);
         update("E1,A600000,V6000");
-        QCOMPARE(row(0).flash[QiVolume], 98);
+        QCOMPARE(row(0).flash[QiVolume], 100);
         // The background turns blue by two thirds of the flash.
-        QCOMPARE(background(QiVolume, 1), QColor(base.red(), base.green(), base.blue() + 65));
-        // Not before 60 ms.
-        m_clock += 59;
+        QCOMPARE(background(QiVolume, 1), QColor(base.red(), base.green(), base.blue() + 66));
+        // Frames in between draw it again but do not lower it ...
+        for (int i = 0; i < 5; ++i) {
+            m_clock += 11;
+            QVERIFY(!m_board->tick());
+        }
+        // ... nor does anything before 60 ms.
+        m_clock += 4;
         QVERIFY(!m_board->tick());
-        QCOMPARE(row(0).flash[QiVolume], 98);
+        QCOMPARE(row(0).flash[QiVolume], 100);
         m_clock += 1;
         QVERIFY(m_board->tick());
-        QCOMPARE(row(0).flash[QiVolume], 96);
-        QCOMPARE(background(QiVolume, 1), QColor(base.red(), base.green(), base.blue() + 64));
-        // 48 more repaints bring it to 0 and the plain background back.
-        for (int i = 0; i < 48; ++i) {
+        QCOMPARE(row(0).flash[QiVolume], 98);
+        QCOMPARE(background(QiVolume, 1), QColor(base.red(), base.green(), base.blue() + 65));
+        // 49 more steps bring it to 0 and the plain background back.
+        for (int i = 0; i < 49; ++i) {
             m_clock += 60;
             QVERIFY(m_board->tick());
         }

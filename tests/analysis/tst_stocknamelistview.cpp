@@ -1,7 +1,9 @@
 // The name list widget: rows drawn with their state bars, price cells and
 // candles (checked on rendered pixels), activation, Page Up/Down, Space,
-// the visible-row signal and the blink tick.
+// the visible-row signal, the blink tick, and price updates drawn on the
+// frame clock.
 
+#include "analysis/core/FrameClock.h"
 #include "analysis/ui/StringGridStockName.h"
 #include "foundation/Edition.h"
 #include "support/NameListFixtures.h"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +35,32 @@ bool near(QRgb a, QColor b, int tolerance = 40)
 {
     return qAbs(qRed(a) - b.red()) <= tolerance && qAbs(qGreen(a) - b.green()) <= tolerance
         && qAbs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+// The paint events of a widget and the part each repaints.
+struct PaintWatch : QObject {
+    int paints = 0;
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            region += static_cast<QPaintEvent*>(e)->region();
+        }
+        return false;
+    }
+};
+
+// What the window's backing store holds for a widget: the pixels on screen,
+// not a fresh rendering of the widget.
+QImage onScreen(QWidget* widget)
+{
+    QCoreApplication::processEvents();
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    return widget->screen()
+        ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 QImage render(StringGridStockName& grid, const QString& name)
@@ -132,6 +161,44 @@ private Q_SLOTS:
                 upText |= near(image.pixel(x, y), m_grid->colors().priceUp, 60);
         }
         QVERIFY(upText);
+    }
+
+    // Price updates repaint only the price cells of the rows they changed,
+    // at most once per frame however many arrive, and only on a frame tick;
+    // the screen then shows what a full repaint of the list draws.
+    void priceUpdatesRepaintTheirRowsOncePerFrame()
+    {
+        m_grid->fillNameList(fiveStocks());
+        m_grid->setPricesShown(true);
+        m_grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+        FrameClock* clock = m_grid->frameClock();
+        QTRY_VERIFY(!clock->running());
+        QCoreApplication::processEvents(); // the first paint
+        PaintWatch watch;
+        m_grid->viewport()->installEventFilter(&watch);
+        const qint64 frames = clock->frameCount();
+        // Ten updates of the second row, each handled by the event loop.
+        for (int n = 0; n < 10; ++n) {
+            const QByteArray update
+                = "E1,A600036,B2,N" + QByteArray::number(1000 + n) + ",R" + QByteArray::number(n) + ';';
+            m_grid->applyPriceUpdate(update.constData(), int(update.size()));
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY(!clock->running());
+        QVERIFY(watch.paints >= 1);
+        QVERIFY2(watch.paints <= clock->frameCount() - frames,
+            qPrintable(QStringLiteral("%1 paints in %2 frames").arg(watch.paints).arg(clock->frameCount() - frames)));
+        QVERIFY(!watch.region.isEmpty());
+        QVERIFY(m_grid->rowRect(1).contains(watch.region.boundingRect()));
+        QCOMPARE(m_grid->rows().priceRow(1).last, 10.09);
+        QCOMPARE(
+            onScreen(m_grid->viewport()), m_grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        // An update of a row that is not on screen repaints nothing.
+        watch.paints = 0;
+        const QByteArray hidden = "E3,A000001,B2,N1000;";
+        m_grid->applyPriceUpdate(hidden.constData(), int(hidden.size()));
+        QVERIFY(!clock->running());
     }
 
     void candleNeedsConsistentPrices()
