@@ -14,6 +14,7 @@
 #include "foundation/Edition.h"
 #include "platform/AppMessage.h"
 #include "support/FakePrompter.h"
+#include "support/OnScreen.h"
 #include "support/SettingsFolder.h"
 
 #include <QRandomGenerator>
@@ -40,17 +41,7 @@ struct PaintCounter : QObject {
     }
 };
 
-// What the window's backing store holds for a widget: the pixels on screen,
-// not a fresh rendering of the widget.
-QImage onScreen(QWidget* widget)
-{
-    QCoreApplication::processEvents();
-    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
-    return widget->screen()
-        ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
+using test::onScreen;
 
 // A tagged update record for sub-code 600000 + i with random values: last
 // price, sometimes decimals, previous close and limits, volumes and books.

@@ -7,6 +7,7 @@
 #include "analysis/ui/StringGridStockName.h"
 #include "foundation/Edition.h"
 #include "support/NameListFixtures.h"
+#include "support/OnScreen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,17 +52,7 @@ struct PaintWatch : QObject {
     }
 };
 
-// What the window's backing store holds for a widget: the pixels on screen,
-// not a fresh rendering of the widget.
-QImage onScreen(QWidget* widget)
-{
-    QCoreApplication::processEvents();
-    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
-    return widget->screen()
-        ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
+using test::onScreen;
 
 QImage render(StringGridStockName& grid, const QString& name)
 {
