@@ -78,8 +78,11 @@ C_IMAGE_EFFECT::C_IMAGE_EFFECT(QImage* target, const QRect& rect, QObject* paren
 {
     SetEffectRect(rect);
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(kTimerPeriodMs);
-    connect(&m_timer, &QTimer::timeout, this, &C_IMAGE_EFFECT::tick);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        tick();
+        m_timer.start(untilNextTick());
+    });
 }
 
 C_IMAGE_EFFECT::~C_IMAGE_EFFECT() = default;
@@ -184,13 +187,39 @@ void C_IMAGE_EFFECT::tick()
     }
 }
 
+int C_IMAGE_EFFECT::untilNextTick() const
+{
+    const qint64 now = m_clock();
+    qint64 wait = 0;
+    // A line that has just arrived is drawn once at once; then nothing
+    // changes until its pause ends.
+    if (pausesOnLines() && m_paused)
+        wait = m_lastStep ? m_pauseStart + kPauseMs + 1 - now : 0;
+    else if (m_lastStep)
+        wait = *m_lastStep + m_interval - now;
+    return int(std::clamp<qint64>(wait, kTimerPeriodMs, kPauseMs + 1));
+}
+
+bool C_IMAGE_EFFECT::drawable() const
+{
+    return m_lineImage.width() > kUnsetImageWidth && m_columnImage.width() > kUnsetImageWidth && !m_rect.isEmpty()
+        && (m_mode == ScrollLeft || pausesOnLines());
+}
+
 void C_IMAGE_EFFECT::step()
 {
-    if (m_lineImage.width() <= kUnsetImageWidth || m_columnImage.width() <= kUnsetImageWidth || m_rect.isEmpty())
+    if (!drawable())
+        return;
+    repaint();
+    if (!m_paused)
+        move();
+}
+
+void C_IMAGE_EFFECT::repaint()
+{
+    if (!drawable())
         return;
     const bool marquee = m_mode == ScrollLeft;
-    if (!marquee && !pausesOnLines())
-        return;
     if (m_target && !m_target->isNull()) {
         QPainter painter(m_target);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -201,8 +230,6 @@ void C_IMAGE_EFFECT::step()
         painter.end();
         Q_EMIT painted(m_rect);
     }
-    if (!m_paused)
-        move();
 }
 
 void C_IMAGE_EFFECT::move()

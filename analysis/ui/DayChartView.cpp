@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -68,11 +69,11 @@ DayChartView::DayChartView(bool simplifiedEdition, QWidget* parent)
     m_chart->setDrawPass([this] {
         m_renderer->DrawChart();
         placeSwitchControls();
-        update();
+        repaintAll();
     });
     m_chart->setSelectBar([this](int) {
         m_renderer->selectLastBar();
-        update();
+        repaintAll();
     });
     // In the title band's free space at the left.
     m_size->move(2, 1);
@@ -196,20 +197,32 @@ bool DayChartView::chartKey(int key)
     const int result = m_renderer->HandleChartKey(key);
     if (result == 1)
         Q_EMIT olderBarsRequested();
-    update();
+    repaintAll();
     return result >= 0;
 }
 
-void DayChartView::animationStep()
+void DayChartView::repaintAll()
 {
-    if (m_renderer->RefreshOverlay())
-        update();
+    m_renderer->takeOverlayDamage(); // within the whole
+    update();
+    Q_EMIT animationWanted();
 }
 
-void DayChartView::paintEvent(QPaintEvent*)
+int DayChartView::animationStep()
+{
+    if (m_renderer->RefreshOverlay()) {
+        const QRegion damage = m_renderer->takeOverlayDamage();
+        if (!damage.isEmpty())
+            update(damage);
+    }
+    return m_renderer->overlayWaitMs();
+}
+
+void DayChartView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    p.drawImage(0, 0, m_image);
+    for (const QRect& r : event->region())
+        p.drawImage(r.topLeft(), m_image, r);
 }
 
 void DayChartView::resizeEvent(QResizeEvent* event)
@@ -227,6 +240,8 @@ void DayChartView::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_renderer->SelectBarAt(true, int(event->position().x()), int(event->position().y())))
         update();
+    // The price line follows the mouse even where it selects no bar.
+    Q_EMIT animationWanted();
 }
 
 void DayChartView::mousePressEvent(QMouseEvent* event)
@@ -235,7 +250,7 @@ void DayChartView::mousePressEvent(QMouseEvent* event)
     // window settles around the selected bar.
     if (event->button() == Qt::LeftButton) {
         m_renderer->ToggleTracking();
-        update();
+        repaintAll();
     }
     QWidget::mousePressEvent(event);
 }
@@ -243,7 +258,7 @@ void DayChartView::mousePressEvent(QMouseEvent* event)
 void DayChartView::wheelEvent(QWheelEvent* event)
 {
     m_renderer->StepMagnifier(event->angleDelta().y());
-    update();
+    repaintAll();
 }
 
 } // namespace vxap

@@ -73,7 +73,7 @@ TFormClient::TFormClient(AnalysisHost& host, int windowNumber, QWidget* parent)
     : QWidget(parent)
     , m_host(host)
     , m_windowNumber(windowNumber)
-    , m_circle(std::make_unique<C_CIRCLE_SHOW>())
+    , m_circle(std::make_unique<C_CIRCLE_SHOW>(this))
 {
     setObjectName(QStringLiteral("FormClient"));
     setFocusPolicy(Qt::StrongFocus);
@@ -85,10 +85,14 @@ TFormClient::TFormClient(AnalysisHost& host, int windowNumber, QWidget* parent)
     setWindowTitle(QString::number(windowNumber + 1));
     m_circle->setWindow(this);
     m_circle->setStep([this] {
+        // Nothing is seen: the pacer stops until the window is shown again.
+        if (!isVisible() || window()->isMinimized())
+            return C_CIRCLE_SHOW::kStop;
         if (activeTab() == FuncTab::Quote && m_quote->tick())
             m_quoteGrid->viewport()->update();
         else if (activeTab() == FuncTab::DayK)
-            m_dayChart->animationStep();
+            return m_dayChart->animationStep();
+        return activeTab() == FuncTab::Quote ? 0 : C_CIRCLE_SHOW::kIdle;
     });
     m_quote->setStockTable(&m_host.stockTable());
     m_quote->setDataFolder(m_host.workFolder());
@@ -170,6 +174,7 @@ void TFormClient::buildTabs()
             m_dayChart->addAction(saveProfit);
             m_dayChart->setContextMenuPolicy(Qt::ActionsContextMenu);
             m_dayChart->installEventFilter(this);
+            connect(m_dayChart, &DayChartView::animationWanted, m_circle.get(), &C_CIRCLE_SHOW::resume);
         } else {
             // The chart engines draw here once they are built.
             auto* image = new QLabel(sheet);
@@ -358,6 +363,17 @@ void TFormClient::showEvent(QShowEvent* event)
         m_shown = true;
         postAppMessage(this, msg::kFirstShow);
     }
+    // Minimising the top-level window hides nothing inside it: its state
+    // changes are watched for the pacer.
+    window()->installEventFilter(this);
+    if (!m_closed)
+        m_circle->resume();
+}
+
+void TFormClient::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_circle->suspend();
 }
 
 void TFormClient::moveEvent(QMoveEvent* event)
@@ -537,10 +553,15 @@ void TFormClient::ArrangeWindow()
 
 bool TFormClient::eventFilter(QObject* watched, QEvent* event)
 {
-    // Only the chart images are watched: a click on one puts the window's
-    // attention on the page area.
-    if (event->type() == QEvent::MouseButtonPress)
+    // The top-level window is watched for its minimised state, the chart
+    // images for clicks: a click on one puts the window's attention on the
+    // page area.
+    if (watched == window()) {
+        if (event->type() == QEvent::WindowStateChange && !window()->isMinimized() && !m_closed)
+            m_circle->resume();
+    } else if (event->type() == QEvent::MouseButtonPress) {
         m_pageAreaFlag = true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

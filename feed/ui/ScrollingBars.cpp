@@ -39,7 +39,9 @@ ScrollingBars::ScrollingBars(StatusPanels* scrollBar, StatusPanels* messageBar, 
         effect->setFont(font);
         effect->SetEffectMode(kSetups[i].mode);
         effect->SetEffectInterval(kSetups[i].interval);
-        connect(effect.get(), &C_IMAGE_EFFECT::painted, place.bar, [place] { place.bar->updatePanel(place.panel); });
+        // Only the strip the step painted is repainted.
+        connect(effect.get(), &C_IMAGE_EFFECT::painted, place.bar,
+            [this, i, place](const QRect& painted) { place.bar->update(painted.translated(effectArea(i).topLeft())); });
         m_effects.at(std::size_t(i)) = std::move(effect);
         place.bar->setPanelPainter(place.panel, [this, i](QPainter& p, const QRect& r) { paintPanel(i, p, r); });
     }
@@ -89,6 +91,9 @@ void ScrollingBars::fitCanvas(int index)
     effect->SetEffectBackground(background);
     effect->SetEffectRect(QRect(QPoint(0, 0), size));
     applyText(index);
+    // The new canvas shows the text at once, not from the next step (which
+    // may be a line's pause away).
+    effect->repaint();
 }
 
 void ScrollingBars::applyText(int index)
@@ -106,13 +111,22 @@ void ScrollingBars::paintPanel(int index, QPainter& painter, const QRect& rect)
 {
     fitCanvas(index);
     const QRect area = effectArea(index);
-    painter.fillRect(rect, m_places.at(std::size_t(index)).bar->palette().color(QPalette::Window));
-    if (area.width() > 0 && area.height() > 0)
-        painter.drawImage(area.topLeft(), m_canvases.at(std::size_t(index)));
-    if (index == 2 && !m_statusText.isEmpty()) {
+    const QRect dirty = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() & rect : rect;
+    const QImage& canvas = m_canvases.at(std::size_t(index));
+    if (area.width() > 0 && area.height() > 0) {
+        // The canvas where it is repainted, the background around it.
+        const QRect shown = dirty & QRect(area.topLeft(), canvas.size());
+        if (shown != dirty)
+            painter.fillRect(dirty, m_places.at(std::size_t(index)).bar->palette().color(QPalette::Window));
+        if (!shown.isEmpty())
+            painter.drawImage(shown.topLeft(), canvas, shown.translated(-area.topLeft()));
+    } else {
+        painter.fillRect(dirty, m_places.at(std::size_t(index)).bar->palette().color(QPalette::Window));
+    }
+    const QRect statusRect(area.right() + 1, rect.top(), rect.right() - area.right(), rect.height());
+    if (index == 2 && !m_statusText.isEmpty() && dirty.intersects(statusRect)) {
         painter.setPen(Qt::blue);
-        painter.drawText(QRect(area.right() + 1, rect.top(), rect.right() - area.right(), rect.height()),
-            Qt::AlignCenter, m_statusText);
+        painter.drawText(statusRect, Qt::AlignCenter, m_statusText);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "feed/ui/StatusPanels.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace vxap {
@@ -66,12 +67,18 @@ QSize StatusPanels::sizeHint() const
     return QSize(400, fontMetrics().height() + 10);
 }
 
-void StatusPanels::paintEvent(QPaintEvent*)
+void StatusPanels::paintEvent(QPaintEvent* event)
 {
+    // A scrolling text repaints a strip of its panel many times a second:
+    // the other panels are left alone, and a panel's painter sees the strip
+    // as its clip.
     QPainter painter(this);
+    const QRegion dirty = event->region();
     for (int i = 0; i < panelCount(); ++i) {
         const QRect inner = panelRect(i);
         const QRect bevel = inner.adjusted(-1, -1, 0, 0);
+        if (!dirty.intersects(bevel.adjusted(0, 0, 1, 1)))
+            continue;
         painter.setPen(palette().color(QPalette::Dark));
         painter.drawLine(bevel.topLeft(), bevel.topRight());
         painter.drawLine(bevel.topLeft(), bevel.bottomLeft());
@@ -81,7 +88,7 @@ void StatusPanels::paintEvent(QPaintEvent*)
         const auto& paint = m_panels[std::size_t(i)].painter;
         if (paint && inner.isValid()) {
             painter.save();
-            painter.setClipRect(inner);
+            painter.setClipRegion(dirty.intersected(inner));
             paint(painter, inner);
             painter.restore();
         }
