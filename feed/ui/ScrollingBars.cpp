@@ -64,6 +64,8 @@ ScrollingBars::~ScrollingBars() = default;
 void ScrollingBars::setStatusText(const QString& text)
 {
     m_statusText = text;
+    // Measured once: the area is asked for at every step of the effects.
+    m_statusTextWidth = text.isEmpty() ? 0 : m_places[2].bar->fontMetrics().horizontalAdvance(text);
     fitCanvas(2);
     m_places[2].bar->updatePanel(2);
 }
@@ -73,7 +75,7 @@ QRect ScrollingBars::effectArea(int index) const
     const Place& place = m_places.at(std::size_t(index));
     QRect r = place.bar->panelRect(place.panel);
     if (index == 2 && !m_statusText.isEmpty())
-        r.setRight(r.right() - (place.bar->fontMetrics().horizontalAdvance(m_statusText) + kStatusTextGap));
+        r.setRight(r.right() - (m_statusTextWidth + kStatusTextGap));
     return r;
 }
 

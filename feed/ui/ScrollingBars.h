@@ -52,6 +52,7 @@ private:
     ScrollingMessages* m_texts;
     AnalysisWindows* m_windows;
     QString m_statusText;
+    int m_statusTextWidth = 0;
 };
 
 } // namespace vxap
