@@ -354,6 +354,37 @@ private Q_SLOTS:
         QCOMPARE(inkSequence(held), QByteArray("G"));
     }
 
+    // The timer wakes when a step is due, not every 5 ms: an interval after
+    // the last step, at once for a line that has just arrived, then not
+    // before the line's pause ends.
+    void wakesOnlyWhenAStepIsDue()
+    {
+        Bench bench;
+        bench.effect->SetEffectMode(C_IMAGE_EFFECT::RollUp);
+        bench.effect->SetEffectText(kTwoLines, 2);
+        bench.effect->tick();
+        QCOMPARE(bench.effect->untilNextTick(), 33);
+        while (bench.effect->offset() != 24) {
+            bench.now += bench.effect->untilNextTick();
+            bench.effect->tick();
+        }
+        // The second line has arrived: its pause starts.
+        QVERIFY(bench.effect->paused());
+        QCOMPARE(bench.effect->untilNextTick(), C_IMAGE_EFFECT::kTimerPeriodMs);
+        bench.now += 5;
+        bench.effect->tick(); // drawn once
+        QCOMPARE(bench.effect->untilNextTick(), 5000 - 5);
+        bench.now += 5000 - 5;
+        bench.effect->tick(); // released, one step
+        QVERIFY(!bench.effect->paused());
+        QCOMPARE(bench.effect->offset(), 25);
+        QCOMPARE(bench.effect->untilNextTick(), 33);
+        bench.now += 20;
+        QCOMPARE(bench.effect->untilNextTick(), 13);
+        bench.now += 12;
+        QCOMPARE(bench.effect->untilNextTick(), C_IMAGE_EFFECT::kTimerPeriodMs); // never sooner
+    }
+
     // The column image is laid out from the repeated text too: a one-line
     // text narrower than the rectangle fills the second line as well.
     void shortTextFillsBothLines()
