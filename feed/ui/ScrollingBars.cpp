@@ -51,6 +51,7 @@ ScrollingBars::ScrollingBars(StatusPanels* scrollBar, StatusPanels* messageBar, 
                 applyText(i);
         }
     });
+    messageBar->installEventFilter(this);
     connect(scrollBar, &StatusPanels::hoverChanged, this,
         [this](bool inside) { m_effects[0]->SetEffectStep(inside ? 0 : 1); });
     connect(scrollBar, &StatusPanels::panelPressed, this, [this](int panel, QPoint) {
@@ -60,6 +61,25 @@ ScrollingBars::ScrollingBars(StatusPanels* scrollBar, StatusPanels* messageBar, 
 }
 
 ScrollingBars::~ScrollingBars() = default;
+
+void ScrollingBars::setRunning(bool on)
+{
+    m_running = on;
+    for (int i = 0; i < 3; ++i) {
+        if (!on)
+            m_effects.at(std::size_t(i))->stop();
+        else
+            applyText(i);
+    }
+}
+
+bool ScrollingBars::eventFilter(QObject* watched, QEvent* event)
+{
+    // The status text is measured in the bar's font.
+    if (event->type() == QEvent::FontChange && watched == m_places[2].bar)
+        setStatusText(m_statusText);
+    return QObject::eventFilter(watched, event);
+}
 
 void ScrollingBars::setStatusText(const QString& text)
 {
@@ -105,7 +125,7 @@ void ScrollingBars::applyText(int index)
     if (text.isEmpty())
         return;
     effect->SetEffectText(text, kLines);
-    if (!effect->isRunning())
+    if (m_running && !effect->isRunning())
         effect->start();
 }
 

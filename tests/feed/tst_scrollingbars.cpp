@@ -152,6 +152,23 @@ private Q_SLOTS:
         QVERIFY(!watch.painted.intersects(status));
     }
 
+    // A minimised main window shows no scrolling text: the effects rest
+    // until it is shown again.
+    void minimisedTextsRest()
+    {
+        ScrollingBars* bars = m_window->findChild<ScrollingBars*>();
+        QVERIFY(m_window->findChild<ScrollingMessages*>()->handle("0;moving text;", 14));
+        QTRY_VERIFY(bars->effect(1)->isRunning() && bars->effect(2)->isRunning());
+        m_window->showMinimized();
+        QTRY_VERIFY(!bars->effect(1)->isRunning() && !bars->effect(2)->isRunning());
+        // A new text while minimised does not start them.
+        QVERIFY(m_window->findChild<ScrollingMessages*>()->handle("0;another text;", 15));
+        QVERIFY(!bars->effect(1)->isRunning());
+        m_window->showNormal();
+        QTRY_VERIFY(bars->effect(1)->isRunning() && bars->effect(2)->isRunning());
+        QVERIFY(!bars->effect(0)->isRunning()); // text 1 never came
+    }
+
     void hoverHoldsTheMessageLine()
     {
         QVERIFY(m_window->findChild<ScrollingMessages*>()->handle("1;moving text;", 14));
