@@ -73,7 +73,7 @@ void StatusPanels::paintEvent(QPaintEvent* event)
     // the other panels are left alone, and a panel's painter sees the strip
     // as its clip.
     QPainter painter(this);
-    const QRegion dirty = event->region();
+    const QRegion& dirty = event->region();
     for (int i = 0; i < panelCount(); ++i) {
         const QRect inner = panelRect(i);
         const QRect bevel = inner.adjusted(-1, -1, 0, 0);
