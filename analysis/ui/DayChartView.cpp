@@ -50,6 +50,9 @@ DayChartView::DayChartView(bool simplifiedEdition, QWidget* parent)
     , m_simplified(simplifiedEdition)
 {
     setObjectName(QStringLiteral("ImageDayK"));
+    // The picture covers every pixel it repaints: nothing behind it is
+    // painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
     m_image.fill(Qt::black);
@@ -221,8 +224,11 @@ int DayChartView::animationStep()
 void DayChartView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    for (const QRect& r : event->region())
+    for (const QRect& r : event->region()) {
+        if (!m_image.rect().contains(r))
+            p.fillRect(r, Qt::black); // before the first resize
         p.drawImage(r.topLeft(), m_image, r);
+    }
 }
 
 void DayChartView::resizeEvent(QResizeEvent* event)
