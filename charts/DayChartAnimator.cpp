@@ -91,7 +91,7 @@ void DayChartAnimator::xorSubPaneCursor()
     }
     xorColumn(*m_s.target, m_cursorX, m_cursorTop, m_cursorBottom, kSilver.rgb());
     m_cursorShown = !m_cursorShown;
-    m_damage += QRect(m_cursorX, m_cursorTop, 1, m_cursorBottom - m_cursorTop + 1);
+    addDamage(QRect(m_cursorX, m_cursorTop, 1, m_cursorBottom - m_cursorTop + 1));
 }
 
 void DayChartAnimator::moveCursor(int x)
@@ -328,9 +328,9 @@ void DayChartAnimator::replaceWith(std::vector<Piece>&& next)
         if (before && after && before->sameAs(*after) && before->at == after->at)
             continue;
         if (before)
-            m_damage += before->at & m_area;
+            addDamage(before->at & m_area);
         if (after)
-            m_damage += after->at & m_area;
+            addDamage(after->at & m_area);
     }
     m_drawn = std::move(next);
 }
@@ -359,10 +359,41 @@ bool DayChartAnimator::wantsRefresh(int mouseY) const
     return x != cursorColumn() || y != priceLineRow(mouseY);
 }
 
+namespace {
+
+// The union of rects[from, to), halves first: adding rectangles one by one
+// to a region grows quadratically with their number.
+QRegion unite(const std::vector<QRect>& rects, std::size_t from, std::size_t to)
+{
+    if (to - from == 1)
+        return QRegion(rects[from]);
+    const std::size_t mid = from + (to - from) / 2;
+    return unite(rects, from, mid).united(unite(rects, mid, to));
+}
+
+} // namespace
+
+void DayChartAnimator::addDamage(const QRect& r)
+{
+    if (r.isEmpty())
+        return;
+    // Nobody took it for long: one rectangle around it all will do.
+    constexpr std::size_t kMostRects = 4096;
+    if (m_damage.size() >= kMostRects) {
+        QRect all;
+        for (const QRect& d : m_damage)
+            all |= d;
+        m_damage.assign(1, all);
+    }
+    m_damage.push_back(r);
+}
+
 QRegion DayChartAnimator::takeDamage()
 {
     QRegion damage;
-    std::swap(damage, m_damage);
+    if (!m_damage.empty())
+        damage = unite(m_damage, 0, m_damage.size());
+    m_damage.clear();
     return damage;
 }
 

@@ -59,7 +59,7 @@ public:
     void moveCursor(int x);
     // What changed on the target since the last call, for a repaint of just
     // that; other writes of a refresh (the readout's page) add theirs.
-    void addDamage(const QRect& r) { m_damage += r; }
+    void addDamage(const QRect& r);
     QRegion takeDamage();
     const QImage& cleanCopy() const { return m_clean; }
 
@@ -96,7 +96,7 @@ private:
     std::vector<Piece> m_drawn; // what the overlay drew on the target
     bool m_lifted = false; // the frame's own pixels are under the drawn pieces
     bool m_animated = false; // the drawn pieces include moving glyphs
-    QRegion m_damage;
+    std::vector<QRect> m_damage; // made a region when taken: one union per rectangle costs more
     QImage m_label; // the price label as last drawn
     QString m_labelText;
     int m_mouseY = -1; // the mouse row of the last refresh
