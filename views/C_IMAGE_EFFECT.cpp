@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace vxap {
@@ -50,7 +51,8 @@ void drawSegments(QPainter& painter, const QList<EffectSegment>& segments, int t
 // Copies a window of `length` pixels starting at `from` along one axis of
 // source into the target, continuing from the source's start whenever its end
 // is reached, so the wrap shows no gap.
-void copyWrapped(QPainter& painter, const QImage& source, const QRect& target, qint64 from, Qt::Orientation axis)
+template <typename Copy>
+void copyWrapped(Copy copy, const QImage& source, const QRect& target, qint64 from, Qt::Orientation axis)
 {
     const bool horizontal = axis == Qt::Horizontal;
     const int period = horizontal ? source.width() : source.height();
@@ -61,12 +63,26 @@ void copyWrapped(QPainter& painter, const QImage& source, const QRect& target, q
     for (int done = 0; done < length;) {
         const int part = std::min(period - at, length - done);
         if (horizontal)
-            painter.drawImage(QPoint(target.left() + done, target.top()), source, QRect(at, 0, part, across));
+            copy(QPoint(target.left() + done, target.top()), QRect(at, 0, part, across));
         else
-            painter.drawImage(QPoint(target.left(), target.top() + done), source, QRect(0, at, across, part));
+            copy(QPoint(target.left(), target.top() + done), QRect(0, at, across, part));
         done += part;
         at = 0;
     }
+}
+
+// Copies the pixels of source in from to target at `to`, clipped to both:
+// row copies, for images of one 32-bit format.
+void copyRows(QImage& target, const QPoint& to, const QImage& source, const QRect& from)
+{
+    const QRect r = from & source.rect();
+    const QRect at = QRect(to + (r.topLeft() - from.topLeft()), r.size()) & target.rect();
+    if (at.isEmpty())
+        return;
+    const QPoint src = r.topLeft() + (at.topLeft() - (to + (r.topLeft() - from.topLeft())));
+    for (int y = 0; y < at.height(); ++y)
+        std::memcpy(target.scanLine(at.top() + y) + qsizetype(at.left()) * 4,
+            source.constScanLine(src.y() + y) + qsizetype(src.x()) * 4, std::size_t(at.width()) * 4);
 }
 
 } // namespace
@@ -221,13 +237,19 @@ void C_IMAGE_EFFECT::repaint()
         return;
     const bool marquee = m_mode == ScrollLeft;
     if (m_target && !m_target->isNull()) {
-        QPainter painter(m_target);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        if (marquee)
-            copyWrapped(painter, m_lineImage, m_rect, m_offset, Qt::Horizontal);
-        else
-            copyWrapped(painter, m_columnImage, m_rect, m_offset, Qt::Vertical);
-        painter.end();
+        const QImage& source = marquee ? m_lineImage : m_columnImage;
+        const Qt::Orientation axis = marquee ? Qt::Horizontal : Qt::Vertical;
+        if (source.format() == m_target->format() && source.depth() == 32) {
+            // Many times a second: rows copied, no painter set up each time.
+            QImage& target = *m_target;
+            copyWrapped([&](const QPoint& to, const QRect& from) { copyRows(target, to, source, from); }, source,
+                m_rect, m_offset, axis);
+        } else {
+            QPainter painter(m_target);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            copyWrapped([&](const QPoint& to, const QRect& from) { painter.drawImage(to, source, from); }, source,
+                m_rect, m_offset, axis);
+        }
         Q_EMIT painted(m_rect);
     }
 }

@@ -354,6 +354,34 @@ private Q_SLOTS:
         QCOMPARE(inkSequence(held), QByteArray("G"));
     }
 
+    // On a canvas of its own format the text is copied row by row; the
+    // picture is the painter's, across the wrap too.
+    void rowCopiesDrawWhatThePainterDraws_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("marquee") << int(C_IMAGE_EFFECT::ScrollLeft);
+        QTest::newRow("rolling lines") << int(C_IMAGE_EFFECT::RollUpDown);
+    }
+    void rowCopiesDrawWhatThePainterDraws()
+    {
+        QFETCH(int, mode);
+        Bench painted; // its canvas is of another format than the text images
+        Bench copied;
+        copied.canvas = QImage(painted.canvas.size(), QImage::Format_RGB32);
+        copied.canvas.fill(kMarker);
+        for (Bench* b : { &painted, &copied }) {
+            b->effect->SetEffectMode(mode);
+            b->effect->SetEffectStep(7);
+            b->effect->SetEffectText(kRedGreen, 2);
+        }
+        for (int i = 0; i < 120; ++i) {
+            painted.effect->step();
+            copied.effect->step();
+            QCOMPARE(copied.effect->offset(), painted.effect->offset());
+            QCOMPARE(copied.canvas, painted.canvas.convertToFormat(QImage::Format_RGB32));
+        }
+    }
+
     // The timer wakes when a step is due, not every 5 ms: an interval after
     // the last step, at once for a line that has just arrived, then not
     // before the line's pause ends.
