@@ -899,6 +899,11 @@ void TestDayChartDraw::optionHintAlternates()
     c.stock.profitRate = 7;
     QVERIFY(c.draw());
     QCOMPARE(c.renderer.selectedBar(), 28);
+    // Nothing else moves: the next step is wanted for the page, if the page
+    // shows something else.
+    QCOMPARE(c.renderer.overlayWaitMs(), alternates ? DayChartRenderer::kReadoutPageMs : -1);
+    c.clock = 1000;
+    QCOMPARE(c.renderer.overlayWaitMs(), alternates ? DayChartRenderer::kReadoutPageMs - 1000 : -1);
     const QImage result = c.readout();
     c.clock = DayChartRenderer::kReadoutPageMs;
     QVERIFY(c.renderer.RefreshOverlay());
