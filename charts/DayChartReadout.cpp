@@ -302,8 +302,7 @@ DayChartReadout::Lines DayChartReadout::compose(const DayBar& b, double prevClos
 
     // 10: strategy result; for the index futures of the Traditional edition
     // every other page is an option hint instead.
-    const bool optionPage
-        = !m_s.simplified && (page % 2) == 1 && (st.displayCode == "A001" || st.displayCode == "A002");
+    const bool optionPage = (page % 2) == 1 && pagesDiffer();
     if (optionPage) {
         line(QStringLiteral("選擇權:"), Qt::yellow);
         const int strike = int(std::floor(close / 100 + 0.5)) * 100;
@@ -468,16 +467,23 @@ void DayChartReadout::restartPaging(qint64 t)
     m_pageStart = t;
 }
 
-void DayChartReadout::turnPage(qint64 t, int selected)
+bool DayChartReadout::pagesDiffer() const
+{
+    return !m_s.simplified && (m_s.stock.displayCode == "A001" || m_s.stock.displayCode == "A002");
+}
+
+bool DayChartReadout::turnPage(qint64 t, int selected)
 {
     if (t - m_pageStart < kPageMs && t >= m_pageStart)
-        return;
+        return false;
     m_pageStart = t;
     ++m_page;
     if (m_page != m_shownPage && selected >= 0 && selected < m_s.count()) {
         m_shownPage = m_page;
         draw(selected);
+        return true;
     }
+    return false;
 }
 
 } // namespace vxap

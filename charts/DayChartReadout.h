@@ -36,8 +36,12 @@ public:
     // Back to the first page, from time t on.
     void restartPaging(qint64 t);
     // At time t: the next page once 3 s have passed (or the clock wrapped),
-    // shown for bar `selected`.
-    void turnPage(qint64 t, int selected);
+    // shown for bar `selected`; true when the column was drawn again.
+    bool turnPage(qint64 t, int selected);
+    // Whether the column shows something else on the next page (only the
+    // option hint alternates), and when that page is due.
+    bool pagesDiffer() const;
+    qint64 nextPageAt() const { return m_pageStart + kPageMs; }
     // The target no longer shows the title or the column.
     void forget()
     {

@@ -75,6 +75,7 @@ bool DayChartRenderer::DrawChart()
     QElapsedTimer took;
     took.start();
     TargetWrite write(*this);
+    m_animator.liftOverlay(); // the pass draws the frame alone
     K_CHAR_FRAME_INFO& info = m_s.info();
     DayChartViewState& v = m_s.view();
     v.dataChanged = true; // until this pass is through
@@ -106,8 +107,6 @@ bool DayChartRenderer::DrawChart()
         partial = false;
     if (!partial)
         m_s.mask = QRect();
-    if (partial && !m_s.mask.isEmpty())
-        m_animator.liftOverlay();
     if (partial && m_s.mask.isEmpty()) {
         // No visible bar changed: the frame stands; the texts may not.
         QPainter p(m_s.target);
@@ -138,10 +137,8 @@ bool DayChartRenderer::DrawChart()
     const int bar = n - v.barsFromEnd;
     if (bar >= 0 && bar < n)
         m_controller.selectBar(bar, false);
-    if (!partial)
-        m_animator.keepCleanCopy();
-    else if (!m_lastArea.isEmpty())
-        m_animator.frameRedrawn(m_lastArea);
+    // The overlay goes back over the frame as it now stands.
+    m_animator.frameRedrawn(partial ? m_lastArea : QRect(0, info.priceAreaTop, info.chartWidth, info.priceAreaHeight));
     qCDebug(lcCharts) << "day chart pass:" << n << "bars," << (partial ? "partial," : "whole,")
                       << took.nsecsElapsed() / 1000 << "us";
     return true;
@@ -178,9 +175,27 @@ bool DayChartRenderer::RefreshOverlay()
     const qint64 t = m_s.now();
     if (!m_animator.due(t))
         return false;
-    m_readout.turnPage(t, m_s.view().selectedBar);
-    m_animator.compose(m_controller.mouseY());
+    if (m_readout.turnPage(t, m_s.view().selectedBar)) {
+        const K_CHAR_FRAME_INFO& info = m_s.info();
+        m_animator.addDamage(QRect(info.chartWidth, 0, info.imageWidth - info.chartWidth, info.imageHeight));
+    }
+    m_animator.refresh(m_controller.mouseY());
     return true;
+}
+
+int DayChartRenderer::overlayWaitMs() const
+{
+    if (!m_s.pictureCurrent() || !m_animator.ready())
+        return -1;
+    const qint64 t = m_s.now();
+    qint64 wait = m_animator.wantsRefresh(m_controller.mouseY()) ? m_animator.untilDue(t) : -1;
+    if (m_readout.pagesDiffer() && m_s.view().selectedBar >= 0) {
+        const qint64 page = t < m_readout.nextPageAt() - DayChartReadout::kPageMs
+            ? 0
+            : std::max<qint64>(0, m_readout.nextPageAt() - t);
+        wait = wait < 0 ? page : std::min(wait, page);
+    }
+    return int(std::min<qint64>(wait, DayChartReadout::kPageMs));
 }
 
 int DayChartRenderer::HandleChartKey(int key)

@@ -38,6 +38,7 @@ public:
     {
         m_s.target = target;
         m_readout.forget();
+        m_animator.forget();
     }
     void setInput(const DayChartInput& input) { m_s.in = input; }
     void setPalette(const ChartPalette& palette) { m_s.palette = palette; }
@@ -64,9 +65,16 @@ public:
     // ignored.
     bool SelectBarAt(bool fromMouse, int x, int y);
     void DrawReadout(int i);
-    // Recomposes the price area from the clean copy; false when it ran less
-    // than 33 ms ago (or nothing was drawn yet).
+    // Moves the overlay on a step (glyphs, cursor and price line, the
+    // readout's page); false when it ran less than 33 ms ago (or nothing was
+    // drawn yet).
     bool RefreshOverlay();
+    // The parts of the target the overlay and the readout's pages changed
+    // since the last call.
+    QRegion takeOverlayDamage() { return m_animator.takeDamage(); }
+    // Milliseconds until RefreshOverlay has something to change (0: now);
+    // -1 when nothing on the picture moves until the next input or pass.
+    int overlayWaitMs() const;
     // Qt key code; 1 when older bars should be requested.
     int HandleChartKey(int key);
     void StepMagnifier(int delta);

@@ -34,6 +34,7 @@ void DirectFill::fill(int x0, int y0, int x1, int y1, QRgb color)
     y1 = std::min(y1, m_write.bottom());
     if (x0 > x1 || y0 > y1)
         return;
+    touched(x0, y0, x1, y1);
     if (!m_bits) {
         if (m_fallback)
             m_fallback->fillRect(QRect(QPoint(x0, y0), QPoint(x1, y1)), QColor(color));
@@ -90,6 +91,8 @@ void DirectFill::dottedRow(int x0, int x1, int y, QRgb color)
     quint32* row = reinterpret_cast<quint32*>(m_bits + qsizetype(y) * m_stride);
     const quint32 pixel = 0xFF000000u | color;
     const int start = std::max(x0, m_write.left()), end = std::min(x1, m_write.right());
+    if (start <= end)
+        touched(start, y, end, y);
     for (int x = start + ((3 - (start - x0) % 3) % 3); x <= end; x += 3)
         row[x] = pixel;
 }
@@ -176,6 +179,8 @@ void DirectFill::line(QPointF a, QPointF b, QRgb color, int width)
             runTo = ya;
         } else if (xa >= left && xa <= right) {
             const int from = std::max(ya, top), to = std::min(ya + extra, bottom);
+            if (from <= to)
+                touched(xa, from, xa, to);
             for (int y = from; y <= to; ++y)
                 reinterpret_cast<quint32*>(m_bits + qsizetype(y) * m_stride)[xa] = pixel;
         }

@@ -40,9 +40,19 @@ public:
     // A non-antialiased line `width` pixels thick (1-pixel lines side by
     // side), clipped before it is walked.
     void line(QPointF a, QPointF b, QRgb color, int width = 1);
+    // From now on the rectangles written (after clipping) are added to
+    // *bounds; null stops it. For drawings that must know what they covered.
+    void trackBounds(QRect* bounds) { m_bounds = bounds; }
 
 private:
+    void touched(int x0, int y0, int x1, int y1)
+    {
+        if (m_bounds)
+            *m_bounds |= QRect(QPoint(x0, y0), QPoint(x1, y1));
+    }
+
     uchar* m_bits = nullptr;
+    QRect* m_bounds = nullptr;
     qsizetype m_stride = 0;
     QRect m_clip; // where lines are clipped before they are walked
     QRect m_write; // the pixels that may be written: the clip within the mask

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace vxap {
@@ -50,7 +51,8 @@ void drawSegments(QPainter& painter, const QList<EffectSegment>& segments, int t
 // Copies a window of `length` pixels starting at `from` along one axis of
 // source into the target, continuing from the source's start whenever its end
 // is reached, so the wrap shows no gap.
-void copyWrapped(QPainter& painter, const QImage& source, const QRect& target, qint64 from, Qt::Orientation axis)
+template <typename Copy>
+void copyWrapped(Copy copy, const QImage& source, const QRect& target, qint64 from, Qt::Orientation axis)
 {
     const bool horizontal = axis == Qt::Horizontal;
     const int period = horizontal ? source.width() : source.height();
@@ -61,12 +63,26 @@ void copyWrapped(QPainter& painter, const QImage& source, const QRect& target, q
     for (int done = 0; done < length;) {
         const int part = std::min(period - at, length - done);
         if (horizontal)
-            painter.drawImage(QPoint(target.left() + done, target.top()), source, QRect(at, 0, part, across));
+            copy(QPoint(target.left() + done, target.top()), QRect(at, 0, part, across));
         else
-            painter.drawImage(QPoint(target.left(), target.top() + done), source, QRect(0, at, across, part));
+            copy(QPoint(target.left(), target.top() + done), QRect(0, at, across, part));
         done += part;
         at = 0;
     }
+}
+
+// Copies the pixels of source in from to target at `to`, clipped to both:
+// row copies, for images of one 32-bit format.
+void copyRows(QImage& target, const QPoint& to, const QImage& source, const QRect& from)
+{
+    const QRect r = from & source.rect();
+    const QRect at = QRect(to + (r.topLeft() - from.topLeft()), r.size()) & target.rect();
+    if (at.isEmpty())
+        return;
+    const QPoint src = r.topLeft() + (at.topLeft() - (to + (r.topLeft() - from.topLeft())));
+    for (int y = 0; y < at.height(); ++y)
+        std::memcpy(target.scanLine(at.top() + y) + qsizetype(at.left()) * 4,
+            source.constScanLine(src.y() + y) + qsizetype(src.x()) * 4, std::size_t(at.width()) * 4);
 }
 
 } // namespace
@@ -78,8 +94,11 @@ C_IMAGE_EFFECT::C_IMAGE_EFFECT(QImage* target, const QRect& rect, QObject* paren
 {
     SetEffectRect(rect);
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(kTimerPeriodMs);
-    connect(&m_timer, &QTimer::timeout, this, &C_IMAGE_EFFECT::tick);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        tick();
+        m_timer.start(untilNextTick());
+    });
 }
 
 C_IMAGE_EFFECT::~C_IMAGE_EFFECT() = default;
@@ -184,25 +203,55 @@ void C_IMAGE_EFFECT::tick()
     }
 }
 
+int C_IMAGE_EFFECT::untilNextTick() const
+{
+    const qint64 now = m_clock();
+    qint64 wait = 0;
+    // A line that has just arrived is drawn once at once; then nothing
+    // changes until its pause ends.
+    if (pausesOnLines() && m_paused)
+        wait = m_lastStep ? m_pauseStart + kPauseMs + 1 - now : 0;
+    else if (m_lastStep)
+        wait = *m_lastStep + m_interval - now;
+    return int(std::clamp<qint64>(wait, kTimerPeriodMs, kPauseMs + 1));
+}
+
+bool C_IMAGE_EFFECT::drawable() const
+{
+    return m_lineImage.width() > kUnsetImageWidth && m_columnImage.width() > kUnsetImageWidth && !m_rect.isEmpty()
+        && (m_mode == ScrollLeft || pausesOnLines());
+}
+
 void C_IMAGE_EFFECT::step()
 {
-    if (m_lineImage.width() <= kUnsetImageWidth || m_columnImage.width() <= kUnsetImageWidth || m_rect.isEmpty())
+    if (!drawable())
         return;
-    const bool marquee = m_mode == ScrollLeft;
-    if (!marquee && !pausesOnLines())
-        return;
-    if (m_target && !m_target->isNull()) {
-        QPainter painter(m_target);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        if (marquee)
-            copyWrapped(painter, m_lineImage, m_rect, m_offset, Qt::Horizontal);
-        else
-            copyWrapped(painter, m_columnImage, m_rect, m_offset, Qt::Vertical);
-        painter.end();
-        Q_EMIT painted(m_rect);
-    }
+    repaint();
     if (!m_paused)
         move();
+}
+
+void C_IMAGE_EFFECT::repaint()
+{
+    if (!drawable())
+        return;
+    const bool marquee = m_mode == ScrollLeft;
+    if (m_target && !m_target->isNull()) {
+        const QImage& source = marquee ? m_lineImage : m_columnImage;
+        const Qt::Orientation axis = marquee ? Qt::Horizontal : Qt::Vertical;
+        if (source.format() == m_target->format() && source.depth() == 32) {
+            // Many times a second: rows copied, no painter set up each time.
+            QImage& target = *m_target;
+            copyWrapped([&](const QPoint& to, const QRect& from) { copyRows(target, to, source, from); }, source,
+                m_rect, m_offset, axis);
+        } else {
+            QPainter painter(m_target);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            copyWrapped([&](const QPoint& to, const QRect& from) { painter.drawImage(to, source, from); }, source,
+                m_rect, m_offset, axis);
+        }
+        Q_EMIT painted(m_rect);
+    }
 }
 
 void C_IMAGE_EFFECT::move()

@@ -10,9 +10,11 @@
 // the visible part of one of them into the rectangle, wrapping around the
 // image's end without a gap, and emits painted().
 //
-// A 5 ms timer on the UI thread runs tick(), which steps once per interval and
-// handles the pauses. Everything happens on the UI thread, so the creator may
-// change the text, rectangle or colors at any time without stopping it.
+// A timer on the UI thread runs tick(), which steps once per interval and
+// handles the pauses; the timer sleeps until the next step or the end of a
+// pause is due (never less than 5 ms), not waking for nothing in between.
+// Everything happens on the UI thread, so the creator may change the text,
+// rectangle or colors at any time without stopping it.
 
 #include "views/EffectMarkup.h"
 
@@ -78,7 +80,7 @@ public:
     void SetEffectText(const QByteArray& text, int lines);
 
     void setClock(Clock clock);
-    void start() { m_timer.start(); }
+    void start() { m_timer.start(0); }
     void stop() { m_timer.stop(); }
     bool isRunning() const { return m_timer.isActive(); }
 
@@ -87,6 +89,10 @@ public:
     void tick();
     // One painting step regardless of time: draw, then move (unless paused).
     void step();
+    // Draws the text where it stands, without a step (a canvas made anew).
+    void repaint();
+    // Milliseconds from now until tick() has something to do.
+    int untilNextTick() const;
 
     // The position in the image (pixels) and whether a line pause runs.
     int offset() const { return m_offset; }
@@ -101,6 +107,7 @@ private:
     void layoutLineImage(const QList<EffectSegment>& segments, int width);
     void layoutColumnImage(const QList<EffectSegment>& segments, int lines);
     void move();
+    bool drawable() const;
     bool pausesOnLines() const { return m_mode == RollUp || m_mode == RollUpDown; }
 
     QImage* m_target;

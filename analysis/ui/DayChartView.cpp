@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -49,6 +50,9 @@ DayChartView::DayChartView(bool simplifiedEdition, QWidget* parent)
     , m_simplified(simplifiedEdition)
 {
     setObjectName(QStringLiteral("ImageDayK"));
+    // The picture covers every pixel it repaints: nothing behind it is
+    // painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
     m_image.fill(Qt::black);
@@ -68,11 +72,14 @@ DayChartView::DayChartView(bool simplifiedEdition, QWidget* parent)
     m_chart->setDrawPass([this] {
         m_renderer->DrawChart();
         placeSwitchControls();
-        update(m_renderer->lastPassDamage()); // a live tick: its columns and the texts that changed
+        // A live tick: its columns, the texts that changed and what the
+        // overlay moved; a whole pass: everything.
+        update(m_renderer->lastPassDamage() + m_renderer->takeOverlayDamage());
+        Q_EMIT animationWanted();
     });
     m_chart->setSelectBar([this](int) {
         m_renderer->selectLastBar();
-        update();
+        repaintAll();
     });
     // In the title band's free space at the left.
     m_size->move(2, 1);
@@ -196,21 +203,35 @@ bool DayChartView::chartKey(int key)
     const int result = m_renderer->HandleChartKey(key);
     if (result == 1)
         Q_EMIT olderBarsRequested();
-    update();
+    repaintAll();
     return result >= 0;
 }
 
-void DayChartView::animationStep()
+void DayChartView::repaintAll()
 {
-    if (m_renderer->RefreshOverlay())
-        update();
+    m_renderer->takeOverlayDamage(); // within the whole
+    update();
+    Q_EMIT animationWanted();
+}
+
+int DayChartView::animationStep()
+{
+    if (m_renderer->RefreshOverlay()) {
+        const QRegion damage = m_renderer->takeOverlayDamage();
+        if (!damage.isEmpty())
+            update(damage);
+    }
+    return m_renderer->overlayWaitMs();
 }
 
 void DayChartView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    for (const QRect& r : event->region())
+    for (const QRect& r : event->region()) {
+        if (!m_image.rect().contains(r))
+            p.fillRect(r, Qt::black); // before the first resize
         p.drawImage(r.topLeft(), m_image, r);
+    }
 }
 
 void DayChartView::resizeEvent(QResizeEvent* event)
@@ -228,6 +249,8 @@ void DayChartView::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_renderer->SelectBarAt(true, int(event->position().x()), int(event->position().y())))
         update();
+    // The price line follows the mouse even where it selects no bar.
+    Q_EMIT animationWanted();
 }
 
 void DayChartView::mousePressEvent(QMouseEvent* event)
@@ -236,7 +259,7 @@ void DayChartView::mousePressEvent(QMouseEvent* event)
     // window settles around the selected bar.
     if (event->button() == Qt::LeftButton) {
         m_renderer->ToggleTracking();
-        update();
+        repaintAll();
     }
     QWidget::mousePressEvent(event);
 }
@@ -244,7 +267,7 @@ void DayChartView::mousePressEvent(QMouseEvent* event)
 void DayChartView::wheelEvent(QWheelEvent* event)
 {
     m_renderer->StepMagnifier(event->angleDelta().y());
-    update();
+    repaintAll();
 }
 
 } // namespace vxap

@@ -56,8 +56,10 @@ public:
     void redraw();
     // Routed keys; returns whether the chart took the key.
     bool chartKey(int key);
-    // The animation step of the analysis window's pacer.
-    void animationStep();
+    // The animation step of the analysis window's pacer: the overlay moves
+    // on and only what it changed is repainted. Returns the milliseconds
+    // until the next step has something to do, -1 when nothing moves.
+    int animationStep();
 
 Q_SIGNALS:
     // The view moved past the oldest bar: ask for more history.
@@ -65,6 +67,9 @@ Q_SIGNALS:
     // The user changed a display switch on the chart's own controls (the
     // volume panel, the storage and bar-trend mode menus).
     void switchesChanged();
+    // The overlay has something to show: the mouse moved, a key or a pass
+    // changed the picture. The pacer runs again.
+    void animationWanted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,6 +83,8 @@ private:
     // The controls follow the switches and the layout of the last pass.
     void placeSwitchControls();
     void changeSwitch(const std::function<void(KChartSwitches&)>& change);
+    // After anything but the overlay's step: the whole picture.
+    void repaintAll();
 
     QImage m_image;
     KChartSizeControl* m_size;

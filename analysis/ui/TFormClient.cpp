@@ -74,7 +74,7 @@ TFormClient::TFormClient(AnalysisHost& host, int windowNumber, QWidget* parent)
     : QWidget(parent)
     , m_host(host)
     , m_windowNumber(windowNumber)
-    , m_circle(std::make_unique<C_CIRCLE_SHOW>())
+    , m_circle(std::make_unique<C_CIRCLE_SHOW>(this))
 {
     setObjectName(QStringLiteral("FormClient"));
     setFocusPolicy(Qt::StrongFocus);
@@ -87,8 +87,13 @@ TFormClient::TFormClient(AnalysisHost& host, int windowNumber, QWidget* parent)
     m_circle->setWindow(this);
     // The quote board and the name list draw on the window's frame clock.
     m_circle->setStep([this] {
+        // Nothing is seen: the pacer stops until the window is shown again.
+        // The quote board's flashes run on the frame clock.
+        if (!isVisible() || window()->isMinimized())
+            return C_CIRCLE_SHOW::kStop;
         if (activeTab() == FuncTab::DayK)
-            m_dayChart->animationStep();
+            return m_dayChart->animationStep();
+        return C_CIRCLE_SHOW::kIdle;
     });
     m_quote->setStockTable(&m_host.stockTable());
     m_quote->setDataFolder(m_host.workFolder());
@@ -175,6 +180,7 @@ void TFormClient::buildTabs()
             m_dayChart->addAction(saveProfit);
             m_dayChart->setContextMenuPolicy(Qt::ActionsContextMenu);
             m_dayChart->installEventFilter(this);
+            connect(m_dayChart, &DayChartView::animationWanted, m_circle.get(), &C_CIRCLE_SHOW::resume);
         } else {
             // The chart engines draw here once they are built.
             auto* image = new QLabel(sheet);
@@ -363,6 +369,17 @@ void TFormClient::showEvent(QShowEvent* event)
         m_shown = true;
         postAppMessage(this, msg::kFirstShow);
     }
+    // Minimising the top-level window hides nothing inside it: its state
+    // changes are watched for the pacer.
+    window()->installEventFilter(this);
+    if (!m_closed)
+        m_circle->resume();
+}
+
+void TFormClient::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_circle->suspend();
 }
 
 void TFormClient::moveEvent(QMoveEvent* event)
@@ -542,10 +559,15 @@ void TFormClient::ArrangeWindow()
 
 bool TFormClient::eventFilter(QObject* watched, QEvent* event)
 {
-    // Only the chart images are watched: a click on one puts the window's
-    // attention on the page area.
-    if (event->type() == QEvent::MouseButtonPress)
+    // The top-level window is watched for its minimised state, the chart
+    // images for clicks: a click on one puts the window's attention on the
+    // page area.
+    if (watched == window()) {
+        if (event->type() == QEvent::WindowStateChange && !window()->isMinimized() && !m_closed)
+            m_circle->resume();
+    } else if (event->type() == QEvent::MouseButtonPress) {
         m_pageAreaFlag = true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

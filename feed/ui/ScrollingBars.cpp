@@ -39,7 +39,9 @@ ScrollingBars::ScrollingBars(StatusPanels* scrollBar, StatusPanels* messageBar, 
         effect->setFont(font);
         effect->SetEffectMode(kSetups[i].mode);
         effect->SetEffectInterval(kSetups[i].interval);
-        connect(effect.get(), &C_IMAGE_EFFECT::painted, place.bar, [place] { place.bar->updatePanel(place.panel); });
+        // Only the strip the step painted is repainted.
+        connect(effect.get(), &C_IMAGE_EFFECT::painted, place.bar,
+            [this, i, place](const QRect& painted) { place.bar->update(painted.translated(effectArea(i).topLeft())); });
         m_effects.at(std::size_t(i)) = std::move(effect);
         place.bar->setPanelPainter(place.panel, [this, i](QPainter& p, const QRect& r) { paintPanel(i, p, r); });
     }
@@ -49,6 +51,7 @@ ScrollingBars::ScrollingBars(StatusPanels* scrollBar, StatusPanels* messageBar, 
                 applyText(i);
         }
     });
+    messageBar->installEventFilter(this);
     connect(scrollBar, &StatusPanels::hoverChanged, this,
         [this](bool inside) { m_effects[0]->SetEffectStep(inside ? 0 : 1); });
     connect(scrollBar, &StatusPanels::panelPressed, this, [this](int panel, QPoint) {
@@ -59,9 +62,30 @@ ScrollingBars::ScrollingBars(StatusPanels* scrollBar, StatusPanels* messageBar, 
 
 ScrollingBars::~ScrollingBars() = default;
 
+void ScrollingBars::setRunning(bool on)
+{
+    m_running = on;
+    for (int i = 0; i < 3; ++i) {
+        if (!on)
+            m_effects.at(std::size_t(i))->stop();
+        else
+            applyText(i);
+    }
+}
+
+bool ScrollingBars::eventFilter(QObject* watched, QEvent* event)
+{
+    // The status text is measured in the bar's font.
+    if (event->type() == QEvent::FontChange && watched == m_places[2].bar)
+        setStatusText(m_statusText);
+    return QObject::eventFilter(watched, event);
+}
+
 void ScrollingBars::setStatusText(const QString& text)
 {
     m_statusText = text;
+    // Measured once: the area is asked for at every step of the effects.
+    m_statusTextWidth = text.isEmpty() ? 0 : m_places[2].bar->fontMetrics().horizontalAdvance(text);
     fitCanvas(2);
     m_places[2].bar->updatePanel(2);
 }
@@ -71,7 +95,7 @@ QRect ScrollingBars::effectArea(int index) const
     const Place& place = m_places.at(std::size_t(index));
     QRect r = place.bar->panelRect(place.panel);
     if (index == 2 && !m_statusText.isEmpty())
-        r.setRight(r.right() - (place.bar->fontMetrics().horizontalAdvance(m_statusText) + kStatusTextGap));
+        r.setRight(r.right() - (m_statusTextWidth + kStatusTextGap));
     return r;
 }
 
@@ -89,6 +113,9 @@ void ScrollingBars::fitCanvas(int index)
     effect->SetEffectBackground(background);
     effect->SetEffectRect(QRect(QPoint(0, 0), size));
     applyText(index);
+    // The new canvas shows the text at once, not from the next step (which
+    // may be a line's pause away).
+    effect->repaint();
 }
 
 void ScrollingBars::applyText(int index)
@@ -98,7 +125,7 @@ void ScrollingBars::applyText(int index)
     if (text.isEmpty())
         return;
     effect->SetEffectText(text, kLines);
-    if (!effect->isRunning())
+    if (m_running && !effect->isRunning())
         effect->start();
 }
 
@@ -106,13 +133,22 @@ void ScrollingBars::paintPanel(int index, QPainter& painter, const QRect& rect)
 {
     fitCanvas(index);
     const QRect area = effectArea(index);
-    painter.fillRect(rect, m_places.at(std::size_t(index)).bar->palette().color(QPalette::Window));
-    if (area.width() > 0 && area.height() > 0)
-        painter.drawImage(area.topLeft(), m_canvases.at(std::size_t(index)));
-    if (index == 2 && !m_statusText.isEmpty()) {
+    const QRect dirty = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() & rect : rect;
+    const QImage& canvas = m_canvases.at(std::size_t(index));
+    if (area.width() > 0 && area.height() > 0) {
+        // The canvas where it is repainted, the background around it.
+        const QRect shown = dirty & QRect(area.topLeft(), canvas.size());
+        if (shown != dirty)
+            painter.fillRect(dirty, m_places.at(std::size_t(index)).bar->palette().color(QPalette::Window));
+        if (!shown.isEmpty())
+            painter.drawImage(shown.topLeft(), canvas, shown.translated(-area.topLeft()));
+    } else {
+        painter.fillRect(dirty, m_places.at(std::size_t(index)).bar->palette().color(QPalette::Window));
+    }
+    const QRect statusRect(area.right() + 1, rect.top(), rect.right() - area.right(), rect.height());
+    if (index == 2 && !m_statusText.isEmpty() && dirty.intersects(statusRect)) {
         painter.setPen(Qt::blue);
-        painter.drawText(QRect(area.right() + 1, rect.top(), rect.right() - area.right(), rect.height()),
-            Qt::AlignCenter, m_statusText);
+        painter.drawText(statusRect, Qt::AlignCenter, m_statusText);
     }
 }
 

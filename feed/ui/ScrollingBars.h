@@ -32,6 +32,10 @@ public:
     void setStatusText(const QString& text);
     QString statusText() const { return m_statusText; }
 
+    // Off: the texts stand still (the window is minimised); on: those with
+    // a text move again.
+    void setRunning(bool on);
+
     C_IMAGE_EFFECT* effect(int index) const { return m_effects.at(std::size_t(index)).get(); }
     const QImage& canvas(int index) const { return m_canvases.at(std::size_t(index)); }
 
@@ -41,6 +45,7 @@ private:
         int panel;
         int text;
     };
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QRect effectArea(int index) const;
     void fitCanvas(int index);
     void applyText(int index);
@@ -52,6 +57,8 @@ private:
     ScrollingMessages* m_texts;
     AnalysisWindows* m_windows;
     QString m_statusText;
+    int m_statusTextWidth = 0;
+    bool m_running = true;
 };
 
 } // namespace vxap

@@ -1,6 +1,7 @@
 #include "feed/ui/StatusPanels.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace vxap {
@@ -12,7 +13,10 @@ constexpr int kGap = 2;
 StatusPanels::StatusPanels(QWidget* parent)
     : QWidget(parent)
 {
-    setAutoFillBackground(true);
+    // Painted whole by paintEvent: the panels' painters fill their insides
+    // (and a scrolling text repaints its strip many times a second), the
+    // rest gets the background there.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(false);
 }
@@ -66,22 +70,44 @@ QSize StatusPanels::sizeHint() const
     return QSize(400, fontMetrics().height() + 10);
 }
 
-void StatusPanels::paintEvent(QPaintEvent*)
+void StatusPanels::paintEvent(QPaintEvent* event)
 {
+    // A scrolling text repaints a strip of its panel many times a second:
+    // the other panels are left alone, and a panel's painter sees the strip
+    // as its clip.
     QPainter painter(this);
+    const QRegion& dirty = event->region();
+    // The background where no painter covers the panel's inside.
+    QRegion background = dirty;
+    for (int i = 0; i < panelCount(); ++i) {
+        if (m_panels[std::size_t(i)].painter)
+            background -= panelRect(i);
+    }
+    for (const QRect& r : background)
+        painter.fillRect(r, palette().color(QPalette::Window));
     for (int i = 0; i < panelCount(); ++i) {
         const QRect inner = panelRect(i);
         const QRect bevel = inner.adjusted(-1, -1, 0, 0);
+        if (!dirty.intersects(bevel.adjusted(0, 0, 1, 1)))
+            continue;
+        const auto& paint = m_panels[std::size_t(i)].painter;
+        if (paint && inner.contains(dirty.intersected(bevel.adjusted(0, 0, 1, 1)).boundingRect())) {
+            // Inside the bevel alone (a scrolling text's strip).
+            painter.save();
+            painter.setClipRegion(dirty.intersected(inner));
+            paint(painter, inner);
+            painter.restore();
+            continue;
+        }
         painter.setPen(palette().color(QPalette::Dark));
         painter.drawLine(bevel.topLeft(), bevel.topRight());
         painter.drawLine(bevel.topLeft(), bevel.bottomLeft());
         painter.setPen(palette().color(QPalette::Light));
         painter.drawLine(bevel.bottomLeft() + QPoint(0, 1), bevel.bottomRight() + QPoint(1, 1));
         painter.drawLine(bevel.topRight() + QPoint(1, 0), bevel.bottomRight() + QPoint(1, 1));
-        const auto& paint = m_panels[std::size_t(i)].painter;
         if (paint && inner.isValid()) {
             painter.save();
-            painter.setClipRect(inner);
+            painter.setClipRegion(dirty.intersected(inner));
             paint(painter, inner);
             painter.restore();
         }

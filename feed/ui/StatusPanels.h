@@ -12,6 +12,8 @@ namespace vxap {
 class StatusPanels : public QWidget {
     Q_OBJECT
 public:
+    // rect: the panel inside its bevel, which the painter must cover; the
+    // painter is clipped to the part of it being repainted.
     using PanelPainter = std::function<void(QPainter& painter, const QRect& rect)>;
 
     explicit StatusPanels(QWidget* parent = nullptr);

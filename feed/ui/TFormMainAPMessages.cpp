@@ -6,6 +6,7 @@
 #include "feed/core/RequestCodec.h"
 #include "feed/ui/MainAlerts.h"
 #include "feed/ui/MainSessionUi.h"
+#include "feed/ui/ScrollingBars.h"
 #include "feed/ui/TFormMainAP.h"
 #include "foundation/ServiceConstants.h"
 #include "platform/AppMessage.h"
@@ -26,6 +27,9 @@ bool TFormMainAP::event(QEvent* event)
         event->accept();
         return true;
     }
+    // Nothing of a minimised window is seen: its scrolling texts rest.
+    if (event->type() == QEvent::WindowStateChange && m_scrollingBars)
+        m_scrollingBars->setRunning(!isMinimized());
     return QMainWindow::event(event);
 }
 

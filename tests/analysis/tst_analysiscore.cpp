@@ -308,7 +308,10 @@ private Q_SLOTS:
         qint64 clock = 0;
         C_CIRCLE_SHOW circle;
         circle.setClock([&clock] { return clock; });
-        circle.setStep([&clock, stepMs] { clock += stepMs; });
+        circle.setStep([&clock, stepMs] {
+            clock += stepMs;
+            return 0;
+        });
         QCOMPARE(circle.runStep(), pause);
     }
 

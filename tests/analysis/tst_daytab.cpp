@@ -2,6 +2,7 @@
 // simulated service: what the chart draws and when, its one view state, the
 // mouse and the keys, the readout's texts and the window's stored switches.
 
+#include "analysis/core/C_CIRCLE_SHOW.h"
 #include "analysis/ui/DayChartView.h"
 #include "analysis/ui/StringGridStockName.h"
 #include "analysis/ui/TFormClient.h"
@@ -540,6 +541,40 @@ private Q_SLOTS:
         QVERIFY(page().contains(QStringLiteral("選擇權:")));
         QTest::keyClick(c->nameList(), Qt::Key_Space);
         QVERIFY2(page().contains(QStringLiteral("獲利率:7%")), qPrintable(page()));
+    }
+
+    // The window's pacer sleeps while nothing on the day tab moves (only
+    // the name list's blink tick wakes it, twice a second), runs at once when
+    // the mouse moves, and stops while the window is minimised, in the MDI
+    // area or as a whole.
+    void thePacerRestsWhileNothingMoves()
+    {
+        m_server->setLiveRate(0); // no live passes
+        TFormClient* c = start();
+        QVERIFY(c);
+        QVERIFY(showDay(c, record(4)));
+        C_CIRCLE_SHOW* pacer = c->findChild<C_CIRCLE_SHOW*>();
+        QVERIFY(pacer);
+        DayChartView* view = c->dayChart();
+        view->chart().switches().headFundusMarks = false;
+        view->chart().switches().buySellMarks = false;
+        view->redraw();
+        QTRY_VERIFY(pacer->running() && pacer->currentIntervalMs() > 100);
+        mouseMove(view, QPoint(view->width() / 3, view->chart().frameInfo().priceAreaTop + 40));
+        QVERIFY(pacer->running());
+        QVERIFY(pacer->currentIntervalMs() <= C_CIRCLE_SHOW::kMinSleepMs);
+        QTRY_VERIFY(pacer->currentIntervalMs() > 100);
+
+        QMdiSubWindow* sub = m_main->findChild<QMdiArea*>(QStringLiteral("MdiArea"))->subWindowList().first();
+        sub->showMinimized();
+        QTRY_VERIFY(!pacer->running());
+        sub->showMaximized();
+        QTRY_VERIFY(pacer->running());
+
+        m_main->showMinimized();
+        QTRY_VERIFY(!pacer->running());
+        m_main->showNormal();
+        QTRY_VERIFY(pacer->running());
     }
 
     // At the main window's default size the readout column holds its texts:

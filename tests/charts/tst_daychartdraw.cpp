@@ -185,6 +185,7 @@ void TestDayChartDraw::overlayTouchesOnlyThePriceArea()
     QVERIFY(c.draw());
     QVERIFY(c.renderer.SelectBarAt(true, 300, c.info.priceAreaTop + 60));
     const QImage before = c.image.copy();
+    const QImage cleanBefore = c.renderer.cleanCopy().copy();
     c.clock = 100;
     QVERIFY(c.renderer.RefreshOverlay());
     c.save("daychart_overlay.png");
@@ -205,7 +206,7 @@ void TestDayChartDraw::overlayTouchesOnlyThePriceArea()
     QCOMPARE(c.image.pixel(c.info.chartWidth - 2, c.info.priceAreaTop + 60) & 0xFFFFFF,
         (clean ^ qRgb(192, 192, 192)) & 0xFFFFFF);
     // The clean copy is never touched by the overlay.
-    QCOMPARE(c.renderer.cleanCopy(), before.copy(price));
+    QCOMPARE(c.renderer.cleanCopy(), cleanBefore);
     // At most every 33 ms.
     c.clock = 120;
     QVERIFY(!c.renderer.RefreshOverlay());
@@ -914,6 +915,11 @@ void TestDayChartDraw::optionHintAlternates()
     c.stock.profitRate = 7;
     QVERIFY(c.draw());
     QCOMPARE(c.renderer.selectedBar(), 28);
+    // Nothing else moves: the next step is wanted for the page, if the page
+    // shows something else.
+    QCOMPARE(c.renderer.overlayWaitMs(), alternates ? DayChartRenderer::kReadoutPageMs : -1);
+    c.clock = 1000;
+    QCOMPARE(c.renderer.overlayWaitMs(), alternates ? DayChartRenderer::kReadoutPageMs - 1000 : -1);
     const QImage result = c.readout();
     c.clock = DayChartRenderer::kReadoutPageMs;
     QVERIFY(c.renderer.RefreshOverlay());

@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -207,7 +208,20 @@ void TestDayLiveRedraw::liveChangesEqualAWholePass()
         fresh.m.stock = m.stock;
         fresh.m.clock = m.clock;
         QVERIFY(fresh.renderer.DrawChart());
-        if (live.image != fresh.image) {
+        // The moving overlay (glyphs, cursor line) goes over the price area at
+        // the end of a pass, its glyphs where their animation stands: the
+        // price area is compared without it, the rest as it is.
+        const QRect price(0, m.info.priceAreaTop, m.info.chartWidth, m.info.priceAreaHeight);
+        auto withoutOverlay = [&price](const Chart& c) {
+            QImage image = c.image.copy();
+            QPainter p(&image);
+            p.drawImage(price.topLeft(), c.renderer.cleanCopy());
+            return image;
+        };
+        const QImage liveFrame = withoutOverlay(live), freshFrame = withoutOverlay(fresh);
+        if (liveFrame != freshFrame) {
+            live.image = liveFrame;
+            fresh.image = freshFrame;
             live.image.save(QDir::temp().filePath(QStringLiteral("dayliveredraw-live.png")));
             fresh.image.save(QDir::temp().filePath(QStringLiteral("dayliveredraw-whole.png")));
             QRect diff;

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +36,17 @@ public:
             return true;
         }
         return QWidget::event(e);
+    }
+};
+
+// Collects the regions a widget is asked to paint.
+struct PaintWatch : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
     }
 };
 
@@ -114,6 +126,47 @@ private Q_SLOTS:
                   ->grab(m_window->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg"))->panelRect(2))
                   .toImage();
         QVERIFY(countColors(strip).red > 20);
+    }
+
+    // A step of a scrolling text repaints the strip it drew: neither the
+    // status text beside it nor the other panels.
+    void aStepRepaintsItsStripOnly()
+    {
+        ScrollingBars* bars = m_window->findChild<ScrollingBars*>();
+        StatusPanels* bar = m_window->findChild<StatusPanels*>(QStringLiteral("StatusBarMsg"));
+        bars->setStatusText(QStringLiteral("STATUS TEXT"));
+        QVERIFY(m_window->findChild<ScrollingMessages*>()->handle("0;moving text;", 14));
+        QTRY_VERIFY(bars->effect(2)->offset() > 0);
+        for (int i = 0; i < 3; ++i)
+            bars->effect(i)->stop();
+        QCoreApplication::processEvents();
+        PaintWatch watch;
+        bar->installEventFilter(&watch);
+        bars->effect(2)->step();
+        QCoreApplication::processEvents();
+        const QRect panel = bar->panelRect(2);
+        const int statusWidth = bar->fontMetrics().horizontalAdvance(QStringLiteral("STATUS TEXT"));
+        const QRect status(panel.right() - statusWidth - 19, panel.top(), statusWidth + 20, panel.height());
+        QVERIFY(!watch.painted.isEmpty());
+        QVERIFY(panel.contains(watch.painted.boundingRect()));
+        QVERIFY(!watch.painted.intersects(status));
+    }
+
+    // A minimised main window shows no scrolling text: the effects rest
+    // until it is shown again.
+    void minimisedTextsRest()
+    {
+        ScrollingBars* bars = m_window->findChild<ScrollingBars*>();
+        QVERIFY(m_window->findChild<ScrollingMessages*>()->handle("0;moving text;", 14));
+        QTRY_VERIFY(bars->effect(1)->isRunning() && bars->effect(2)->isRunning());
+        m_window->showMinimized();
+        QTRY_VERIFY(!bars->effect(1)->isRunning() && !bars->effect(2)->isRunning());
+        // A new text while minimised does not start them.
+        QVERIFY(m_window->findChild<ScrollingMessages*>()->handle("0;another text;", 15));
+        QVERIFY(!bars->effect(1)->isRunning());
+        m_window->showNormal();
+        QTRY_VERIFY(bars->effect(1)->isRunning() && bars->effect(2)->isRunning());
+        QVERIFY(!bars->effect(0)->isRunning()); // text 1 never came
     }
 
     void hoverHoldsTheMessageLine()

@@ -354,6 +354,65 @@ private Q_SLOTS:
         QCOMPARE(inkSequence(held), QByteArray("G"));
     }
 
+    // On a canvas of its own format the text is copied row by row; the
+    // picture is the painter's, across the wrap too.
+    void rowCopiesDrawWhatThePainterDraws_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("marquee") << int(C_IMAGE_EFFECT::ScrollLeft);
+        QTest::newRow("rolling lines") << int(C_IMAGE_EFFECT::RollUpDown);
+    }
+    void rowCopiesDrawWhatThePainterDraws()
+    {
+        QFETCH(int, mode);
+        Bench painted; // its canvas is of another format than the text images
+        Bench copied;
+        copied.canvas = QImage(painted.canvas.size(), QImage::Format_RGB32);
+        copied.canvas.fill(kMarker);
+        for (Bench* b : { &painted, &copied }) {
+            b->effect->SetEffectMode(mode);
+            b->effect->SetEffectStep(7);
+            b->effect->SetEffectText(kRedGreen, 2);
+        }
+        for (int i = 0; i < 120; ++i) {
+            painted.effect->step();
+            copied.effect->step();
+            QCOMPARE(copied.effect->offset(), painted.effect->offset());
+            QCOMPARE(copied.canvas, painted.canvas.convertToFormat(QImage::Format_RGB32));
+        }
+    }
+
+    // The timer wakes when a step is due, not every 5 ms: an interval after
+    // the last step, at once for a line that has just arrived, then not
+    // before the line's pause ends.
+    void wakesOnlyWhenAStepIsDue()
+    {
+        Bench bench;
+        bench.effect->SetEffectMode(C_IMAGE_EFFECT::RollUp);
+        bench.effect->SetEffectText(kTwoLines, 2);
+        bench.effect->tick();
+        QCOMPARE(bench.effect->untilNextTick(), 33);
+        while (bench.effect->offset() != 24) {
+            bench.now += bench.effect->untilNextTick();
+            bench.effect->tick();
+        }
+        // The second line has arrived: its pause starts.
+        QVERIFY(bench.effect->paused());
+        QCOMPARE(bench.effect->untilNextTick(), C_IMAGE_EFFECT::kTimerPeriodMs);
+        bench.now += 5;
+        bench.effect->tick(); // drawn once
+        QCOMPARE(bench.effect->untilNextTick(), 5000 - 5);
+        bench.now += 5000 - 5;
+        bench.effect->tick(); // released, one step
+        QVERIFY(!bench.effect->paused());
+        QCOMPARE(bench.effect->offset(), 25);
+        QCOMPARE(bench.effect->untilNextTick(), 33);
+        bench.now += 20;
+        QCOMPARE(bench.effect->untilNextTick(), 13);
+        bench.now += 12;
+        QCOMPARE(bench.effect->untilNextTick(), C_IMAGE_EFFECT::kTimerPeriodMs); // never sooner
+    }
+
     // The column image is laid out from the repeated text too: a one-line
     // text narrower than the rectangle fills the second line as well.
     void shortTextFillsBothLines()
