@@ -123,7 +123,7 @@ const QImage& TextCache::picture(int slot, const QString& text, QRgb color, QRgb
         p.setPen(QColor(color));
         draw(p, slot, pad, pad + s.ascent, text);
     }
-    return *s.pictures.insert(std::move(key), std::move(image));
+    return *s.pictures.insert(key, image);
 }
 
 } // namespace vxap
