@@ -70,6 +70,13 @@ QList<SimMinuteBar> series(int n, int period = 10)
     return bars;
 }
 
+QByteArray bytesOf(const MinuteBar& bar)
+{
+    QByteArray out(MinuteBar::kRecordSize, '\0');
+    bar.toBytes(out.data());
+    return out;
+}
+
 const MinuteBar& at(const C_K_CHART_MIN& e, int i)
 {
     return e.bars()[std::size_t(i)];
@@ -130,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(bytes[224], char(9));
         QCOMPARE(bytes[276], 'U');
         const MinuteBar r = MinuteBar::fromBytes(bytes);
-        QCOMPARE(std::memcmp(&r, &b, sizeof b), 0);
+        QCOMPARE(bytesOf(r), QByteArray(bytes, MinuteBar::kRecordSize));
 
         // Texts that fill their fields are cut inside them when read back.
         std::memset(bytes + 96, 'x', 24 + 16 + 8);
@@ -418,7 +425,7 @@ private Q_SLOTS:
         QCOMPARE(r->firstVisible(), 9);
         QCOMPARE(r->decimals(), 2);
         for (int i = 0; i < 70; ++i)
-            QCOMPARE(std::memcmp(&at(*r, i), &at(*e, i), sizeof(MinuteBar)), 0);
+            QCOMPARE(bytesOf(at(*r, i)), bytesOf(at(*e, i)));
         QCOMPARE(QByteArray(at(*r, 0).note), QByteArray("saved"));
 
         // Another period reads its own folder.
