@@ -10,6 +10,7 @@
 // any change.
 
 #include "charts/MinuteBar.h"
+#include "charts/StockClass.h"
 #include "feed/core/STOCK_NAME.h"
 
 #include <QByteArray>
@@ -92,6 +93,8 @@ public:
     const QByteArray& priceFormat() const { return m_priceFormat; }
     bool simplifiedEdition() const { return m_simplified; }
     bool foldsBigInvestors() const { return m_stock.kind == 5; }
+    // The classification of the day chart, set by a full load.
+    const StockClass& stockClass() const { return m_class; }
 
 private:
     void setDecimals(int d);
@@ -117,6 +120,7 @@ private:
     char m_displayCode[kFieldSize] = {};
     int m_decimals = 0;
     QByteArray m_priceFormat = "%.0f";
+    StockClass m_class;
     int m_firstVisible = 0;
     bool m_selectLast = false;
 };

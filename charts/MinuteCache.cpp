@@ -60,6 +60,8 @@ bool C_K_CHART_MIN::LoadMinuteCache(const STOCK_NAME& stock)
     const STOCK_NAME* record = m_table ? m_table->FindStock(stock.codeText()) : nullptr;
     m_stock = record ? *record : stock;
     setDisplayCode(QByteArrayView(m_stock.codeText()));
+    if (const auto c = classifyStockCode(m_stock.codeText(), m_stock.nameText(), m_simplified))
+        m_class = *c;
     const QString path = MinuteCacheFile();
     if (path.isEmpty())
         return false;

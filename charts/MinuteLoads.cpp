@@ -136,6 +136,8 @@ void C_K_CHART_MIN::LoadMinuteFull(const char* payload, int length, QByteArrayVi
         return;
     m_stock = *record;
     setDisplayCode(*code);
+    if (const auto c = classifyStockCode(*code, m_stock.nameText(), m_simplified))
+        m_class = *c;
     setDecimals(wireInteger<qint32>(*decimals));
     m_bars.assign(std::size_t(*n), zeroMinuteBar());
     setTailView();

@@ -178,6 +178,21 @@ private Q_SLOTS:
         QCOMPARE(e->displayCode(), QByteArray("2330"));
     }
 
+    void loadsClassifyTheStockAsTheDayChartDoes()
+    {
+        // Traditional edition: a numeric code, and a lettered one.
+        auto e = std::make_unique<C_K_CHART_MIN>(nullptr, 10, false);
+        e->setStockTable(&table);
+        load(*e, "2330", series(3));
+        QVERIFY(e->stockClass().numericCode);
+        QVERIFY(!e->stockClass().futures);
+        load(*e, "TX00", series(3));
+        QVERIFY(!e->stockClass().numericCode);
+        // The cache load classifies its stock, whether a file is there or not.
+        e->LoadMinuteCache(stock);
+        QVERIFY(e->stockClass().numericCode);
+    }
+
     void fullLoadView_data()
     {
         QTest::addColumn<int>("bars");
