@@ -1,6 +1,7 @@
 #include "charts/C_K_CHART.h"
 
 #include "charts/DayMarks.h"
+#include "charts/StockClass.h"
 #include "feed/core/StockNameTable.h"
 #include "foundation/EditionText.h"
 
@@ -94,12 +95,13 @@ void C_K_CHART::ClassifyStock(QByteArrayView code, QByteArrayView name)
         std::copy_n(code.data(), code.size(), m_displayCode);
     if (name.size() < kFieldSize)
         std::copy_n(name.data(), name.size(), m_displayName);
-    if (m_simplified)
+    const auto c = classifyStockCode(code, name, m_simplified);
+    if (!c)
         return;
-    m_futures = !code.isEmpty() && code[0] == 'A';
-    m_bondFuture = m_futures && QByteArrayView(name).contains(toCodePage(QStringLiteral("債"), false));
-    m_numericCode = !code.isEmpty() && code[0] < 'A';
-    m_warrantLike = code.size() >= 2 && code[0] == '0' && code[1] != '0';
+    m_futures = c->futures;
+    m_bondFuture = c->bondFuture;
+    m_numericCode = c->numericCode;
+    m_warrantLike = c->warrantLike;
 }
 
 QByteArray C_K_CHART::dateLabel(qint64 barTime) const
