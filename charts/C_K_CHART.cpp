@@ -1,5 +1,6 @@
 #include "charts/C_K_CHART.h"
 
+#include "charts/CodeFlags.h"
 #include "charts/DayMarks.h"
 #include "feed/core/StockNameTable.h"
 #include "foundation/EditionText.h"
@@ -98,8 +99,9 @@ void C_K_CHART::ClassifyStock(QByteArrayView code, QByteArrayView name)
         return;
     m_futures = !code.isEmpty() && code[0] == 'A';
     m_bondFuture = m_futures && QByteArrayView(name).contains(toCodePage(QStringLiteral("債"), false));
-    m_numericCode = !code.isEmpty() && code[0] < 'A';
-    m_warrantLike = code.size() >= 2 && code[0] == '0' && code[1] != '0';
+    const CodeFlags flags = classifyCode(code);
+    m_numericCode = flags.numericCode;
+    m_warrantLike = flags.warrantLike;
 }
 
 QByteArray C_K_CHART::dateLabel(qint64 barTime) const
