@@ -29,23 +29,56 @@ struct QuoteField {
 // The full chart's quote after the sequence number; from k15 on fields may
 // be missing.
 constexpr QuoteField kFullQuote[] = {
-    { 8, FieldKind::Decimal }, { 7, FieldKind::Decimal }, { 5, FieldKind::Decimal }, { 6, FieldKind::Decimal },
-    { 1, FieldKind::Decimal }, { 4, FieldKind::Integer }, { 3, FieldKind::Integer }, { 11, FieldKind::Turnover },
-    { 9, FieldKind::Decimal }, { 12, FieldKind::Integer }, { 13, FieldKind::Decimal }, { 14, FieldKind::Integer },
-    { 15, FieldKind::Decimal }, { 16, FieldKind::Integer }, { 17, FieldKind::Decimal }, { 18, FieldKind::Integer },
-    { 19, FieldKind::Decimal }, { 20, FieldKind::Integer }, { 10, FieldKind::Decimal }, { 21, FieldKind::Integer },
-    { 22, FieldKind::Decimal }, { 23, FieldKind::Integer }, { 24, FieldKind::Decimal }, { 25, FieldKind::Integer },
-    { 26, FieldKind::Decimal }, { 27, FieldKind::Integer }, { 28, FieldKind::Decimal }, { 29, FieldKind::Integer },
-    { 34, FieldKind::Decimal }, { 35, FieldKind::Decimal }, { 30, FieldKind::Decimal }, { 31, FieldKind::Integer },
-    { 32, FieldKind::Integer }, { 33, FieldKind::Integer },
+    { 8, FieldKind::Decimal },
+    { 7, FieldKind::Decimal },
+    { 5, FieldKind::Decimal },
+    { 6, FieldKind::Decimal },
+    { 1, FieldKind::Decimal },
+    { 4, FieldKind::Integer },
+    { 3, FieldKind::Integer },
+    { 11, FieldKind::Turnover },
+    { 9, FieldKind::Decimal },
+    { 12, FieldKind::Integer },
+    { 13, FieldKind::Decimal },
+    { 14, FieldKind::Integer },
+    { 15, FieldKind::Decimal },
+    { 16, FieldKind::Integer },
+    { 17, FieldKind::Decimal },
+    { 18, FieldKind::Integer },
+    { 19, FieldKind::Decimal },
+    { 20, FieldKind::Integer },
+    { 10, FieldKind::Decimal },
+    { 21, FieldKind::Integer },
+    { 22, FieldKind::Decimal },
+    { 23, FieldKind::Integer },
+    { 24, FieldKind::Decimal },
+    { 25, FieldKind::Integer },
+    { 26, FieldKind::Decimal },
+    { 27, FieldKind::Integer },
+    { 28, FieldKind::Decimal },
+    { 29, FieldKind::Integer },
+    { 34, FieldKind::Decimal },
+    { 35, FieldKind::Decimal },
+    { 30, FieldKind::Decimal },
+    { 31, FieldKind::Integer },
+    { 32, FieldKind::Integer },
+    { 33, FieldKind::Integer },
 };
 constexpr std::size_t kFullRequired = 12; // k8 .. k14
 
 // The small chart's quote: up to k11, then the limits and the open interest.
 constexpr QuoteField kSmallQuote[] = {
-    { 8, FieldKind::Decimal }, { 7, FieldKind::Decimal }, { 5, FieldKind::Decimal }, { 6, FieldKind::Decimal },
-    { 1, FieldKind::Decimal }, { 4, FieldKind::Integer }, { 3, FieldKind::Integer }, { 11, FieldKind::Turnover },
-    { 34, FieldKind::Decimal }, { 35, FieldKind::Decimal }, { 30, FieldKind::Decimal },
+    { 8, FieldKind::Decimal },
+    { 7, FieldKind::Decimal },
+    { 5, FieldKind::Decimal },
+    { 6, FieldKind::Decimal },
+    { 1, FieldKind::Decimal },
+    { 4, FieldKind::Integer },
+    { 3, FieldKind::Integer },
+    { 11, FieldKind::Turnover },
+    { 34, FieldKind::Decimal },
+    { 35, FieldKind::Decimal },
+    { 30, FieldKind::Decimal },
 };
 constexpr std::size_t kSmallRequired = 8; // k8 .. k11
 
@@ -67,8 +100,8 @@ double fiveDecimals(float value)
 // The quote fields in `fields` (the sequence first) into the quote. False
 // when a required field is missing: the rest of the payload is dropped.
 template <std::size_t N>
-bool readQuote(TickQuote& quote, const std::vector<QByteArrayView>& fields, const QuoteField (&layout)[N],
-    std::size_t required)
+bool readQuote(
+    TickQuote& quote, const std::vector<QByteArrayView>& fields, const QuoteField (&layout)[N], std::size_t required)
 {
     if (fields.empty() || fields[0].isEmpty())
         return false;

@@ -42,7 +42,8 @@ QByteArray tickRecords(const QList<SimTick>& ticks);
 
 // Payload code 4: a full load (m = 2) of all ticks into an array of
 // `expected` slots.
-QByteArray tickFullPayload(const QByteArray& code, const SimTickQuote& quote, int expected, const QList<SimTick>& ticks);
+QByteArray tickFullPayload(
+    const QByteArray& code, const SimTickQuote& quote, int expected, const QList<SimTick>& ticks);
 // Payload code 4: a live update (m = 1) carrying tick `n - 1`.
 QByteArray tickLivePayload(const QByteArray& code, const SimTickQuote& quote, int expected, int n, const SimTick& tick);
 // Payload code 9: a full load of one half of the small chart.
