@@ -90,7 +90,8 @@ int tickPriceY(const TickBand& band, const TickPane& pane, double price, int dec
     if (r <= 0)
         return yClose;
     const double s = height / (2 * r);
-    return yClose - int(std::trunc((units(price, d) - units(band.close, d)) * s + 0.5));
+    // px: a damaged price far off the band must not overflow the row.
+    return yClose - px(std::trunc((units(price, d) - units(band.close, d)) * s + 0.5));
 }
 
 TickLevels tickLevels(const TickBand& band, const TickPane& pane, const TickBandRules& rules)

@@ -2,6 +2,7 @@
 // first byte picks the load; the engines are kept between loads of one input
 // so that live updates meet the arrays of earlier loads.
 #include "charts/C_TICK_CHART.h"
+#include "charts/TickScale.h"
 #include "feed/core/StockNameTable.h"
 
 #include <QByteArray>
@@ -107,6 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             small.SaveTickCache(C_TICK_CHART::Lower);
             break;
         }
+        // The band and levels of whatever was loaded, as the drawing will ask.
+        const TickSeries& s = full.series();
+        const TickBandRules rules { s.stock().decimals, false, s.numericCode, s.warrantLike };
+        const TickBand band
+            = tickBand(std::span(s.ticks.data(), std::size_t(std::max(0, s.count))), s.quote.value(8), rules);
+        tickLevels(band, { 0, 300, 0, 12 }, rules);
         checkSeries(full.series());
         checkSeries(small.series(C_TICK_CHART::Upper));
         checkSeries(small.series(C_TICK_CHART::Lower));
