@@ -72,8 +72,8 @@ private Q_SLOTS:
                                            << QList<double> { 50.56, 51.12, 51.68, 52.24, 52.8, 53.36, 53.92, 54.48 };
         // A step under one tick lowers the count until a step is a tick (two
         // levels of 0.01); the second one's label would leave the pane.
-        QTest::newRow("two ticks of room") << QList<double> { 9.99, 10 } << 10.0 << true << QList<double> { 9.99 }
-                                           << QList<double> { 10.01 };
+        QTest::newRow("two ticks of room")
+            << QList<double> { 9.99, 10 } << 10.0 << true << QList<double> { 9.99 } << QList<double> { 10.01 };
     }
     void levels()
     {
