@@ -23,21 +23,18 @@ void findColumnStarts(std::span<const BarGeometry> geometry, int first, std::vec
     }
 }
 
+double ExchangeTick(double price, bool warrantLike)
+{
+    if (warrantLike)
+        return price >= 500 ? 5 : price >= 100 ? 1 : price >= 50 ? 0.5 : price >= 10 ? 0.1 : price >= 5 ? 0.05 : 0.01;
+    return price >= 1000 ? 5 : price >= 500 ? 1 : price >= 100 ? 0.5 : price >= 50 ? 0.1 : price >= 10 ? 0.05 : 0.01;
+}
+
 double RoundToTick(double price, bool warrantLike, bool simplifiedEdition)
 {
     if (simplifiedEdition || !std::isfinite(price))
         return price;
-    double tick = 0.01;
-    if (warrantLike) {
-        tick = price >= 500 ? 5 : price >= 100 ? 1 : price >= 50 ? 0.5 : price >= 10 ? 0.1 : price >= 5 ? 0.05 : 0.01;
-    } else {
-        tick = price >= 1000 ? 5
-            : price >= 500   ? 1
-            : price >= 100   ? 0.5
-            : price >= 50    ? 0.1
-            : price >= 10    ? 0.05
-                             : 0.01;
-    }
+    const double tick = ExchangeTick(price, warrantLike);
     // Through a decimal text so that 12.35 / 0.05 floors to 247, not 246.
     double units = QString::number(price / tick, 'g', 15).toDouble();
     return std::floor(units) * tick;

@@ -42,5 +42,7 @@ void findColumnStarts(std::span<const BarGeometry> geometry, int first, std::vec
 // A price rounded down to the Taiwan exchange tick of its band. The
 // Simplified edition has no such ticks and keeps the price.
 double RoundToTick(double price, bool warrantLike, bool simplifiedEdition);
+// The Taiwan exchange tick of the band a price lies in.
+double ExchangeTick(double price, bool warrantLike);
 
 } // namespace vxap

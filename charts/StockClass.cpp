@@ -1,5 +1,6 @@
 #include "charts/StockClass.h"
 
+#include "charts/CodeFlags.h"
 #include "foundation/EditionText.h"
 
 namespace vxap {
@@ -11,8 +12,9 @@ std::optional<StockClass> classifyStockCode(QByteArrayView code, QByteArrayView 
     StockClass c;
     c.futures = !code.isEmpty() && code[0] == 'A';
     c.bondFuture = c.futures && name.contains(toCodePage(QStringLiteral("債"), false));
-    c.numericCode = !code.isEmpty() && code[0] < 'A';
-    c.warrantLike = code.size() >= 2 && code[0] == '0' && code[1] != '0';
+    const CodeFlags flags = classifyCode(code);
+    c.numericCode = flags.numericCode;
+    c.warrantLike = flags.warrantLike;
     return c;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The classification of a chart's stock by its code and name, shared by the
 // day and minute engines: futures (and bond futures among them), numeric
-// codes and warrant-like codes. The Simplified edition does not classify.
+// codes and warrant-like codes (the last two from classifyCode, which the tick
+// chart uses on its own). The Simplified edition does not classify.
 
 #include <QByteArrayView>
 
