@@ -186,24 +186,28 @@ void C_K_CHART_MIN::UpdateMinuteLive(const char* payload, int length, QByteArray
         return;
     const int blocks = length <= kTwoBlockLimit ? 2 : 3;
 
+    // Each block goes to the next place, beginning at the last real bar (in
+    // the three-block form at the bar before it, unless the first block is
+    // the last real bar or a new one). A block newer than the last real bar
+    // starts a new bar there: the oldest drops out.
     const QByteArray first = timeLabel(*firstTime);
-    MinuteBar& lastReal = m_bars[std::size_t(n - 2)];
-    const QByteArrayView lastLabel = fieldText(lastReal.timeText, MinuteBar::kTimeTextSize);
-    // Where the first block goes: the last real bar, or in the three-block
-    // form the bar before it unless the first block is the last real bar.
+    QByteArray lastLabel = fieldText(m_bars[std::size_t(n - 2)].timeText, MinuteBar::kTimeTextSize).toByteArray();
     int index = n - 2;
-    if (first > lastLabel) {
-        // A new bar: the oldest drops out, the last real bar's place takes
-        // the new label.
-        std::move(m_bars.begin() + 1, m_bars.end() - 1, m_bars.begin());
-        STOCK_NAME::setText(m_bars[std::size_t(n - 2)].timeText, MinuteBar::kTimeTextSize, first);
-    } else if (blocks == 3 && first != lastLabel) {
+    if (blocks == 3 && first < lastLabel)
         index = n - 3;
-    }
 
     for (int b = 0; b < blocks; ++b, ++index) {
+        if (in.remaining() < kLiveBlockSize)
+            break;
+        const QByteArray label = timeLabel(*in.peek<qint32>());
+        if (label > lastLabel) {
+            std::move(m_bars.begin() + 1, m_bars.end() - 1, m_bars.begin());
+            STOCK_NAME::setText(m_bars[std::size_t(n - 2)].timeText, MinuteBar::kTimeTextSize, label);
+            lastLabel = label;
+            index = n - 2;
+        }
         // A block for a place past the array is not read, nor any after it.
-        if (index >= n || in.remaining() < kLiveBlockSize)
+        if (index >= n)
             break;
         MinuteBar& bar = m_bars[std::size_t(index)];
         const qint32 time = *in.number<qint32>();

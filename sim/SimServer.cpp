@@ -303,6 +303,12 @@ void SimServer::onRequest(int id, const SimRequest& request)
         handleDayRequest(*connection, request.body);
     if (request.requestClass == kRequestClassMain && request.code == kCodeMoreDayHistory && connection->loggedIn())
         handleMoreDayHistory(*connection, request.body);
+    if (request.requestClass == kRequestClassMain && request.code == kCodeMinuteData && connection->loggedIn())
+        handleMinuteRequest(*connection, request.body);
+    if (request.requestClass == kRequestClassMain && request.code == kCodeTickData && connection->loggedIn())
+        handleTickRequest(*connection, request.body);
+    if (request.requestClass == kRequestClassMain && request.code == kCodeSmallTicks && connection->loggedIn())
+        handleSmallTickRequest(*connection, request.body);
     if (request.requestClass == SimNamePrices::kRequestClass && request.code == SimNamePrices::kRequestCode
         && connection->loggedIn())
         handleNamePriceRequest(*connection, request.unpacked);
@@ -342,6 +348,10 @@ void SimServer::handleLogin(SimConnection& connection, const QByteArray& body)
         connection.enqueue(wireMessage(frametype::kServerList, m_addressList.join(';')));
     for (const QByteArray& payload : std::as_const(m_accountConfiguration))
         connection.enqueue(wireMessage(frametype::kAccountConfig, payload));
+    const bool ownEdition = std::any_of(m_accountConfiguration.cbegin(), m_accountConfiguration.cend(),
+        [](const QByteArray& payload) { return payload.startsWith("2;"); });
+    if (!ownEdition && !m_serviceVersion.isEmpty())
+        connection.enqueue(wireMessage(frametype::kAccountConfig, "2;EDITION,VxAP Sim," + m_serviceVersion + ';'));
     sendStockTable(connection);
     sendAnnouncements(connection);
     Q_EMIT loginChecked(id, name, true);
@@ -382,6 +392,7 @@ void SimServer::setUpDemo(SimEdition edition)
     stocks.format = SimStockFormat::Paged237;
     setStockTable(stocks);
     setAnnouncements(true);
+    setServiceVersion("1.21");
     setLiveRate(kDefaultLiveRate);
 }
 
@@ -526,6 +537,7 @@ SimMarket& SimServer::market()
     if (!m_market || m_marketEdition != m_edition || m_marketMadeFrom.count != m_stockTable.count
         || m_marketMadeFrom.seed != m_stockTable.seed) {
         m_market = std::make_unique<SimMarket>(stockTable(), m_stockTable.seed);
+        m_intraday.clear();
         m_marketMadeFrom = m_stockTable;
         m_marketEdition = m_edition;
     }
@@ -630,6 +642,11 @@ void SimServer::liveStep()
 {
     SimMarket& live = market();
     live.step();
+    m_newMinute = false;
+    for (auto& [key, day] : m_intraday) {
+        if (const SimQuote* quote = live.quoteByKind(key.first, key.second))
+            m_newMinute = day->step(*quote) || m_newMinute;
+    }
     for (int id : connectionIds()) {
         SimConnection* connection = openConnection(id);
         if (!connection || !connection->loggedIn())
@@ -659,6 +676,167 @@ void SimServer::liveStep()
                     connection->enqueue(wireMessage(type, payload));
                 if (!messages.isEmpty())
                     Q_EMIT dayUpdateSent(id);
+            }
+        }
+        sendIntradayLive(*connection);
+    }
+}
+
+bool SimServer::minutePeriodField() const
+{
+    return !m_serviceVersion.isEmpty() && m_serviceVersion.toDouble() >= 1.19;
+}
+
+SimIntraday* SimServer::intraday(int kind, QByteArrayView subCode)
+{
+    const SimQuote* quote = market().quoteByKind(kind, subCode);
+    if (!quote)
+        return nullptr;
+    const QPair<int, QByteArray> key(quote->kind, quote->subCode);
+    auto it = m_intraday.find(key);
+    if (it == m_intraday.end()) {
+        auto day = std::make_unique<SimIntraday>(*quote, m_stockTable.seed, SimMarket::currentTime(), m_edition);
+        it = m_intraday.emplace(key, std::move(day)).first;
+    }
+    return it->second.get();
+}
+
+namespace {
+
+SimTick lastTick(const SimIntraday& day)
+{
+    return day.ticks().isEmpty() ? SimTick() : day.ticks().last();
+}
+
+} // namespace
+
+void SimServer::handleMinuteRequest(SimConnection& connection, const QByteArray& body)
+{
+    // "code;window;period;"
+    const QList<QByteArray> fields = body.split(';');
+    if (fields.size() < 3)
+        return;
+    const QByteArray code = fields.at(0).trimmed();
+    bool ok = false;
+    const int window = fields.at(1).trimmed().toInt(&ok);
+    const int period = fields.at(2).trimmed().toInt();
+    const SimQuote* quote = market().quote(code);
+    if (!ok || !quote || period < 1 || period > 60)
+        return;
+    SimIntraday* day = intraday(quote->kind, quote->subCode);
+    if (!day)
+        return;
+    const SimMinuteHeader header { code, minutePeriodField() ? period : 0 };
+    const QList<SimMinuteBar> bars = day->minuteBars(period);
+    const QByteArray full
+        = wireMessage(frametype::kMinuteBars, SimMinuteBars::fullPayload(header, day->decimals(), bars));
+    const QByteArray storage = wireMessage(frametype::kMinuteStorage, SimMinuteBars::storagePayload(header, bars));
+    if (full.isEmpty() || storage.isEmpty()) {
+        qCWarning(lcSim) << "minute bars of" << code << "do not fit a frame";
+        return;
+    }
+    connection.enqueue(full);
+    connection.enqueue(storage);
+    IntradayView view;
+    view.kind = quote->kind;
+    view.subCode = quote->subCode;
+    view.code = code;
+    view.period = period;
+    view.sentBars = day->minuteBarCount(period);
+    m_intradayViews[connection.id()][window] = view;
+}
+
+void SimServer::handleTickRequest(SimConnection& connection, const QByteArray& body)
+{
+    // "kind,subcode;window;"
+    const QList<QByteArray> fields = body.split(';');
+    const QList<QByteArray> stock = fields.value(0).split(',');
+    bool ok = false;
+    const int window = fields.value(1).trimmed().toInt(&ok);
+    if (stock.size() != 2 || !ok)
+        return;
+    const SimQuote* quote = market().quoteByKind(stock.at(0).toInt(), stock.at(1));
+    SimIntraday* day = quote ? intraday(quote->kind, quote->subCode) : nullptr;
+    if (!day)
+        return;
+    const SimTickQuote tickQuote = day->tickQuote(*quote, qint32(market().steps()));
+    connection.enqueue(wireMessage(
+        frametype::kTicks, tickFullPayload(quote->code, tickQuote, SimIntraday::kExpectedTicks, day->ticks())));
+    IntradayView view;
+    view.kind = quote->kind;
+    view.subCode = quote->subCode;
+    view.code = quote->code;
+    m_intradayViews[connection.id()][window] = view;
+}
+
+void SimServer::handleSmallTickRequest(SimConnection& connection, const QByteArray& body)
+{
+    // "window;kind,subcode;": the stock above, the market's first below.
+    const QList<QByteArray> fields = body.split(';');
+    bool ok = false;
+    const int window = fields.value(0).trimmed().toInt(&ok);
+    const QList<QByteArray> stock = fields.value(1).split(',');
+    if (!ok || stock.size() != 2)
+        return;
+    const SimQuote* upper = market().quoteByKind(stock.at(0).toInt(), stock.at(1));
+    const SimStockTable table = stockTable();
+    const SimQuote* lower = table.stocks().isEmpty()
+        ? nullptr
+        : market().quoteByKind(table.stocks().first().kind, table.stocks().first().subCode);
+    std::array<IntradayView, 2> views;
+    int half = 0;
+    for (const SimQuote* quote : { upper, lower }) {
+        SimIntraday* day = quote ? intraday(quote->kind, quote->subCode) : nullptr;
+        if (day) {
+            const SimTickQuote tickQuote = day->tickQuote(*quote, qint32(market().steps()));
+            connection.enqueue(wireMessage(frametype::kSmallTicks,
+                smallTickPayload(window, half, quote->code, tickQuote, SimIntraday::kExpectedTicks, day->ticks())));
+            views[std::size_t(half)] = { quote->kind, quote->subCode, quote->code, 0, 0 };
+        }
+        ++half;
+    }
+    m_smallViews[connection.id()][window] = views;
+}
+
+void SimServer::sendIntradayLive(SimConnection& connection)
+{
+    const qint32 sequence = qint32(market().steps());
+    if (const auto views = m_intradayViews.find(connection.id()); views != m_intradayViews.end()) {
+        for (auto& [window, view] : views->second) {
+            SimIntraday* day = intraday(view.kind, view.subCode);
+            const SimQuote* quote = market().quoteByKind(view.kind, view.subCode);
+            if (!day || !quote || day->ticks().isEmpty())
+                continue;
+            if (view.period == 0) {
+                const SimTickQuote tickQuote = day->tickQuote(*quote, sequence);
+                connection.enqueue(wireMessage(frametype::kTicks,
+                    tickLivePayload(
+                        view.code, tickQuote, SimIntraday::kExpectedTicks, int(day->ticks().size()), lastTick(*day))));
+                continue;
+            }
+            // The newest real bar and the forecast bar; the bar that just
+            // closed in front of them when the period began a new one.
+            const QList<SimMinuteBar> bars = day->minuteBars(view.period);
+            const int count = day->minuteBarCount(view.period);
+            const bool closed = count > view.sentBars && bars.size() >= 3;
+            view.sentBars = count;
+            const QList<SimMinuteBar> blocks = closed ? bars.mid(bars.size() - 3) : bars.mid(bars.size() - 2);
+            const SimMinuteHeader header { view.code, minutePeriodField() ? view.period : 0 };
+            connection.enqueue(wireMessage(frametype::kMinuteLive, SimMinuteBars::livePayload(header, blocks)));
+        }
+    }
+    if (const auto small = m_smallViews.find(connection.id()); small != m_smallViews.end()) {
+        for (const auto& [window, halves] : small->second) {
+            for (int half = 0; half < 2; ++half) {
+                const IntradayView& view = halves[std::size_t(half)];
+                SimIntraday* day = view.code.isEmpty() ? nullptr : intraday(view.kind, view.subCode);
+                const SimQuote* quote = day ? market().quoteByKind(view.kind, view.subCode) : nullptr;
+                if (!quote || day->ticks().isEmpty())
+                    continue;
+                const SimTickQuote tickQuote = day->tickQuote(*quote, sequence);
+                connection.enqueue(wireMessage(frametype::kSmallTicks,
+                    smallTickLivePayload(window, half, view.code, tickQuote, SimIntraday::kExpectedTicks,
+                        int(day->ticks().size()), lastTick(*day))));
             }
         }
     }

@@ -17,6 +17,7 @@
 #include "sim/SimEdition.h"
 #include "sim/SimEncoder.h"
 #include "sim/SimHttpTunnel.h"
+#include "sim/SimIntraday.h"
 #include "sim/SimMarket.h"
 #include "sim/SimNamePrices.h"
 #include "sim/SimQuotes.h"
@@ -30,6 +31,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <map>
 #include <memory>
 
@@ -141,6 +143,8 @@ public:
     // update of today's bar, all with the same new last price.
     static constexpr int kDefaultLiveRate = 4;
     void setLiveRate(int stepsPerSecond);
+    // One live step now, whatever the rate (tests step the market by hand).
+    void stepOnce() { liveStep(); }
     int liveRate() const { return m_liveRate; }
 
     // Quotes: a request of class 7, code 39 ("window;code;code;...;") is
@@ -165,6 +169,30 @@ public:
     SimDayForm dayForm() const { return m_dayForm; }
     // The bars a window holds after what was sent to it, oldest first.
     QList<SimDayBar> dayBarsSent(int id, int window);
+
+    // The service version sent after a login as the account configuration's
+    // edition entry (sub-code 2, "EDITION,name,version"; the demo sends
+    // "1.21"). From 1.19 on the minute payloads carry their period after the
+    // code. Empty (the default): no edition entry, and no period fields.
+    void setServiceVersion(const QByteArray& version) { m_serviceVersion = version; }
+    bool minutePeriodField() const;
+
+    // Minute charts: a request of class 7, code 30 ("code;window;period;")
+    // is answered with the bars of that period (type 16) and their storage
+    // values (type 18); the live steps then send the newest bars (type 106),
+    // three blocks when a bar closed. The request does not say which of the
+    // window's two charts asked, so the answers go to both: the chart on the
+    // active tab takes them, and the period tells a chart its own.
+    static constexpr quint8 kCodeMinuteData = 30;
+    // Trend chart: code 38 ("kind,subcode;window;") is answered with the
+    // day's ticks and the quote (type 20); the live steps append a tick.
+    static constexpr quint8 kCodeTickData = 38;
+    // Small trend chart: code 40 ("window;kind,subcode;") is answered with
+    // two halves (type 108): the stock asked for above, the market's first
+    // stock below, each followed by a live tick every step.
+    static constexpr quint8 kCodeSmallTicks = 40;
+    // The intraday state of a stock (null for a stock the market lacks).
+    SimIntraday* intraday(int kind, QByteArrayView subCode);
 
     // The payloads the server builds, before compression.
     QByteArray loginReplyPayload() const;
@@ -264,6 +292,10 @@ private:
     void handleNamePriceRequest(SimConnection& connection, const QByteArray& body);
     void handleDayRequest(SimConnection& connection, const QByteArray& body);
     void handleMoreDayHistory(SimConnection& connection, const QByteArray& body);
+    void handleMinuteRequest(SimConnection& connection, const QByteArray& body);
+    void handleTickRequest(SimConnection& connection, const QByteArray& body);
+    void handleSmallTickRequest(SimConnection& connection, const QByteArray& body);
+    void sendIntradayLive(SimConnection& connection);
     void liveStep();
 
     QTcpServer* m_server;
@@ -294,6 +326,18 @@ private:
     std::map<int, std::map<int, QList<SimNamePrices::Stock>>> m_namePriceStocks; // connection, window
     SimDayForm m_dayForm = SimDayForm::Full;
     std::map<int, std::map<int, SimDayView>> m_dayViews; // connection, window
+    QByteArray m_serviceVersion;
+    std::map<QPair<int, QByteArray>, std::unique_ptr<SimIntraday>> m_intraday; // kind, sub-code
+    bool m_newMinute = false; // in the latest step
+    struct IntradayView {
+        int kind = 0;
+        QByteArray subCode;
+        QByteArray code; // as the window asked
+        int period = 0; // minute views; 0 for the trend chart
+        int sentBars = 0; // real bars of the period at the last send
+    };
+    std::map<int, std::map<int, IntradayView>> m_intradayViews; // connection, window
+    std::map<int, std::map<int, std::array<IntradayView, 2>>> m_smallViews; // connection, window
 };
 
 } // namespace vxap::sim

@@ -132,4 +132,11 @@ QByteArray smallTickPayload(
         + body(smallTickQuoteText(quote), 2, expected, int(ticks.size()), tickRecords(ticks));
 }
 
+QByteArray smallTickLivePayload(
+    int window, int half, const QByteArray& code, const SimTickQuote& quote, int expected, int n, const SimTick& tick)
+{
+    return QByteArray::number(window) + ';' + QByteArray::number(half) + ';' + code + ';'
+        + body(smallTickQuoteText(quote), 1, expected, n, tickRecords({ tick }));
+}
+
 } // namespace vxap::sim

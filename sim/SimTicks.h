@@ -50,4 +50,8 @@ QByteArray tickLivePayload(const QByteArray& code, const SimTickQuote& quote, in
 QByteArray smallTickPayload(
     int window, int half, const QByteArray& code, const SimTickQuote& quote, int expected, const QList<SimTick>& ticks);
 
+// Payload code 9: a live update (m = 1) of one half, carrying tick n - 1.
+QByteArray smallTickLivePayload(
+    int window, int half, const QByteArray& code, const SimTickQuote& quote, int expected, int n, const SimTick& tick);
+
 } // namespace vxap::sim

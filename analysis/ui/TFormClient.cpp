@@ -5,6 +5,7 @@
 #include "analysis/core/FrameClock.h"
 #include "analysis/core/ListSources.h"
 #include "analysis/ui/DayChartView.h"
+#include "analysis/ui/MinuteChartView.h"
 #include "analysis/ui/QuoteGridView.h"
 #include "analysis/ui/StringGridStockName.h"
 #include "feed/core/AnalysisHost.h"
@@ -101,6 +102,7 @@ TFormClient::TFormClient(AnalysisHost& host, int windowNumber, QWidget* parent)
     m_quote->setOfflineMode(m_host.offlineMode());
     m_dayChart->chart().setStockTable(&m_host.stockTable());
     m_dayChart->chart().setWorkFolder(m_host.workFolder());
+    applyIntradaySettings();
     applyChartSwitches();
 }
 
@@ -181,6 +183,8 @@ void TFormClient::buildTabs()
             m_dayChart->setContextMenuPolicy(Qt::ActionsContextMenu);
             m_dayChart->installEventFilter(this);
             connect(m_dayChart, &DayChartView::animationWanted, m_circle.get(), &C_CIRCLE_SHOW::resume);
+        } else if (t.tab == FuncTab::FirstMinK || t.tab == FuncTab::SecondMinK || t.tab == FuncTab::Tick) {
+            // Their charts come with buildIntradayCharts().
         } else {
             // The chart engines draw here once they are built.
             auto* image = new QLabel(sheet);
@@ -194,6 +198,7 @@ void TFormClient::buildTabs()
         m_tabs->addTab(sheet, QString());
         m_pages.at(std::size_t(t.tab)) = sheet;
     }
+    buildIntradayCharts();
     m_enabled.fill(true);
     // Tabs whose engines or pages are not available stay hidden.
     for (FuncTab hidden : { FuncTab::Trading, FuncTab::Announcement, FuncTab::Basic, FuncTab::Virtual }) {
@@ -316,6 +321,12 @@ void TFormClient::applyChartSwitches()
     sw.showVolume = m_settings.showVol;
     sw.storageMode = quint8(m_settings.stockEnergyCount);
     sw.barTrendMode = m_settings.stockBarTrendCount == 1 ? 1 : 0; // a mode of 0..1 kept as a count of 0..4
+    // The minute charts follow the day chart's switches; their buy/sell
+    // marks show with either of its two.
+    KChartSwitches minute = sw;
+    minute.buySellMarks = sw.buySellMarks || sw.auxiliaryMarks;
+    for (MinuteChartView* chart : { m_firstMin, m_secondMin })
+        chart->setSwitches(minute);
 }
 
 void TFormClient::takeChartSwitches()
@@ -443,7 +454,7 @@ void TFormClient::RequestTabData(const QByteArray& code, bool force)
         break;
     case FuncTab::FirstMinK:
     case FuncTab::SecondMinK:
-        send(codeRequest(tab == FuncTab::FirstMinK ? 1 : 2, code, m_windowNumber, minutePeriod(tab)));
+        requestMinuteData(tab, code);
         setCaptions();
         m_history.add(m_current, historyKind(tab));
         break;
@@ -451,7 +462,7 @@ void TFormClient::RequestTabData(const QByteArray& code, bool force)
         send(codeRequest(3, code, m_windowNumber));
         break;
     case FuncTab::Tick:
-        send(stockRequest(4, m_current, m_windowNumber));
+        requestTickData();
         m_history.add(m_current, 4);
         break;
     case FuncTab::Quote:
@@ -465,6 +476,8 @@ void TFormClient::RequestTabData(const QByteArray& code, bool force)
     default:
         break;
     }
+    if (tab != FuncTab::Quote && tab != FuncTab::Announcement && tab != FuncTab::Virtual)
+        requestSmallTicks(force);
 }
 
 void TFormClient::updateCaption()
@@ -522,6 +535,8 @@ void TFormClient::onTabChanged()
     const FuncTab tab = activeTab();
     m_pageAreaFlag = true;
     m_tabs->setFocus();
+    if (tab == FuncTab::FirstMinK || tab == FuncTab::SecondMinK)
+        placeMinuteToolbar();
     if (tab == FuncTab::Quote) {
         m_quote->setRequestFlag();
         RefreshActiveChart();
@@ -535,6 +550,7 @@ void TFormClient::onTabChanged()
 void TFormClient::RefreshActiveChart()
 {
     setCaptions();
+    placeMinuteToolbar();
     if (activeTab() == FuncTab::Quote) {
         m_quoteGrid->syncWithEngine();
         if (m_quote->requestFlag())
@@ -554,6 +570,8 @@ void TFormClient::ArrangeWindow()
         setFont(f);
     }
     m_nameList->setRowHeight(QFontMetrics(m_nameList->font()).height() + 3);
+    if (m_weightPanel && !m_weightPanel->isHidden())
+        m_weightPanel->setFixedHeight(height() * 186 / 600);
     m_stockInfo->setText(StringGridStockName::titleText(m_nameList->pricesShown(), editions().nonTraditionalLocale()));
 }
 

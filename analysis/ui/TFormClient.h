@@ -33,6 +33,8 @@ class C_CIRCLE_SHOW;
 struct CategorySelector;
 class C_QUOTE;
 class DayChartView;
+class MinuteChartView;
+class TickChartView;
 class QuoteGridView;
 class StringGridStockName;
 
@@ -55,6 +57,14 @@ public:
     C_QUOTE* quoteEngine() const { return m_quote.get(); }
     QuoteGridView* quoteGrid() const { return m_quoteGrid; }
     DayChartView* dayChart() const { return m_dayChart; }
+    // The minute chart of a minute tab (first or second), the trend chart
+    // and the small trend chart of PanelWeightIndex.
+    MinuteChartView* minuteChart(FuncTab tab) const { return tab == FuncTab::SecondMinK ? m_secondMin : m_firstMin; }
+    TickChartView* tickChart() const { return m_tickChart; }
+    TickChartView* smallTickChart() const { return m_smallTick; }
+    // ToolBarMinShortCut and PopupMenuSelMin: the active minute tab's period
+    // becomes `minutes`, and its data is asked for again.
+    void setActiveMinutePeriod(int minutes);
     const std::vector<STOCK_NAME>& listRecords() const { return m_listRecords; }
     // The user's own list (0..9) in the name list; an empty one shows the
     // whole stock table.
@@ -113,6 +123,24 @@ private:
     void handleMessage(const AppMessage& message);
     void routePayload(const char* payload, int length, int code);
     void routeDayPayload(Route route, const QByteArray& payload);
+    // The minute and trend charts' payloads (codes 1, 2, 7, 8, 4, 9) and
+    // the minute storage values (1030, 1031).
+    void routeIntradayPayload(Route route, const QByteArray& payload);
+    void routeSmallTicks(const QByteArray& payload);
+    void routeMinuteStorage(bool second, const QByteArray& payload);
+    // The minute charts, the trend chart, PanelToolbarMinK and the small
+    // trend panel.
+    void buildIntradayCharts();
+    QWidget* buildMinuteToolbar();
+    void showMinutePeriodMenu(const QPoint& globalPos);
+    // RefreshActiveChart's part: PanelToolbarMinK into the active minute tab.
+    void placeMinuteToolbar();
+    // A tab's engine takes its data: requested online, read from the saved
+    // files offline.
+    void requestMinuteData(FuncTab tab, const QByteArray& code);
+    void requestTickData();
+    void requestSmallTicks(bool force);
+    void applyIntradaySettings();
     void firstShow();
     void handOver(const STOCK_NAME& stock);
     void onTabChanging(FuncTab from);
@@ -162,6 +190,13 @@ private:
     std::unique_ptr<C_QUOTE> m_quote;
     QuoteGridView* m_quoteGrid = nullptr;
     DayChartView* m_dayChart = nullptr;
+    MinuteChartView* m_firstMin = nullptr;
+    MinuteChartView* m_secondMin = nullptr;
+    TickChartView* m_tickChart = nullptr;
+    QWidget* m_minuteToolbar = nullptr; // PanelToolbarMinK
+    QWidget* m_weightPanel = nullptr; // PanelWeightIndex
+    TickChartView* m_smallTick = nullptr;
+    STOCK_NAME m_smallStock = emptyStockName(); // whose small trend was last asked for
     std::vector<STOCK_NAME> m_listRecords;
     int m_userListPage = 0;
 

@@ -3,9 +3,11 @@
 
 #include "analysis/core/C_QUOTE.h"
 #include "analysis/ui/DayChartView.h"
+#include "analysis/ui/MinuteChartView.h"
 #include "analysis/ui/QuoteGridView.h"
 #include "analysis/ui/StringGridStockName.h"
 #include "analysis/ui/TFormClient.h"
+#include "analysis/ui/TickChartView.h"
 #include "feed/core/AnalysisHost.h"
 #include "platform/AppMessage.h"
 
@@ -41,9 +43,17 @@ bool TFormClient::HandleKey(int key)
     case Qt::Key_Minus:
     case Qt::Key_Plus:
     case Qt::Key_Space:
-        if (activeTab() == FuncTab::DayK)
+        switch (activeTab()) {
+        case FuncTab::DayK:
             return m_dayChart->chartKey(key);
-        return false;
+        case FuncTab::FirstMinK:
+        case FuncTab::SecondMinK:
+            return minuteChart(activeTab())->chartKey(key);
+        case FuncTab::Tick:
+            return m_tickChart->chartKey(key);
+        default:
+            return false;
+        }
     case Qt::Key_Comma:
     case Qt::Key_Period:
         if (activeTab() == FuncTab::DayK) {

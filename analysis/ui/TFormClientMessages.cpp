@@ -35,8 +35,10 @@ void TFormClient::routePayload(const char* payload, int length, int code)
     // The payload is valid only during the send: work on a copy.
     const QByteArray copy(payload, length);
     if (code == 9) {
-        if (weightPayloadForWindow(copy.constData(), int(copy.size()), m_windowNumber))
-            Q_EMIT payloadRouted(Route::Drop, copy); // the small weight trend arrives with its engine
+        if (weightPayloadForWindow(copy.constData(), int(copy.size()), m_windowNumber)) {
+            routeSmallTicks(copy);
+            Q_EMIT payloadRouted(Route::Drop, copy);
+        }
         return;
     }
     EngineSet engines;
@@ -45,6 +47,12 @@ void TFormClient::routePayload(const char* payload, int length, int code)
         return;
     if (route == Route::NamePriceUpdate) {
         m_nameList->applyPriceUpdate(copy.constData() + 1, int(copy.size()) - 1);
+        return;
+    }
+    if (route == Route::FirstMinKLoad || route == Route::SecondMinKLoad || route == Route::FirstMinKExtra
+        || route == Route::SecondMinKExtra || route == Route::TickLoad) {
+        routeIntradayPayload(route, copy);
+        Q_EMIT payloadRouted(route, copy);
         return;
     }
     if (route == Route::DayKLoad || route == Route::DayKExtra || route == Route::DayKDecision) {
@@ -132,6 +140,12 @@ void TFormClient::handleMessage(const AppMessage& message)
             else
                 m_dayChart->chart().LoadEnergyValues(copy.constData(), int(copy.size()));
         }
+        break;
+    case msg::kMarketData1030:
+    case msg::kMarketData1031:
+        // Storage values reach the minute charts whatever tab is active.
+        if (const auto* view = message.sentPointer<BroadcastPayload>(); view && view->data && view->length > 0)
+            routeMinuteStorage(number == msg::kMarketData1031, QByteArray(view->data, view->length));
         break;
     case msg::kRefreshActiveChart:
         RefreshActiveChart();

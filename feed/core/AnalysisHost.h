@@ -49,6 +49,9 @@ public:
     virtual bool offlineMode() const = 0;
     // The "save received data" switch, and the folder the files go to.
     virtual bool saveInfo() const = 0;
+    // The service's version text (its edition entry) read as a number; 0
+    // before the service sent one.
+    virtual double serviceVersion() const = 0;
     virtual QString workFolder() const = 0;
 
     // The shared display switches of the analysis windows.

@@ -20,14 +20,14 @@ struct CodeBroadcast {
 constexpr CodeBroadcast kCodeBroadcasts[] = {
     { 1, 3, -1 },
     { frametype::kDayBars, 0, -1 },
-    { 16, 1, 2 },
-    { 17, 2, -1 },
-    { 20, 4, -1 },
+    { frametype::kMinuteBars, 1, 2 },
+    { frametype::kSecondMinuteBars, 2, -1 },
+    { frametype::kTicks, 4, -1 },
     { frametype::kQuotePage, 5, -1 },
     { frametype::kDayLive, 6, -1 },
-    { 106, 7, 8 },
-    { 107, 8, -1 },
-    { 108, 9, -1 },
+    { frametype::kMinuteLive, 7, 8 },
+    { frametype::kSecondMinuteLive, 8, -1 },
+    { frametype::kSmallTicks, 9, -1 },
     { frametype::kDayLettered, 10, -1 },
     { frametype::kQuoteUpdate, 12, -1 },
     { 111, 14, -1 },
@@ -40,8 +40,8 @@ struct ViewBroadcast {
 constexpr ViewBroadcast kViewBroadcasts[] = {
     { frametype::kDayProfit, msg::kMarketData1028, -1 },
     { frametype::kDayEnergy, msg::kMarketData1029, -1 },
-    { 18, msg::kMarketData1030, msg::kMarketData1031 },
-    { 19, msg::kMarketData1031, -1 },
+    { frametype::kMinuteStorage, msg::kMarketData1030, msg::kMarketData1031 },
+    { frametype::kSecondMinuteStorage, msg::kMarketData1031, -1 },
 };
 constexpr int kSubRouteBroadcast = 10;
 constexpr int kSubRouteBroadcastCode = 16;

@@ -99,6 +99,7 @@ public:
     void analysisWindowClosed(QObject* window) override;
     bool offlineMode() const override;
     bool saveInfo() const override;
+    double serviceVersion() const override;
     QString workFolder() const override { return m_workFolder; }
     bool priceInNameList() const override;
     bool stockNameRight() const override;

@@ -94,6 +94,11 @@ bool TFormMainAP::saveInfo() const
     return m_menu->action(QStringLiteral("MenuSaveInfo"))->isChecked();
 }
 
+double TFormMainAP::serviceVersion() const
+{
+    return m_session->editionVersion().trimmed().toDouble();
+}
+
 bool TFormMainAP::priceInNameList() const
 {
     return m_menu->action(QStringLiteral("MenuStockListShowQuote"))->isChecked();

@@ -329,6 +329,26 @@ private Q_SLOTS:
         QCOMPARE(at(*e, 3).close, 162.0);
     }
 
+    // A bar closes: the three blocks are its final values, the new bar and
+    // the forecast bar. The closed bar is updated in place, the new one
+    // moves the bars on by one.
+    void liveThreeBlocksCloseABarAndStartTheNext()
+    {
+        auto e = engine();
+        load(*e, "2330", series(4)); // 9:00, 9:10, 9:20, forecast
+        const QByteArray p = SimMinuteBars::livePayload(
+            { "2330", 10 }, { testBar(90, kNineAm + 1200), testBar(91, kNineAm + 1800), testBar(92, -1) });
+        QVERIFY(p.size() > C_K_CHART_MIN::kTwoBlockLimit);
+        live(*e, p);
+        QCOMPARE(e->count(), 4);
+        QCOMPARE(QByteArray(at(*e, 0).timeText), QByteArray("2024/01/02 09:10"));
+        QCOMPARE(QByteArray(at(*e, 1).timeText), QByteArray("2024/01/02 09:20"));
+        QCOMPARE(at(*e, 1).close, 191.0);
+        QCOMPARE(QByteArray(at(*e, 2).timeText), QByteArray("2024/01/02 09:30"));
+        QCOMPARE(at(*e, 2).close, 192.0);
+        QCOMPARE(at(*e, 3).close, 193.0);
+    }
+
     void liveBlocksPastTheArrayAreNotRead()
     {
         // Three whole blocks whose first is the last real bar: it and the
