@@ -7,6 +7,9 @@
 
 #include "charts/PayloadReader.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vxap {
 
 struct BreakoutRow {
@@ -24,6 +27,22 @@ struct BreakoutTable {
     int downRows;
 };
 
+// The ratio as the rows compare it: rounded to 15 significant digits. The
+// rounding moves a value by less than a part in 10^14, so it can change a
+// comparison only for a value that close to one of the table's limits; the
+// others are compared as they are (the text round trip costs more than all
+// the rest of the test).
+inline double breakoutRatio(double r, const BreakoutTable& table)
+{
+    auto near = [r](double limit) { return std::fabs(r - limit) <= 1e-13 * std::max(std::fabs(r), std::fabs(limit)); };
+    bool close = near(table.guard) || near(-table.guard);
+    for (int i = 0; i < table.upRows; ++i)
+        close = close || near(table.up[i].hrLimit) || near(table.up[i].lrLimit);
+    for (int i = 0; i < table.downRows; ++i)
+        close = close || near(table.down[i].hrLimit) || near(table.down[i].lrLimit);
+    return close ? daytext::round15(r) : r;
+}
+
 // Bar i against bars i - 1 and i - 2 (the caller keeps i >= 2). A bar already
 // holding a trade mark (B, S, A, P) keeps it.
 template <typename Bar> void breakoutTest(Bar* bars, int i, const BreakoutTable& table)
@@ -35,8 +54,8 @@ template <typename Bar> void breakoutTest(Bar* bars, int i, const BreakoutTable&
     if (m == 'B' || m == 'S' || m == 'A' || m == 'P' || !(b2.high > 0 && b2.low > 0))
         return;
     const double h1 = b1.high, h2 = b2.high, l1 = b1.low, l2 = b2.low;
-    const double hr = daytext::round15((h1 - h2) / h2);
-    const double lr = daytext::round15((l1 - l2) / l2);
+    const double hr = breakoutRatio((h1 - h2) / h2, table);
+    const double lr = breakoutRatio((l1 - l2) / l2, table);
     const double dh = h1 - h2, dl = l1 - l2;
     const bool flatTop = bar.open == bar.close && bar.close == bar.high;
     const bool flatBottom = bar.open == bar.close && bar.close == bar.low;

@@ -154,16 +154,15 @@ void MinuteChartRenderer::placeBars()
     }
     setPriceScale(m_info, top, bottom, kMargin);
 
-    m_geometry.assign(std::size_t(n), BarGeometry {});
-    const double step = double(m_info.chartWidth) / std::max(1, n - first);
+    // The day chart's slots without magnifier: a fixed step, and bars that
+    // would share the pixel column of the bar before draw nothing of their
+    // own. The centre is the middle of the step.
+    layoutBarsHorizontally(m_geometry, n, first, m_info.chartWidth, Magnifier {});
+    findColumnStarts(m_geometry, first, m_columns);
     for (int i = first; i < n; ++i) {
         const MinuteBar& b = bars[std::size_t(i)];
         BarGeometry& g = m_geometry[std::size_t(i)];
-        g.step = step;
-        g.left = (i - first) * step;
-        g.right = g.left + step;
-        g.body = step >= 4 ? step - 1 : step;
-        g.centre = g.left + step / 2;
+        g.centre = g.left + g.step / 2;
         g.yHigh = priceToY(m_info, fin(b.high));
         g.yLow = priceToY(m_info, fin(b.low));
         g.yOpen = priceToY(m_info, fin(b.open));
@@ -231,7 +230,7 @@ void MinuteChartRenderer::drawTrendColumns(DirectFill& fill)
             // An equal close keeps the color of the column before.
             const bool up = nav < b.close || (nav == b.close && previous == m_palette.trendUp);
             color = up ? m_palette.trendUp : m_palette.trendDown;
-            if (m_info.switches.trend && i >= firstVisible()) {
+            if (m_info.switches.trend && i >= firstVisible() && !g.shared) {
                 const int width = std::max(2, int(g.step) + 1);
                 const int x = px(g.centre) - width / 2;
                 const int y = px(priceToY(m_info, nav));
@@ -252,12 +251,21 @@ void MinuteChartRenderer::drawCandlesAndMarks(DirectFill& fill)
         MinuteBar& b = bars[std::size_t(i)];
         const BarGeometry& g = m_geometry[std::size_t(i)];
         b.alertShown = 0;
+        if (g.shared)
+            continue;
+        // Bars sharing this pixel column are drawn with it: the wick spans
+        // the highest high and the lowest low of them all.
+        double yHigh = g.yHigh, yLow = g.yLow;
+        for (int j = i + 1; j < n && m_geometry[std::size_t(j)].shared; ++j) {
+            yHigh = std::min(yHigh, m_geometry[std::size_t(j)].yHigh);
+            yLow = std::max(yLow, m_geometry[std::size_t(j)].yLow);
+        }
         const bool rising = b.open < b.close;
         QRgb color = rising ? m_palette.up : b.open > b.close ? m_palette.down : m_palette.center;
         if (i == n - 1)
             color = kForecastColor;
         const int cx = px(g.centre);
-        fill.fill(cx, px(g.yHigh), cx, px(g.yLow), color);
+        fill.fill(cx, px(yHigh), cx, px(yLow), color);
         if (g.body >= 1) {
             const int y0 = px(std::min(g.yOpen, g.yClose)), y1 = px(std::max(g.yOpen, g.yClose));
             const QRect body(px(g.left), y0, std::max(1, int(g.body)), std::max(1, y1 - y0 + 1));
@@ -288,7 +296,7 @@ void MinuteChartRenderer::drawDecisionLine(DirectFill& fill)
     const std::span<const MinuteBar> bars = m_chart.bars();
     bool havePrev = false;
     QPointF prev;
-    for (int i = firstVisible(); i < int(bars.size()); ++i) {
+    for (const int i : m_columns) {
         const double d = bars[std::size_t(i)].decisionPrice;
         if (d == 0 || !std::isfinite(d)) { // no decision price: the line breaks
             havePrev = false;
@@ -358,6 +366,7 @@ void MinuteChartRenderer::drawSubPanes(QPainter& p)
     frame.chartWidth = m_info.chartWidth;
     frame.priceBottom = m_info.subPaneTop;
     frame.firstVisible = firstVisible();
+    frame.columns = m_columns;
     auto fillValues = [&](PaneSeries& s, auto value) {
         s.values.resize(n);
         for (std::size_t i = 0; i < n; ++i)

@@ -90,6 +90,7 @@ private:
     K_CHAR_FRAME_INFO m_info = zeroFrameInfo();
     QFont m_font;
     std::vector<BarGeometry> m_geometry;
+    std::vector<int> m_columns; // visible bars that start a pixel column
     std::vector<MinuteSignalStep> m_steps;
     struct Panes {
         PaneSeries trend, storage[4], move, moveLine, storageTrend;
