@@ -179,14 +179,15 @@ bool MinuteChartRenderer::draw()
     const int w = m_target->width(), h = m_target->height();
     if (!layout(w, h))
         return false;
-    m_target->fill(QColor(m_palette.back));
     const std::span<MinuteBar> bars = m_chart.barArray();
     const int n = int(bars.size());
     if (n == 0) {
+        m_target->fill(QColor(m_palette.back));
         m_readout.clear();
         m_selected = -1;
         return false;
     }
+    fillBackground();
     ComputeMinuteMarks(bars, m_chart.simplifiedEdition());
     m_steps = walkMinuteSignals(bars);
     placeBars();
@@ -213,6 +214,27 @@ bool MinuteChartRenderer::draw()
     m_selected = -1; // a fresh picture: the readout is written again
     pointAt(bar);
     return true;
+}
+
+void MinuteChartRenderer::fillBackground()
+{
+    // Only what nothing else paints: the title band, the sub-panes and the
+    // readout column (from the title down) paint their own.
+    const K_CHAR_FRAME_INFO& info = m_info;
+    const int panesBottom = info.subPaneTop + info.subPaneUnits * info.subPaneUnitHeight;
+    const bool panes = info.subPaneUnits > 0 && info.subPaneUnitHeight > 2;
+    if (m_target->depth() != 32) {
+        m_target->fill(QColor(m_palette.back));
+        return;
+    }
+    DirectFill fill(m_target, m_target->rect(), nullptr);
+    const QRgb back = m_palette.back;
+    fill.fill(QRect(0, 0, info.imageWidth, m_topPanel), back);
+    fill.fill(
+        QRect(0, info.priceAreaTop, info.chartWidth, (panes ? info.subPaneTop : info.imageHeight) - info.priceAreaTop),
+        back);
+    if (panes)
+        fill.fill(QRect(0, panesBottom, info.chartWidth, info.imageHeight - panesBottom), back);
 }
 
 void MinuteChartRenderer::drawTrendColumns(DirectFill& fill)

@@ -65,6 +65,7 @@ public:
 private:
     bool layout(int w, int h);
     void placeBars();
+    void fillBackground();
     void drawTrendColumns(DirectFill& fill);
     void drawCandlesAndMarks(DirectFill& fill);
     void drawDecisionLine(DirectFill& fill);

@@ -2,6 +2,7 @@
 // view after a load, candle colors, glyphs of the signal walk, the sub-panes
 // of the kind that folds big investors, and the selection the keys move.
 #include "charts/C_K_CHART_MIN.h"
+#include "charts/DayChartLayout.h"
 #include "charts/MinuteChartRenderer.h"
 #include "feed/core/StockNameTable.h"
 #include "sim/SimMinuteBars.h"
@@ -117,6 +118,25 @@ private Q_SLOTS:
         QCOMPARE(c.g(99).right, double(w));
         QCOMPARE(c.g(38).step, 0.0); // out of view
         QCOMPARE(c.renderer.selectedBar(), 98); // the last real bar
+    }
+
+    void priceScaleIgnoresMissingPrices()
+    {
+        // The forecast bar often comes without a decision or navigation
+        // price, and a bar may have no low: none of them pulls the scale
+        // down to 0.
+        Chart c(table);
+        QList<SimMinuteBar> bars = series(100);
+        bars[99].decision = 0;
+        bars[99].navigation = 0;
+        bars[98].low = 0;
+        c.load("2330", bars);
+        const K_CHAR_FRAME_INFO& info = c.renderer.frameInfo();
+        QCOMPARE(info.scaleBottom, 98.0); // the lowest low in view
+        QCOMPARE(info.scaleTop, 105.0);
+        const int bandBottom = info.priceAreaTop + info.priceAreaHeight - MinuteChartRenderer::kMargin;
+        QCOMPARE(priceToY(info, 98.0), double(bandBottom));
+        QCOMPARE(priceToY(info, 105.0), double(info.priceAreaTop + MinuteChartRenderer::kMargin));
     }
 
     void candleColors_data()
