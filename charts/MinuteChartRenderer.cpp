@@ -425,26 +425,8 @@ void MinuteChartRenderer::drawSubPanes(QPainter& p)
         const int mode = sw.storageMode;
         PaneSeries& move = m_panes.move;
         fillValues(move, [](const MinuteBar& b) { return b.storageMove; });
-        const bool lastMoveZero = n > 0 && move.values.back() == 0;
-        unsigned overlay = 0;
-        if (mode == 0 || mode == 2 || mode == 4) {
-            move.up = qRgb(255, 0, 0);
-            move.down = qRgb(0, 0, 0);
-            move.skipLast = lastMoveZero;
-            RenderPaneSeries(p, frame, k, h, std::span(&move, 1), m_geometry, PaneCentred);
-            overlay = PaneOverlay;
-        }
-        if (mode == 1 || mode == 2) {
-            PaneSeries& s = m_panes.moveLine;
-            s.values = move.values;
-            s.skipLast = lastMoveZero;
-            s.line = true;
-            s.slopeColored = true;
-            s.lineWidth = 2;
-            s.up = qRgb(255, 180, 0);
-            s.down = qRgb(0, 200, 200);
-            RenderPaneSeries(p, frame, k, h, std::span(&s, 1), m_geometry, PaneCentred | overlay);
-        }
+        const unsigned overlay
+            = RenderStorageMove(p, frame, k, h, move, m_panes.moveLine, mode, qRgb(255, 0, 0), m_geometry);
         if (mode == 3 || mode == 4) {
             PaneSeries& s = m_panes.storageTrend;
             fillValues(s, [](const MinuteBar& b) { return b.storageTrend; });

@@ -1,5 +1,6 @@
 #include "analysis/ui/MinuteChartView.h"
 
+#include "analysis/ui/ChartImagePaint.h"
 #include "charts/ChartPalette.h"
 #include "platform/Fonts.h"
 
@@ -64,12 +65,7 @@ void MinuteChartView::setSwitches(const KChartSwitches& s)
 
 void MinuteChartView::paintEvent(QPaintEvent* event)
 {
-    QPainter p(this);
-    for (const QRect& r : event->region()) {
-        if (!m_image.rect().contains(r))
-            p.fillRect(r, Qt::black); // before the first resize
-        p.drawImage(r.topLeft(), m_image, r);
-    }
+    paintChartImage(this, event->region(), m_image);
 }
 
 void MinuteChartView::resizeEvent(QResizeEvent* event)

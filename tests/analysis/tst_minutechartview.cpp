@@ -6,6 +6,7 @@
 
 #include "feed/core/StockNameTable.h"
 #include "sim/SimMinuteBars.h"
+#include "support/NameListFixtures.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -52,20 +53,7 @@ class TestMinuteChartView : public QObject {
     StockNameTable table { false };
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        STOCK_NAME r = emptyStockName();
-        STOCK_NAME::setText(r.code, STOCK_NAME::kSubCodeOffset, "2330");
-        STOCK_NAME::setText(r.subCode(), STOCK_NAME::kSubCodeSize, "2330");
-        STOCK_NAME::setText(r.name, STOCK_NAME::kNameSize, "n");
-        r.scale = 100;
-        r.kind = 3;
-        r.market = 1;
-        r.decimals = 2;
-        QByteArray bytes(STOCK_NAME::kRecordSize, '\0');
-        r.toBytes(bytes.data());
-        QCOMPARE(table.loadRecordFile(bytes), StockNameTable::LoadOutcome::Completed);
-    }
+    void initTestCase() { QVERIFY(test::loadRecords(table, { test::stockRecord(3, 1, "2330", "n", 0, false) })); }
 
     void loadThenKeysMoveTheSelection()
     {

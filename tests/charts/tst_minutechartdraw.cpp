@@ -6,6 +6,7 @@
 #include "charts/MinuteChartRenderer.h"
 #include "feed/core/StockNameTable.h"
 #include "sim/SimMinuteBars.h"
+#include "support/NameListFixtures.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -18,19 +19,6 @@ using sim::SimMinuteBar;
 using sim::SimMinuteBars;
 
 namespace {
-
-STOCK_NAME makeStock(const char* code, quint16 kind, quint8 market)
-{
-    STOCK_NAME r = emptyStockName();
-    STOCK_NAME::setText(r.code, STOCK_NAME::kSubCodeOffset, code);
-    STOCK_NAME::setText(r.subCode(), STOCK_NAME::kSubCodeSize, code);
-    STOCK_NAME::setText(r.name, STOCK_NAME::kNameSize, "n");
-    r.kind = kind;
-    r.market = market;
-    r.decimals = 2;
-    r.scale = 100;
-    return r;
-}
 
 constexpr qint32 kNineAm = 1704186000;
 
@@ -100,11 +88,8 @@ class TestMinuteChartDraw : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const STOCK_NAME stocks[] = { makeStock("2330", 3, 1), makeStock("TX00", 5, 2) };
-        QByteArray records(2 * STOCK_NAME::kRecordSize, '\0');
-        for (int i = 0; i < 2; ++i)
-            stocks[i].toBytes(records.data() + i * STOCK_NAME::kRecordSize);
-        QCOMPARE(table.loadRecordFile(records), StockNameTable::LoadOutcome::Completed);
+        QVERIFY(test::loadRecords(
+            table, { test::stockRecord(3, 1, "2330", "n", 0, false), test::stockRecord(5, 2, "TX00", "n", 0, false) }));
     }
 
     void sixtyOneBarsInViewAfterALoadOf100()
