@@ -4,6 +4,7 @@
 #include "charts/ChartPalette.h"
 #include "platform/Fonts.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -46,6 +47,9 @@ bool MinuteChartView::chartKey(int key)
 {
     if (!m_renderer->HandleKey(key))
         return false;
+    // The keys move the mouse pointer itself onto the bar they select.
+    if (underMouse())
+        QCursor::setPos(mapToGlobal(QPoint(m_renderer->pointerX(), m_renderer->pointerY())));
     update();
     return true;
 }
