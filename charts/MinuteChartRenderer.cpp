@@ -485,7 +485,8 @@ QStringList MinuteChartRenderer::readoutLines(int i) const
     const STOCK_NAME& stock = m_chart.stock();
     QStringList lines;
     lines << QStringLiteral("%1 %2").arg(QString::fromLatin1(m_chart.displayCode()), fromCodePage(stock.nameText(), s));
-    lines << QString::fromLatin1(b.timeText, qsizetype(strnlen(b.timeText, MinuteBar::kTimeTextSize)));
+    // The forecast bar's label is in the edition's code page.
+    lines << fromCodePage(QByteArray(b.timeText, qsizetype(strnlen(b.timeText, MinuteBar::kTimeTextSize))), s);
     lines << ed(" %1分線", " %1分线").arg(m_chart.period());
     lines << ed("決策價:", "决策价:") + price(b.decisionPrice);
     lines << ed("導航線:", "导航线:") + price(b.navigationPrice);

@@ -252,7 +252,10 @@ private Q_SLOTS:
         QTEST(c.renderer.selectedBar(), "selected");
         QTEST(c.engine.firstVisible(), "firstVisible");
         const int sel = c.renderer.selectedBar();
-        QCOMPARE(c.renderer.readoutText().value(1), QString::fromLatin1(c.engine.bars()[std::size_t(sel)].timeText));
+        // The date line; the forecast bar's label in the edition's own characters.
+        QCOMPARE(c.renderer.readoutText().value(1),
+            sel == 99 ? QStringLiteral("  ----預測----  ")
+                      : QString::fromLatin1(c.engine.timeLabel(kNineAm + sel * 600)));
         if (sel != 98)
             QVERIFY(c.renderer.readoutText() != before);
         QVERIFY(!c.renderer.HandleKey(Qt::Key_A));
