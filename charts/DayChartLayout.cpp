@@ -34,6 +34,14 @@ bool LayoutChart(K_CHAR_FRAME_INFO& info, int w, int h, const QFont& font)
     const KChartSwitches& sw = info.switches;
     const int rest = h - info.titleHeight;
     int units = (sw.barTrend ? 1 : 0) + (sw.energyMarks ? 4 : 0) + (sw.storageMarks ? 2 : 0);
+    splitSubPanes(info, rest, units);
+    const int priceHeight = info.priceAreaHeight;
+    info.volumePaneHeight = (sw.showVolume || sw.showEnergyPercent) ? int(0.3 * priceHeight) : 0;
+    return info.chartWidth > 0 && priceHeight > 0 && w > 0 && h > 0;
+}
+
+void splitSubPanes(K_CHAR_FRAME_INFO& info, int rest, int units)
+{
     int priceHeight = rest;
     int unitHeight = 0;
     if (units > 0) {
@@ -46,8 +54,6 @@ bool LayoutChart(K_CHAR_FRAME_INFO& info, int w, int h, const QFont& font)
     info.subPaneUnitHeight = unitHeight;
     info.priceAreaHeight = priceHeight;
     info.subPaneTop = info.priceAreaTop + priceHeight;
-    info.volumePaneHeight = (sw.showVolume || sw.showEnergyPercent) ? int(0.3 * priceHeight) : 0;
-    return info.chartWidth > 0 && priceHeight > 0 && w > 0 && h > 0;
 }
 
 void widenReadout(K_CHAR_FRAME_INFO& info, int width)
@@ -146,6 +152,11 @@ void computePriceScale(K_CHAR_FRAME_INFO& info, std::span<const DayBar> bars, in
         widen(decision, decision > 0);
         widen(nav, nav > 0);
     }
+    setPriceScale(info, top, bottom, 40);
+}
+
+void setPriceScale(K_CHAR_FRAME_INFO& info, double top, double bottom, int margin)
+{
     if (!(top >= bottom)) { // nothing to scale: an empty chart
         top = 0;
         bottom = 0;
@@ -157,10 +168,10 @@ void computePriceScale(K_CHAR_FRAME_INFO& info, std::span<const DayBar> bars, in
             bottom = 0.01;
     }
     const int priceBottom = info.priceAreaTop + info.priceAreaHeight;
-    const double band = info.priceAreaHeight - info.volumePaneHeight - 80;
+    const double band = info.priceAreaHeight - info.volumePaneHeight - 2 * margin;
     info.scaleTop = top;
     info.scaleBottom = bottom;
-    info.scaleBaseY = priceBottom - info.volumePaneHeight - 40;
+    info.scaleBaseY = priceBottom - info.volumePaneHeight - margin;
     double range = top - bottom;
     info.pixelsPerPrice = (range > 0 && std::isfinite(range) && band > 0) ? band / range : 0.0;
     info.pricePerPixel = info.pixelsPerPrice > 0 ? 1.0 / info.pixelsPerPrice : 0.0;

@@ -24,6 +24,12 @@ QFont dayChartFont(const QString& family, int w, int h);
 // width or the price area would not be positive (nothing may be drawn).
 bool LayoutChart(K_CHAR_FRAME_INFO& info, int w, int h, const QFont& font);
 
+// Divides `rest` rows below the title between the price area (0.55) and
+// `units` sub-pane units; with 1 to 3 units one spare unit goes back to the
+// price area. Fills the price area height, the unit height and the panes' top
+// (below info.priceAreaTop).
+void splitSubPanes(K_CHAR_FRAME_INFO& info, int rest, int units);
+
 // Widens the readout column to hold texts `width` pixels wide, up to half of
 // the image; the chart width is what remains.
 void widenReadout(K_CHAR_FRAME_INFO& info, int width);
@@ -72,6 +78,10 @@ void layoutBarsHorizontally(
 // pixels per price, the base y, the price per pixel and the price at the top
 // edge. Empty bars (high and low both 0) and non-finite values do not count.
 void computePriceScale(K_CHAR_FRAME_INFO& info, std::span<const DayBar> bars, int first);
+
+// The scale for a price range: `margin` pixels kept free above and below the
+// band (which ends at the volume pane); a flat range widens by 0.01.
+void setPriceScale(K_CHAR_FRAME_INFO& info, double top, double bottom, int margin);
 
 // y of a price in the price area (image coordinates).
 inline double priceToY(const K_CHAR_FRAME_INFO& info, double p)

@@ -544,27 +544,9 @@ void DayChartPainter::drawSubPanes(QPainter& p)
         }
     }
     if (sw.storageMarks) {
-        const bool lastMoveZero = n > 0 && bars[std::size_t(n - 1)].storageMove == 0;
         const bool lastAverageZero = n > 0 && bars[std::size_t(n - 1)].storageAverage == 0;
-        unsigned overlay = 0;
-        if (mode == 0 || mode == 2 || mode == 4) {
-            move.up = qRgb(128, 0, 0);
-            move.down = qRgb(0, 0, 0);
-            move.skipLast = lastMoveZero;
-            RenderPaneSeries(p, frame, k, h, std::span(&move, 1), m_s.geometry, PaneCentred, 2);
-            overlay = PaneOverlay;
-        }
-        if (mode == 1 || mode == 2) {
-            PaneSeries& s = panes.moveLine; // the same values, drawn as a line
-            s.values.assign(move.values.begin(), move.values.end());
-            s.skipLast = lastMoveZero;
-            s.line = true;
-            s.slopeColored = true;
-            s.lineWidth = 2;
-            s.up = qRgb(255, 180, 0);
-            s.down = qRgb(0, 200, 200);
-            RenderPaneSeries(p, frame, k, h, std::span(&s, 1), m_s.geometry, PaneCentred | overlay, 2);
-        }
+        const unsigned overlay
+            = RenderStorageMove(p, frame, k, h, move, panes.moveLine, mode, qRgb(128, 0, 0), m_s.geometry, 2);
         if (mode == 3 || mode == 4) {
             storage[0].up = storage[0].down = qRgb(255, 0, 255);
             storage[1].up = storage[1].down = qRgb(0, 0, 255);

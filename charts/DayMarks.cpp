@@ -1,5 +1,6 @@
 #include "charts/DayMarks.h"
 
+#include "charts/BreakoutTest.h"
 #include "charts/PayloadReader.h"
 
 #include <algorithm>
@@ -9,26 +10,6 @@ namespace vxap {
 namespace {
 
 enum class Position { None, Long, Short };
-
-bool isTradeMark(char m)
-{
-    return m == 'B' || m == 'S' || m == 'A' || m == 'P';
-}
-
-struct BreakoutRow {
-    double k;
-    double hrLimit; // up: hr >= limit; down: hr <= limit
-    double lrLimit;
-};
-
-// Up rows first, then down rows; the first row that holds sets the mark.
-struct BreakoutTable {
-    double guard;
-    BreakoutRow up[3];
-    int upRows;
-    BreakoutRow down[3];
-    int downRows;
-};
 
 constexpr BreakoutTable kSimplifiedTable {
     0.1,
@@ -44,42 +25,6 @@ constexpr BreakoutTable kTraditionalTable {
     { { 1.2, -0.025, -0.025 }, { 1.0, -0.035, -0.035 }, {} },
     2,
 };
-
-void breakoutTest(DayBar* bars, int i, const BreakoutTable& table)
-{
-    DayBar& bar = bars[i];
-    const DayBar& b1 = bars[i - 1];
-    const DayBar& b2 = bars[i - 2];
-    if (isTradeMark(bar.markCode) || !(b2.high > 0 && b2.low > 0))
-        return;
-    const double h1 = b1.high, h2 = b2.high, l1 = b1.low, l2 = b2.low;
-    const double hr = daytext::round15((h1 - h2) / h2);
-    const double lr = daytext::round15((l1 - l2) / l2);
-    const double dh = h1 - h2, dl = l1 - l2;
-    const bool flatTop = bar.open == bar.close && bar.close == bar.high;
-    const bool flatBottom = bar.open == bar.close && bar.close == bar.low;
-
-    if ((hr < table.guard || lr < table.guard) && !flatTop) {
-        for (int r = 0; r < table.upRows; ++r) {
-            const BreakoutRow& row = table.up[r];
-            const double level = h1 + row.k * dh;
-            if (bar.markCode != 'U' && hr >= row.hrLimit && lr >= row.lrLimit && bar.high >= level) {
-                bar.markCode = 'U';
-                bar.breakLevel = level;
-            }
-        }
-    }
-    if ((hr > -table.guard || lr > -table.guard) && !flatBottom) {
-        for (int r = 0; r < table.downRows; ++r) {
-            const BreakoutRow& row = table.down[r];
-            const double level = l1 + row.k * dl;
-            if (bar.markCode != 'D' && lr <= row.lrLimit && hr <= row.hrLimit && bar.low <= level) {
-                bar.markCode = 'D';
-                bar.breakLevel = level;
-            }
-        }
-    }
-}
 
 } // namespace
 

@@ -140,4 +140,28 @@ void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, s
     painter.restore();
 }
 
+unsigned RenderStorageMove(QPainter& painter, const PaneFrame& frame, int k, int h, PaneSeries& move, PaneSeries& line,
+    int mode, QRgb barUp, std::span<const BarGeometry> geometry, int units)
+{
+    move.skipLast = !move.values.empty() && move.values.back() == 0;
+    unsigned overlay = 0;
+    if (mode == 0 || mode == 2 || mode == 4) {
+        move.up = barUp;
+        move.down = qRgb(0, 0, 0);
+        RenderPaneSeries(painter, frame, k, h, std::span(&move, 1), geometry, PaneCentred, units);
+        overlay = PaneOverlay;
+    }
+    if (mode == 1 || mode == 2) {
+        line.values.assign(move.values.begin(), move.values.end()); // the same values, drawn as a line
+        line.skipLast = move.skipLast;
+        line.line = true;
+        line.slopeColored = true;
+        line.lineWidth = 2;
+        line.up = qRgb(255, 180, 0);
+        line.down = qRgb(0, 200, 200);
+        RenderPaneSeries(painter, frame, k, h, std::span(&line, 1), geometry, PaneCentred | overlay, units);
+    }
+    return overlay;
+}
+
 } // namespace vxap

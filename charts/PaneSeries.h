@@ -50,4 +50,12 @@ struct PaneFrame {
 void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, std::span<const PaneSeries> series,
     std::span<const BarGeometry> geometry, unsigned options, int units = 1);
 
+// The storage direction pane of the K charts at unit k: `move` as bars (up
+// color barUp, down black) in modes 0, 2 and 4, and in modes 1 and 2 the same
+// values as a 2-pixel line colored by its slope (orange rising, RGB 0,200,200
+// falling) in `line`; the last bar is left out when its value is 0. Returns
+// PaneOverlay when bars were drawn (what follows goes over them), else 0.
+unsigned RenderStorageMove(QPainter& painter, const PaneFrame& frame, int k, int h, PaneSeries& move, PaneSeries& line,
+    int mode, QRgb barUp, std::span<const BarGeometry> geometry, int units = 1);
+
 } // namespace vxap

@@ -1,5 +1,6 @@
 #include "analysis/ui/DayChartView.h"
 
+#include "analysis/ui/ChartImagePaint.h"
 #include "charts/ChartPalette.h"
 #include "foundation/EditionText.h"
 #include "platform/Fonts.h"
@@ -226,12 +227,7 @@ int DayChartView::animationStep()
 
 void DayChartView::paintEvent(QPaintEvent* event)
 {
-    QPainter p(this);
-    for (const QRect& r : event->region()) {
-        if (!m_image.rect().contains(r))
-            p.fillRect(r, Qt::black); // before the first resize
-        p.drawImage(r.topLeft(), m_image, r);
-    }
+    paintChartImage(this, event->region(), m_image);
 }
 
 void DayChartView::resizeEvent(QResizeEvent* event)

@@ -96,13 +96,9 @@ QWidget* TFormClient::buildMinuteToolbar()
         });
         bar->addWidget(button);
     }
-    auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("PanelToolbarMinK"));
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar);
-    layout->addStretch();
-    return panel;
+    // It sits in the active minute chart's top strip (PanelToolbarMinK).
+    bar->setFixedHeight(MinuteChartView::kTopPanelHeight);
+    return bar;
 }
 
 void TFormClient::placeMinuteToolbar()

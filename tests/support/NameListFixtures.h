@@ -43,6 +43,15 @@ inline std::unique_ptr<StockNameTable> pagedTable(
     return table;
 }
 
+// A table loaded from these records as one record file.
+inline bool loadRecords(StockNameTable& table, const QList<STOCK_NAME>& records)
+{
+    QByteArray bytes(records.size() * STOCK_NAME::kRecordSize, '\0');
+    for (qsizetype i = 0; i < records.size(); ++i)
+        records[i].toBytes(bytes.data() + i * STOCK_NAME::kRecordSize);
+    return table.loadRecordFile(bytes) == StockNameTable::LoadOutcome::Completed;
+}
+
 inline QList<QByteArray> codesOf(const std::vector<STOCK_NAME>& records)
 {
     QList<QByteArray> codes;
