@@ -548,10 +548,13 @@ void MinuteChartRenderer::drawReadout(int i)
             y += lineHeight;
         } while (!rest.isEmpty());
     }
-    // The sub-pane values beside their panes, below the texts above.
+    // The sub-pane values beside their panes, below the texts above and
+    // never over each other when the panes are lower than a line.
     for (const auto& [text, top] : paneCaptions(i)) {
         m_readout << text;
-        p.drawText(x, std::max(top, y) + fm.ascent(), text);
+        y = std::max(top, y);
+        p.drawText(x, y + fm.ascent(), text);
+        y += m_info.textHeight;
     }
 }
 
