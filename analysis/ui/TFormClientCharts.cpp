@@ -84,6 +84,12 @@ QWidget* TFormClient::buildMinuteToolbar()
     auto* bar = new QToolBar;
     bar->setObjectName(QStringLiteral("ToolBarMinShortCut"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Eleven buttons in the strip: a compact font of its own, not the
+    // window's, which grows with the window.
+    QFont small = bar->font();
+    small.setPointSize(9);
+    bar->setFont(small);
+    bar->setStyleSheet(QStringLiteral("QToolButton { padding: 0px 3px; }"));
     for (int minutes : kMinutePeriods) {
         auto* button = new QToolButton(bar);
         button->setObjectName(QStringLiteral("ToolButtonMinK%1m").arg(minutes));
