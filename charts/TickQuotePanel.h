@@ -1,0 +1,78 @@
+#pragma once
+// The quote panel beside the full trend chart: the stock, the selected
+// tick, the five-level order book with its bars and the day's values. A
+// value a load just changed is drawn on a lighter background that fades
+// into the chart's over the following refreshes.
+
+#include "charts/C_TICK_CHART.h"
+#include "charts/TextCache.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+
+#include <vector>
+
+namespace vxap {
+
+struct TickValueColors {
+    QRgb text;
+    QRgb back;
+};
+
+// The colours of a price against the quote's limits and previous close:
+// at or above limit up yellow on maroon, at or below limit down lime on
+// teal, else red above the close, white at it, lime below, grey for 0.
+TickValueColors tickValueColors(double value, const TickQuote& quote, QRgb background);
+
+// The background of a value whose change counter is n.
+inline QRgb tickHighlight(int n)
+{
+    return qRgb(20 + n, n, 20 + n);
+}
+
+class TickQuotePanel {
+public:
+    // The text cache slots the panel draws with: the chart font and the
+    // stock's one size larger.
+    static constexpr int kTextSlot = 0;
+    static constexpr int kTitleSlot = 1;
+
+    struct Input {
+        const TickSeries* series = nullptr;
+        int selected = -1; // the selected tick, -1 for none
+        bool simplified = false;
+        QRgb background = 0;
+    };
+
+    // The whole panel into rect.
+    void draw(QImage& image, QPainter& p, TextCache& texts, const QRect& rect, const Input& in);
+    // Lowers the change counter of every value shown with a positive one by
+    // 5 and draws the value again on the background of its new count;
+    // returns where it drew.
+    QRegion refresh(QPainter& p, TextCache& texts, TickQuote& quote);
+    // Whether a value shown is still highlighted.
+    bool pending(const TickQuote& quote) const;
+    // The panel's place from the last draw.
+    const QRect& rect() const { return m_rect; }
+    // Where the value of type k was last drawn; empty when it is not shown.
+    QRect valueBox(int k) const;
+
+private:
+    // One value shown: drawn again by the refresh.
+    struct Cell {
+        int k;
+        QRect box;
+        int x;
+        int baseline;
+        QString text;
+        QRgb color;
+        QRgb back; // without highlight
+    };
+    void drawCell(QPainter& p, TextCache& texts, const Cell& c, QRgb back);
+
+    std::vector<Cell> m_cells;
+    QRect m_rect;
+};
+
+} // namespace vxap
