@@ -115,14 +115,16 @@ void TickChartRenderer::placeTicks(TickSeries& s, const TickPaneLayout& pane, in
 {
     const int n = int(s.ticks.size());
     const int count = std::min(s.count, n);
-    const int d = clampedDecimals(s);
-    const TickPane p = pricePane(half);
+    const TickRows rows(m_bands[std::size_t(half)], pricePane(half), clampedDecimals(s));
+    std::vector<int>& averageY = m_averageY[std::size_t(half)];
+    averageY.resize(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         TickRecord& t = s.ticks[std::size_t(i)];
         t.left = tickSlotX(pane, i, n);
         // The pointer finds the first tick of a column shared by several.
         t.right = std::max(t.left + 1, tickSlotX(pane, i + 1, n));
-        t.y = t.price > 0 ? tickPriceY(m_bands[std::size_t(half)], p, t.price, d) : 0;
+        t.y = t.price > 0 ? rows.y(t.price) : 0;
+        averageY[std::size_t(i)] = t.average > 0 ? rows.y(t.average) : 0;
     }
 }
 
@@ -237,25 +239,36 @@ void TickChartRenderer::drawPlot(QPainter& p, int half, const QRect& mask)
     const int maskRight = mask.isEmpty() ? std::numeric_limits<int>::max() : mask.right() + width + 1;
     const QRect lineClip(QPoint(pane.lineLeft, pane.priceTop), QPoint(pane.lineRight, pane.priceBottom - 1));
     DirectFill lines(m_target, lineClip, &p, mask);
-    const TickPane pp = pricePane(half);
-    const int d = clampedDecimals(s);
-    auto polyline = [&](auto valueOf, QRgb color) {
+    // A partial redraw starts at the last drawn tick before the mask.
+    int first = 0;
+    if (!mask.isEmpty()) {
+        const auto ticks = s.ticks.begin();
+        first = int(
+            std::partition_point(ticks, ticks + count, [&](const TickRecord& t) { return t.left < maskLeft; }) - ticks);
+        if (first > 0)
+            --first;
+        while (first > 0 && !(s.ticks[std::size_t(first)].price > 0 && s.ticks[std::size_t(first)].average > 0))
+            --first;
+    }
+    const std::vector<int>& averageY = m_averageY[h];
+    auto polyline = [&](bool average, QRgb color) {
         bool have = false;
         QPoint last;
-        for (int i = 0; i < count; ++i) {
+        for (int i = first; i < count; ++i) {
             const TickRecord& t = s.ticks[std::size_t(i)];
-            const double v = valueOf(t);
-            if (!(v > 0))
+            if (!((average ? t.average : t.price) > 0))
                 continue;
-            const QPoint at(t.left, tickPriceY(m_bands[h], pp, v, d));
-            if (have && at.x() >= maskLeft && last.x() <= maskRight)
-                lines.line(last, at, color, width);
-            last = at;
+            const QPoint point(t.left, average ? averageY[std::size_t(i)] : t.y);
+            if (last.x() > maskRight)
+                break;
+            if (have && point.x() >= maskLeft)
+                lines.line(last, point, color, width);
+            last = point;
             have = true;
         }
     };
-    polyline([](const TickRecord& t) { return t.average; }, kOrange);
-    polyline([](const TickRecord& t) { return t.price; }, kWhite);
+    polyline(true, kOrange);
+    polyline(false, kWhite);
 
     if (small || m_maxVolume == 0)
         return;
@@ -267,9 +280,11 @@ void TickChartRenderer::drawPlot(QPainter& p, int half, const QRect& mask)
         if (v != 0)
             f.dottedRow(pane.lineLeft, right, pane.volumeBottom - int(v * scale), kRed);
     }
-    for (int i = 0; i < count; ++i) {
+    for (int i = first; i < count; ++i) {
         const TickRecord& t = s.ticks[std::size_t(i)];
-        if (t.volume == 0 || t.left < maskLeft || t.left > maskRight)
+        if (t.left > maskRight)
+            break;
+        if (t.volume == 0 || t.left < maskLeft)
             continue;
         f.fill(t.left, pane.volumeBottom - 1, t.left, pane.volumeBottom - int(t.volume * scale), kYellow);
     }
@@ -358,8 +373,7 @@ void TickChartRenderer::drawPanel(QPainter& p)
     in.selected = m_selected;
     in.simplified = m_chart.simplifiedEdition();
     in.background = kBackground;
-    m_panel.draw(*m_target, p, m_texts, m_layout.panel, in);
-    m_dirty += m_layout.panel.adjusted(-1, 0, 0, 0);
+    m_dirty += m_panel.draw(*m_target, p, m_texts, m_layout.panel, in);
 }
 
 void TickChartRenderer::flipSelectionLine()
@@ -494,6 +508,7 @@ void TickChartRenderer::draw()
         }
     } else {
         m_lineX = -1;
+        m_panel.forget();
         DirectFill fill(m_target, m_target->rect(), &p);
         fill.fill(m_target->rect(), kBackground);
         if (mode == C_TICK_CHART::Small) {

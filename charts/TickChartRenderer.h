@@ -115,6 +115,7 @@ private:
     std::array<TickBand, 2> m_bands {};
     std::array<TickLevels, 2> m_levels {};
     std::array<bool, 2> m_drawable {};
+    std::array<std::vector<int>, 2> m_averageY; // the average's row of each tick
     std::vector<HourLine> m_hours;
     quint32 m_maxVolume = 0;
     TickQuotePanel m_panel;

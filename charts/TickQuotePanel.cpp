@@ -64,23 +64,41 @@ TickValueColors tickValueColors(double value, const TickQuote& quote, QRgb backg
     return { value > close ? kUp : value == close ? kWhite : kLime, background };
 }
 
-void TickQuotePanel::drawCell(QPainter& p, TextCache& texts, const Cell& c, QRgb back)
+void TickQuotePanel::paint(QPainter& p, TextCache& texts, DirectFill& fill, const Op& op, const QRect& band)
 {
-    p.fillRect(c.box, QColor(back));
-    p.setPen(QColor(c.color));
-    texts.draw(p, kTextSlot, c.x, c.baseline, c.text);
+    switch (op.kind) {
+    case Op::Value:
+        fill.fill(op.rect, op.back);
+        [[fallthrough]];
+    case Op::Text:
+        // A glyph of a fallback font may reach past its row (or a value
+        // past its box), where a later row or refresh would not clear it.
+        p.setClipRect(op.kind == Op::Value ? op.rect : band);
+        p.setPen(QColor(op.color));
+        texts.draw(p, op.slot, op.x, op.baseline, op.text);
+        p.setClipping(false);
+        break;
+    case Op::Fill:
+        fill.fill(op.rect, op.color);
+        break;
+    case Op::Frame:
+        fill.frame(op.rect, op.color);
+        break;
+    }
 }
 
-void TickQuotePanel::draw(QImage& image, QPainter& p, TextCache& texts, const QRect& rect, const Input& in)
+std::vector<TickQuotePanel::Row> TickQuotePanel::layoutRows(TextCache& texts, const QRect& rect, const Input& in) const
 {
-    m_rect = rect;
-    m_cells.clear();
-    if (rect.isEmpty() || !in.series)
-        return;
-    DirectFill fill(&image, rect.adjusted(-1, 0, 0, 0), &p);
-    fill.fill(rect, in.background);
-    // The grey line between the plot and the panel.
-    fill.fill(rect.left() - 1, rect.top(), rect.left() - 1, rect.bottom(), kGrey);
+    std::vector<Row> rows;
+    Row row;
+    row.top = rect.top();
+    auto endRow = [&](int height) {
+        row.height = height;
+        const int next = row.top + height;
+        rows.push_back(std::move(row));
+        row = Row {};
+        row.top = next;
+    };
 
     const TickSeries& s = *in.series;
     const TickQuote& q = s.quote;
@@ -91,48 +109,66 @@ void TickQuotePanel::draw(QImage& image, QPainter& p, TextCache& texts, const QR
     const int x0 = rect.left() + 2;
     const int mid = rect.left() + half - 2;
     const int right = rect.right() - 1;
-    int y = rect.top();
-    auto baseline = [&](int slot, int top) { return top + 1 + texts.ascent(slot); };
+    auto baseline = [&](int slot) { return row.top + 1 + texts.ascent(slot); };
     auto text = [&](int x, const QString& t, QRgb color, int slot = kTextSlot) {
-        p.setPen(QColor(color));
-        texts.draw(p, slot, x, baseline(slot, y), t);
+        Op op;
+        op.kind = Op::Text;
+        op.x = x;
+        op.baseline = baseline(slot);
+        op.slot = slot;
+        op.text = t;
+        op.color = color;
+        row.ops.push_back(std::move(op));
         return x + texts.width(slot, t);
     };
     auto value = [&](int k, int alignRight, const QString& t, TickValueColors colors) {
         const int w = texts.width(kTextSlot, t);
-        Cell c { k, QRect(alignRight - w, y, w, rowH), alignRight - w, baseline(kTextSlot, y), t, colors.text,
-            colors.back };
+        Op op;
+        op.kind = Op::Value;
+        op.rect = QRect(alignRight - w, row.top, w, rowH);
+        op.x = alignRight - w;
+        op.baseline = baseline(kTextSlot);
+        op.slot = kTextSlot;
+        op.text = t;
+        op.color = colors.text;
+        op.rest = colors.back;
+        op.k = k;
         const int n = q.changeCounter(k);
-        drawCell(p, texts, c, k > 0 && n > 0 ? tickHighlight(n) : c.back);
-        if (k > 0)
-            m_cells.push_back(std::move(c));
+        op.back = k > 0 && n > 0 ? tickHighlight(n) : colors.back;
+        row.ops.push_back(std::move(op));
+    };
+    auto box = [&](Op::Kind kind, const QRect& r, QRgb color) {
+        Op op;
+        op.kind = kind;
+        op.rect = r;
+        op.color = color;
+        row.ops.push_back(std::move(op));
     };
     auto price = [&](int k, int alignRight) {
         value(k, alignRight, number(q.value(k), d), tickValueColors(q.value(k), q, in.background));
     };
     auto volume = [&](int k, int alignRight) { value(k, alignRight, count(q.value(k)), { kYellow, in.background }); };
     auto separator = [&] {
-        fill.fill(rect.left(), y + rowH / 2, rect.right(), y + rowH / 2, kGrey);
-        y += rowH;
+        box(Op::Fill, QRect(rect.left(), row.top + rowH / 2, rect.width(), 1), kGrey);
+        endRow(rowH);
     };
 
     // 1. The stock, one size larger.
-    const QString caption = stockCaption(recordStock(s.stock(), in.simplified), in.simplified);
-    text(x0, caption, kYellow, kTitleSlot);
-    y += texts.height(kTitleSlot) + 2 + 3;
+    text(x0, stockCaption(recordStock(s.stock(), in.simplified), in.simplified), kYellow, kTitleSlot);
+    endRow(texts.height(kTitleSlot) + 2 + 3);
 
     // 2-4. The selected tick.
     const bool selected = in.selected >= 0 && in.selected < s.count && std::size_t(in.selected) < s.ticks.size();
     const TickRecord tick = selected ? s.ticks[std::size_t(in.selected)] : TickRecord {};
     if (tick.time > 0) {
         const QDateTime t = QDateTime::fromSecsSinceEpoch(tick.time, QTimeZone::utc());
-        const QChar sep = dateSeparator();
+        const char sep = dateSeparator().toLatin1();
         text(x0,
-            QString::asprintf("%04d%c%02d%c%02d %02d:%02d", t.date().year(), char(sep.toLatin1()), t.date().month(),
-                char(sep.toLatin1()), t.date().day(), t.time().hour(), t.time().minute()),
+            QString::asprintf("%04d%c%02d%c%02d %02d:%02d", t.date().year(), sep, t.date().month(), sep, t.date().day(),
+                t.time().hour(), t.time().minute()),
             kWhite);
     }
-    y += rowH;
+    endRow(rowH);
     if (selected) {
         double before = q.value(8);
         for (int i = in.selected - 1; i >= 0; --i)
@@ -140,32 +176,30 @@ void TickQuotePanel::draw(QImage& image, QPainter& p, TextCache& texts, const QR
                 before = s.ticks[std::size_t(i)].price;
                 break;
             }
-        const int x
-            = text(x0, QString::fromUtf8(in.simplified ? "价:" : "價:") + QString::asprintf("%.*f", d, tick.price),
-                tickValueColors(tick.price, q, in.background).text);
+        const int x = text(x0, QString::fromUtf8(in.simplified ? "价:" : "價:") + number(tick.price, d),
+            tickValueColors(tick.price, q, in.background).text);
         const double change = tick.price - before;
-        text(x, QString::asprintf("(%+.*f)", d, change), signColor(change));
+        text(x, QString::asprintf("(%+.*f)", d, std::isfinite(change) ? change : 0.0), signColor(change));
     }
-    y += rowH;
+    endRow(rowH);
     if (selected)
         text(x0, QString::fromUtf8("量:") + QString::number(tick.volume), kYellow);
-    const double bidTotal = futures && q.value(32) > 0 && q.value(33) > 0
-        ? q.value(32)
-        : q.value(12) + q.value(14) + q.value(16) + q.value(18) + q.value(20);
-    const double askTotal = futures && q.value(32) > 0 && q.value(33) > 0
-        ? q.value(33)
-        : q.value(21) + q.value(23) + q.value(25) + q.value(27) + q.value(29);
+    const bool ownTotals = futures && q.value(32) > 0 && q.value(33) > 0;
+    const double bidTotal
+        = ownTotals ? q.value(32) : q.value(12) + q.value(14) + q.value(16) + q.value(18) + q.value(20);
+    const double askTotal
+        = ownTotals ? q.value(33) : q.value(21) + q.value(23) + q.value(25) + q.value(27) + q.value(29);
     const double bookTotal = bidTotal + askTotal;
     if (bookTotal > 0) {
-        const QRect frame(rect.left() + half + 2, y + 2, half - 4, rowH - 4);
-        fill.frame(frame, kGrey);
+        const QRect frame(rect.left() + half + 2, row.top + 2, half - 4, rowH - 4);
+        box(Op::Frame, frame, kGrey);
         const QRect inner = frame.adjusted(1, 1, -1, -1);
-        fill.fill(inner, kGreen);
+        box(Op::Fill, inner, kGreen);
         const int red = int(inner.width() * (bidTotal / bookTotal));
         if (red > 0)
-            fill.fill(inner.left(), inner.top(), inner.left() + red - 1, inner.bottom(), kRed);
+            box(Op::Fill, QRect(inner.left(), inner.top(), red, inner.height()), kRed);
     }
-    y += rowH;
+    endRow(rowH);
 
     // 5. The book: asks from the farthest, the last trade, bids from the best.
     struct Level {
@@ -179,13 +213,12 @@ void TickQuotePanel::draw(QImage& image, QPainter& p, TextCache& texts, const QR
         const double v = q.value(level.volume);
         if (bookTotal > 0 && v > 0) {
             const int length = int(v / bookTotal * 0.4 * half);
-            const int top = y + (rowH - 5) / 2;
             if (length > 0)
-                fill.fill(rect.left() + half, top, rect.left() + half + length - 1, top + 4, kYellow);
+                box(Op::Fill, QRect(rect.left() + half, row.top + (rowH - 5) / 2, length, 5), kYellow);
         }
         price(level.price, mid);
         volume(level.volume, right);
-        y += rowH;
+        endRow(rowH);
     };
     const Level asks[] = { { "賣５", "卖５", 28, 29 }, { "賣４", "卖４", 26, 27 }, { "賣３", "卖３", 24, 25 },
         { "賣２", "卖２", 22, 23 }, { "賣１", "卖１", 10, 21 } };
@@ -209,13 +242,13 @@ void TickQuotePanel::draw(QImage& image, QPainter& p, TextCache& texts, const QR
     label(x0, "昨收", "昨收");
     price(8, mid);
     value(2, right, number(q.value(2), d), { signColor(q.value(2)), in.background });
-    y += rowH;
-    if (futures && q.value(32) > 0 && q.value(33) > 0) {
+    endRow(rowH);
+    if (ownTotals) {
         label(x0, "總買", "总买");
         volume(32, mid);
         label(mid + 4, "總賣", "总卖");
         volume(33, right);
-        y += rowH;
+        endRow(rowH);
     }
     label(x0, "均價", "均价");
     if (futures) {
@@ -233,51 +266,107 @@ void TickQuotePanel::draw(QImage& image, QPainter& p, TextCache& texts, const QR
     }
     label(mid + 4, "開盤", "开盘");
     price(7, right);
-    y += rowH;
+    endRow(rowH);
     label(x0, "最高", "最高");
     price(5, mid);
     label(mid + 4, "最低", "最低");
     price(6, right);
-    y += rowH;
+    endRow(rowH);
     label(x0, "漲停", "涨停");
     price(34, mid);
     label(mid + 4, "跌停", "跌停");
     price(35, right);
-    y += rowH;
+    endRow(rowH);
     label(x0, "總量", "总量");
     volume(4, mid);
     label(mid + 4, "總額", "总额");
     volume(11, right);
-    y += rowH;
+    endRow(rowH);
     label(x0, "未平", "未平");
     volume(30, mid);
+    endRow(rowH);
+    return rows;
+}
+
+QRegion TickQuotePanel::draw(QImage& image, QPainter& p, TextCache& texts, const QRect& rect, const Input& in)
+{
+    if (rect.isEmpty() || !in.series) {
+        m_rows.clear();
+        return {};
+    }
+    std::vector<Row> rows = layoutRows(texts, rect, in);
+    DirectFill fill(&image, rect.adjusted(-1, 0, 0, 0), &p);
+    QRegion drawn;
+    const bool whole = m_rows.empty() || rect != m_rect || in.background != m_background;
+    if (whole) {
+        fill.fill(rect, in.background);
+        // The grey line between the plot and the panel.
+        fill.fill(rect.left() - 1, rect.top(), rect.left() - 1, rect.bottom(), kGrey);
+        drawn += rect.adjusted(-1, 0, 0, 0);
+    }
+    // Only the rows that differ from what the panel shows.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        if (!whole && i < m_rows.size() && m_rows[i] == row)
+            continue;
+        const QRect band(rect.left(), row.top, rect.width(), row.height);
+        if (!whole)
+            fill.fill(band, in.background);
+        for (const Op& op : row.ops)
+            paint(p, texts, fill, op, band);
+        drawn += band & rect;
+    }
+    const int bottom = rows.empty() ? rect.top() : rows.back().top + rows.back().height;
+    const int oldBottom = m_rows.empty() ? bottom : m_rows.back().top + m_rows.back().height;
+    if (!whole && oldBottom > bottom) {
+        const QRect rest(rect.left(), bottom, rect.width(), oldBottom - bottom);
+        fill.fill(rest, in.background);
+        drawn += rest & rect;
+    }
+    m_rows = std::move(rows);
+    m_rect = rect;
+    m_background = in.background;
+    return drawn;
 }
 
 QRegion TickQuotePanel::refresh(QPainter& p, TextCache& texts, TickQuote& quote)
 {
     QRegion drawn;
-    for (const Cell& c : m_cells) {
-        const int n = quote.changeCounter(c.k);
-        if (n <= 0)
-            continue;
-        const int next = std::max(0, n - 5);
-        quote.setChangeCounter(c.k, next);
-        drawCell(p, texts, c, next > 0 ? tickHighlight(next) : c.back);
-        drawn += c.box;
-    }
+    if (m_rows.empty())
+        return drawn;
+    QImage* image = paintedImage(p);
+    DirectFill fill(image, m_rect, &p);
+    for (Row& row : m_rows)
+        for (Op& op : row.ops) {
+            if (op.kind != Op::Value || op.k <= 0)
+                continue;
+            const int n = quote.changeCounter(op.k);
+            if (n <= 0)
+                continue;
+            const int next = std::max(0, n - 5);
+            quote.setChangeCounter(op.k, next);
+            op.back = next > 0 ? tickHighlight(next) : op.rest;
+            paint(p, texts, fill, op, op.rect);
+            drawn += op.rect;
+        }
     return drawn;
 }
 
 bool TickQuotePanel::pending(const TickQuote& quote) const
 {
-    return std::any_of(m_cells.begin(), m_cells.end(), [&](const Cell& c) { return quote.changeCounter(c.k) > 0; });
+    for (const Row& row : m_rows)
+        for (const Op& op : row.ops)
+            if (op.kind == Op::Value && op.k > 0 && quote.changeCounter(op.k) > 0)
+                return true;
+    return false;
 }
 
 QRect TickQuotePanel::valueBox(int k) const
 {
-    for (const Cell& c : m_cells)
-        if (c.k == k)
-            return c.box;
+    for (const Row& row : m_rows)
+        for (const Op& op : row.ops)
+            if (op.kind == Op::Value && op.k == k)
+                return op.rect;
     return {};
 }
 

@@ -5,6 +5,7 @@
 // into the chart's over the following refreshes.
 
 #include "charts/C_TICK_CHART.h"
+#include "charts/DirectFill.h"
 #include "charts/TextCache.h"
 
 #include <QImage>
@@ -45,8 +46,11 @@ public:
         QRgb background = 0;
     };
 
-    // The whole panel into rect.
-    void draw(QImage& image, QPainter& p, TextCache& texts, const QRect& rect, const Input& in);
+    // The panel into rect: the rows whose content differs from the last
+    // draw's (all of them after forget()). Returns where it wrote.
+    QRegion draw(QImage& image, QPainter& p, TextCache& texts, const QRect& rect, const Input& in);
+    // Someone else drew over the panel: the next draw writes every row.
+    void forget() { m_rows.clear(); }
     // Lowers the change counter of every value shown with a positive one by
     // 5 and draws the value again on the background of its new count;
     // returns where it drew.
@@ -59,20 +63,35 @@ public:
     QRect valueBox(int k) const;
 
 private:
-    // One value shown: drawn again by the refresh.
-    struct Cell {
-        int k;
-        QRect box;
-        int x;
-        int baseline;
+    // One drawing of a row: a text (over its box filled with `back` when
+    // it is a value), a filled rectangle or a frame.
+    struct Op {
+        enum Kind : quint8 { Text, Value, Fill, Frame };
+        Kind kind = Text;
+        QRect rect;
+        int x = 0;
+        int baseline = 0;
+        int slot = 0;
         QString text;
-        QRgb color;
-        QRgb back; // without highlight
+        QRgb color = 0;
+        QRgb back = 0; // the box's background as drawn
+        QRgb rest = 0; // a value's background without highlight
+        int k = 0; // a value's type number
+        bool operator==(const Op&) const = default;
     };
-    void drawCell(QPainter& p, TextCache& texts, const Cell& c, QRgb back);
+    struct Row {
+        int top = 0;
+        int height = 0;
+        std::vector<Op> ops;
+        bool operator==(const Row&) const = default;
+    };
+    static void paint(QPainter& p, TextCache& texts, DirectFill& fill, const Op& op, const QRect& band);
+    // Records the rows of the panel for the input.
+    std::vector<Row> layoutRows(TextCache& texts, const QRect& rect, const Input& in) const;
 
-    std::vector<Cell> m_cells;
+    std::vector<Row> m_rows; // as the panel shows them
     QRect m_rect;
+    QRgb m_background = 0;
 };
 
 } // namespace vxap

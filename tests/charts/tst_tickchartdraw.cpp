@@ -415,6 +415,14 @@ private Q_SLOTS:
             if (partial != c.image) {
                 savePicture(partial, "tickchart_partial.png");
                 savePicture(c.image, "tickchart_whole.png");
+                QRect differs;
+                for (int y = 0; y < partial.height(); ++y)
+                    for (int x = 0; x < partial.width(); ++x)
+                        if (partial.pixel(x, y) != c.image.pixel(x, y))
+                            differs |= QRect(x, y, 1, 1);
+                qWarning() << "partial and whole pictures differ in" << differs;
+                savePicture(partial.copy(differs).scaled(differs.size() * 3), "tickchart_partial_diff.png");
+                savePicture(c.image.copy(differs).scaled(differs.size() * 3), "tickchart_whole_diff.png");
             }
             QVERIFY2(partial == c.image, qPrintable(QString::number(n)));
         }
