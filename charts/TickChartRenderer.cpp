@@ -19,14 +19,7 @@ namespace vxap {
 
 namespace {
 
-constexpr QRgb kRed = qRgb(255, 0, 0);
-constexpr QRgb kLime = qRgb(0, 255, 0);
-constexpr QRgb kWhite = qRgb(255, 255, 255);
-constexpr QRgb kYellow = qRgb(255, 255, 0);
-constexpr QRgb kSilver = qRgb(192, 192, 192);
-constexpr QRgb kOrange = qRgb(220, 120, 0);
-constexpr QRgb kHourLine = qRgb(120, 0, 0);
-constexpr QRgb kUp = qRgb(255, 63, 63);
+using namespace tickcolor;
 constexpr int kTextSlot = TickQuotePanel::kTextSlot;
 constexpr int kTitleSlot = TickQuotePanel::kTitleSlot;
 constexpr int kHourSlot = 2;
@@ -50,16 +43,31 @@ QString percentText(double v, double close)
     return QString::asprintf("%.2f%%", close > 0 ? (v - close) * 100 / close : 0.0);
 }
 
-// The volume of grid line i of k: V x i / k, in steps of 10 from a largest
-// volume of 500 and of 5 from 100.
-int volumeGridValue(quint32 largest, int i, int k)
+struct GridLine {
+    int volume;
+    int y;
+};
+
+// The volume pane's grid: k = pane height / L lines, line i at V x i / k
+// in steps of 10 from a largest volume of 500 and of 5 from 100; none at 0.
+std::vector<GridLine> volumeGrid(const TickPaneLayout& pane, quint32 largest, int lineHeight)
 {
-    qint64 v = qint64(largest) * i / k;
-    if (largest >= 500)
-        v -= v % 10;
-    else if (largest >= 100)
-        v -= v % 5;
-    return int(std::min<qint64>(v, std::numeric_limits<int>::max()));
+    std::vector<GridLine> grid;
+    const int height = pane.volumeBottom - pane.volumeTop;
+    if (largest == 0 || height <= 0)
+        return grid;
+    const double scale = double(height) / largest;
+    const int k = height / std::max(1, lineHeight);
+    for (int i = 1; i < k; ++i) {
+        qint64 v = qint64(largest) * i / k;
+        if (largest >= 500)
+            v -= v % 10;
+        else if (largest >= 100)
+            v -= v % 5;
+        if (v != 0)
+            grid.push_back({ int(v), pane.volumeBottom - int(double(v) * scale) });
+    }
+    return grid;
 }
 
 template <class T> void appendRaw(QByteArray& key, const T& v)
@@ -274,12 +282,8 @@ void TickChartRenderer::drawPlot(QPainter& p, int half, const QRect& mask)
         return;
     const int paneHeight = pane.volumeBottom - pane.volumeTop;
     const double scale = double(paneHeight) / m_maxVolume;
-    const int k = paneHeight / std::max(1, m_layout.lineHeight);
-    for (int i = 1; i < k; ++i) {
-        const int v = volumeGridValue(m_maxVolume, i, k);
-        if (v != 0)
-            f.dottedRow(pane.lineLeft, right, pane.volumeBottom - int(v * scale), kRed);
-    }
+    for (const GridLine& line : volumeGrid(pane, m_maxVolume, m_layout.lineHeight))
+        f.dottedRow(pane.lineLeft, right, line.y, kRed);
     for (int i = first; i < count; ++i) {
         const TickRecord& t = s.ticks[std::size_t(i)];
         if (t.left > maskRight)
@@ -316,15 +320,9 @@ void TickChartRenderer::drawLabels(QPainter& p, int half)
         levelLabels(v, kLime);
     if (m_chart.mode() == C_TICK_CHART::Small || m_maxVolume == 0)
         return;
-    const int paneHeight = pane.volumeBottom - pane.volumeTop;
-    const double scale = double(paneHeight) / m_maxVolume;
-    const int k = paneHeight / std::max(1, m_layout.lineHeight);
-    for (int i = 1; i < k; ++i) {
-        const int v = volumeGridValue(m_maxVolume, i, k);
-        if (v == 0)
-            continue;
-        const QString text = QString::number(v);
-        label(pane.lineLeft - 2 - m_texts.width(kTextSlot, text), pane.volumeBottom - int(v * scale), text, kYellow);
+    for (const GridLine& line : volumeGrid(pane, m_maxVolume, m_layout.lineHeight)) {
+        const QString text = QString::number(line.volume);
+        label(pane.lineLeft - 2 - m_texts.width(kTextSlot, text), line.y, text, kYellow);
     }
 }
 

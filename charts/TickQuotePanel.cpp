@@ -14,14 +14,7 @@ namespace vxap {
 
 namespace {
 
-constexpr QRgb kYellow = qRgb(255, 255, 0);
-constexpr QRgb kSilver = qRgb(192, 192, 192);
-constexpr QRgb kGrey = qRgb(128, 128, 128);
-constexpr QRgb kWhite = qRgb(255, 255, 255);
-constexpr QRgb kLime = qRgb(0, 255, 0);
-constexpr QRgb kUp = qRgb(255, 63, 63);
-constexpr QRgb kRed = qRgb(255, 0, 0);
-constexpr QRgb kGreen = qRgb(0, 128, 0);
+using namespace tickcolor;
 constexpr int kFuturesKind = 5; // its book has three levels and its own totals
 
 QRgb signColor(double v)
@@ -267,21 +260,24 @@ std::vector<TickQuotePanel::Row> TickQuotePanel::layoutRows(TextCache& texts, co
     label(mid + 4, "開盤", "开盘");
     price(7, right);
     endRow(rowH);
-    label(x0, "最高", "最高");
-    price(5, mid);
-    label(mid + 4, "最低", "最低");
-    price(6, right);
-    endRow(rowH);
-    label(x0, "漲停", "涨停");
-    price(34, mid);
-    label(mid + 4, "跌停", "跌停");
-    price(35, right);
-    endRow(rowH);
-    label(x0, "總量", "总量");
-    volume(4, mid);
-    label(mid + 4, "總額", "总额");
-    volume(11, right);
-    endRow(rowH);
+    struct Pair {
+        const char* traditional[2];
+        const char* simplified[2];
+        int k[2];
+        bool prices;
+    };
+    for (const Pair& pair : { Pair { { "最高", "最低" }, { "最高", "最低" }, { 5, 6 }, true },
+             Pair { { "漲停", "跌停" }, { "涨停", "跌停" }, { 34, 35 }, true },
+             Pair { { "總量", "總額" }, { "总量", "总额" }, { 4, 11 }, false } }) {
+        for (int i = 0; i < 2; ++i) {
+            label(i == 0 ? x0 : mid + 4, pair.traditional[i], pair.simplified[i]);
+            if (pair.prices)
+                price(pair.k[i], i == 0 ? mid : right);
+            else
+                volume(pair.k[i], i == 0 ? mid : right);
+        }
+        endRow(rowH);
+    }
     label(x0, "未平", "未平");
     volume(30, mid);
     endRow(rowH);

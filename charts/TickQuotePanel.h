@@ -16,6 +16,20 @@
 
 namespace vxap {
 
+// The colours of the trend chart's texts, lines and bars.
+namespace tickcolor {
+constexpr QRgb kRed = qRgb(255, 0, 0);
+constexpr QRgb kUp = qRgb(255, 63, 63); // a price above the previous close
+constexpr QRgb kLime = qRgb(0, 255, 0);
+constexpr QRgb kGreen = qRgb(0, 128, 0);
+constexpr QRgb kWhite = qRgb(255, 255, 255);
+constexpr QRgb kYellow = qRgb(255, 255, 0);
+constexpr QRgb kSilver = qRgb(192, 192, 192);
+constexpr QRgb kGrey = qRgb(128, 128, 128);
+constexpr QRgb kOrange = qRgb(220, 120, 0);
+constexpr QRgb kHourLine = qRgb(120, 0, 0);
+} // namespace tickcolor
+
 struct TickValueColors {
     QRgb text;
     QRgb back;

@@ -6,6 +6,7 @@
 #include "analysis/ui/TickChartView.h"
 #include "feed/core/StockNameTable.h"
 #include "sim/SimTicks.h"
+#include "support/NameListFixtures.h"
 
 #include <QMouseEvent>
 #include <QTest>
@@ -14,18 +15,6 @@ using namespace vxap;
 using namespace vxap::sim;
 
 namespace {
-
-STOCK_NAME makeStock(const char* code)
-{
-    STOCK_NAME r = emptyStockName();
-    STOCK_NAME::setText(r.code, STOCK_NAME::kSubCodeOffset, code);
-    STOCK_NAME::setText(r.subCode(), STOCK_NAME::kSubCodeSize, code);
-    STOCK_NAME::setText(r.name, STOCK_NAME::kNameSize, "NAME");
-    r.kind = 1;
-    r.decimals = 2;
-    r.scale = 100;
-    return r;
-}
 
 SimTickQuote makeQuote(double last)
 {
@@ -67,7 +56,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QByteArray record(STOCK_NAME::kRecordSize, '\0');
-        makeStock("2330").toBytes(record.data());
+        test::stockRecord(1, 0, "2330", "NAME", 0, false).toBytes(record.data());
         QCOMPARE(table.loadRecordFile(record), StockNameTable::LoadOutcome::Completed);
     }
 

@@ -7,6 +7,7 @@
 #include "charts/TickChartRenderer.h"
 #include "feed/core/StockNameTable.h"
 #include "sim/SimTicks.h"
+#include "support/NameListFixtures.h"
 
 #include <QDir>
 #include <QTest>
@@ -32,18 +33,6 @@ int countColor(const QImage& image, const QRect& r, QRgb color)
         for (int x = r.left(); x <= r.right(); ++x)
             n += (at(image, x, y) & 0xFFFFFF) == (color & 0xFFFFFF) ? 1 : 0;
     return n;
-}
-
-STOCK_NAME makeStock(const char* code, quint16 kind)
-{
-    STOCK_NAME r = emptyStockName();
-    STOCK_NAME::setText(r.code, STOCK_NAME::kSubCodeOffset, code);
-    STOCK_NAME::setText(r.subCode(), STOCK_NAME::kSubCodeSize, code);
-    STOCK_NAME::setText(r.name, STOCK_NAME::kNameSize, "NAME");
-    r.kind = kind;
-    r.decimals = 2;
-    r.scale = 100;
-    return r;
 }
 
 // Close 100, limits 110 and 90, a book whose volumes are all distinct.
@@ -101,7 +90,9 @@ struct Chart {
         : image(size, QImage::Format_RGB32)
     {
         QByteArray records;
-        for (const STOCK_NAME& s : { makeStock("2330", 1), makeStock("AFUT", 5), makeStock("BXYZ", 1) }) {
+        for (const STOCK_NAME& s :
+            { test::stockRecord(1, 0, "2330", "NAME", 0, false), test::stockRecord(5, 0, "AFUT", "NAME", 0, false),
+                test::stockRecord(1, 0, "BXYZ", "NAME", 0, false) }) {
             QByteArray r(STOCK_NAME::kRecordSize, '\0');
             s.toBytes(r.data());
             records += r;
