@@ -209,7 +209,7 @@ QByteArray TickChartRenderer::frameKey() const
         key.append(s.stock().codeText());
         for (const std::vector<double>* v : { &m_levels[h].below, &m_levels[h].above }) {
             appendRaw(key, v->size());
-            key.append(reinterpret_cast<const char*>(v->data()), qsizetype(v->size() * sizeof(double)));
+            key.append(reinterpret_cast<const char*>(v->data()), qsizetype(v->size()) * qsizetype(sizeof(double)));
         }
     }
     appendRaw(key, m_maxVolume);

@@ -50,9 +50,10 @@ SimTickQuote makeQuote(double last = 101)
     q.k[11] = 123;
     const int bids[] = { 9, 13, 15, 17, 19 };
     const int asks[] = { 10, 22, 24, 26, 28 };
+    const int bidVolumes[] = { 12, 14, 16, 18, 20 };
     for (int i = 0; i < 5; ++i) {
         q.k[std::size_t(bids[i])] = 100.9 - 0.1 * i;
-        q.k[std::size_t(bids[i] + (i == 0 ? 3 : 1))] = 10 * (i + 1); // k12, k14, ..
+        q.k[std::size_t(bidVolumes[i])] = 10 * (i + 1);
         q.k[std::size_t(asks[i])] = 101.1 + 0.1 * i;
     }
     q.k[21] = 60;
