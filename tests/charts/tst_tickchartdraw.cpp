@@ -330,25 +330,32 @@ private Q_SLOTS:
     void valueColours_data()
     {
         QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("limits"); // the quote carries limit prices
         QTest::addColumn<QRgb>("text");
         QTest::addColumn<QRgb>("back");
-        QTest::newRow("at limit up") << 110.0 << qRgb(255, 255, 0) << qRgb(128, 0, 0);
-        QTest::newRow("above limit up") << 111.0 << qRgb(255, 255, 0) << qRgb(128, 0, 0);
-        QTest::newRow("at limit down") << 90.0 << qRgb(0, 255, 0) << qRgb(0, 128, 128);
-        QTest::newRow("above the close") << 100.5 << qRgb(255, 63, 63) << kBack;
-        QTest::newRow("at the close") << 100.0 << qRgb(255, 255, 255) << kBack;
-        QTest::newRow("below the close") << 99.5 << qRgb(0, 255, 0) << kBack;
-        QTest::newRow("zero") << 0.0 << qRgb(128, 128, 128) << kBack;
+        QTest::newRow("at limit up") << 110.0 << true << qRgb(255, 255, 0) << qRgb(128, 0, 0);
+        QTest::newRow("above limit up") << 111.0 << true << qRgb(255, 255, 0) << qRgb(128, 0, 0);
+        QTest::newRow("at limit down") << 90.0 << true << qRgb(0, 255, 0) << qRgb(0, 128, 128);
+        QTest::newRow("above the close") << 100.5 << true << qRgb(255, 63, 63) << kBack;
+        QTest::newRow("at the close") << 100.0 << true << qRgb(255, 255, 255) << kBack;
+        QTest::newRow("below the close") << 99.5 << true << qRgb(0, 255, 0) << kBack;
+        QTest::newRow("zero") << 0.0 << true << qRgb(128, 128, 128) << kBack;
+        // Without limits every positive price would be "at or above" a limit
+        // up of 0.
+        QTest::newRow("above the close, no limits") << 100.5 << false << qRgb(255, 63, 63) << kBack;
     }
     void valueColours()
     {
         QFETCH(double, value);
+        QFETCH(bool, limits);
         QFETCH(QRgb, text);
         QFETCH(QRgb, back);
         // The colours as drawn: the value as the best bid, faded out.
         Chart c;
         SimTickQuote q = makeQuote();
         q.k[9] = value;
+        if (!limits)
+            q.k[34] = q.k[35] = 0;
         QVERIFY(c.full("2330", q, 100, makeTicks(30)));
         c.engine->series().quote.setChangeCounter(9, 0);
         c.draw();
@@ -498,6 +505,32 @@ private Q_SLOTS:
         // The small chart has no selection.
         QVERIFY(!c.renderer->selectTickAt(true, 100, 50));
         QVERIFY(!c.renderer->handleKey(Qt::Key_End));
+    }
+
+    void tinyImagesDrawWithoutHarm_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSize>("size");
+        for (int mode : { 0, 1 })
+            for (QSize size : { QSize(1, 1), QSize(16, 16), QSize(60, 20), QSize(20, 300) })
+                QTest::addRow("mode %d, %dx%d", mode, size.width(), size.height()) << mode << size;
+    }
+    void tinyImagesDrawWithoutHarm()
+    {
+        QFETCH(int, mode);
+        QFETCH(QSize, size);
+        Chart c(C_TICK_CHART::Mode(mode), size);
+        if (mode == 0) {
+            QVERIFY(c.full("2330", makeQuote(), 300, makeTicks(250)));
+        } else {
+            const QByteArray p = smallTickPayload(1, 0, "2330", makeQuote(), 300, makeTicks(250));
+            QVERIFY(c.engine->LoadSmallTicks(p.constData(), int(p.size())));
+        }
+        c.draw();
+        c.renderer->selectTickAt(true, 0, 0);
+        c.renderer->handleKey(Qt::Key_Home);
+        c.renderer->refreshQuote();
+        QCOMPARE(c.image.size(), size);
     }
 
     void fullChartBandOfALetterCode()
