@@ -236,12 +236,15 @@ std::vector<TickQuotePanel::Row> TickQuotePanel::layoutRows(TextCache& texts, co
     price(8, mid);
     value(2, right, number(q.value(2), d), { signColor(q.value(2)), in.background });
     endRow(rowH);
-    if (ownTotals) {
-        label(x0, "總買", "总买");
-        volume(32, mid);
-        label(mid + 4, "總賣", "总卖");
-        volume(33, right);
+    // Volumes and amounts, which run long, one to a row.
+    auto amountRow = [&](const char* traditional, const char* simplified, int k) {
+        label(x0, traditional, simplified);
+        volume(k, right);
         endRow(rowH);
+    };
+    if (ownTotals) {
+        amountRow("總買", "总买", 32);
+        amountRow("總賣", "总卖", 33);
     }
     label(x0, "均價", "均价");
     if (futures) {
@@ -260,27 +263,23 @@ std::vector<TickQuotePanel::Row> TickQuotePanel::layoutRows(TextCache& texts, co
     label(mid + 4, "開盤", "开盘");
     price(7, right);
     endRow(rowH);
+    // Prices two to a row.
     struct Pair {
         const char* traditional[2];
         const char* simplified[2];
         int k[2];
-        bool prices;
     };
-    for (const Pair& pair : { Pair { { "最高", "最低" }, { "最高", "最低" }, { 5, 6 }, true },
-             Pair { { "漲停", "跌停" }, { "涨停", "跌停" }, { 34, 35 }, true },
-             Pair { { "總量", "總額" }, { "总量", "总额" }, { 4, 11 }, false } }) {
+    for (const Pair& pair : { Pair { { "最高", "最低" }, { "最高", "最低" }, { 5, 6 } },
+             Pair { { "漲停", "跌停" }, { "涨停", "跌停" }, { 34, 35 } } }) {
         for (int i = 0; i < 2; ++i) {
             label(i == 0 ? x0 : mid + 4, pair.traditional[i], pair.simplified[i]);
-            if (pair.prices)
-                price(pair.k[i], i == 0 ? mid : right);
-            else
-                volume(pair.k[i], i == 0 ? mid : right);
+            price(pair.k[i], i == 0 ? mid : right);
         }
         endRow(rowH);
     }
-    label(x0, "未平", "未平");
-    volume(30, mid);
-    endRow(rowH);
+    amountRow("總量", "总量", 4);
+    amountRow("總額", "总额", 11);
+    amountRow("未平", "未平", 30);
     return rows;
 }
 
