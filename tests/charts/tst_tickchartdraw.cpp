@@ -406,6 +406,11 @@ private Q_SLOTS:
             QVERIFY(c.load(tickLivePayload("2330", makeQuote(100.2), 1000, n, t)));
             c.draw();
             QVERIFY(c.renderer->lastPassPartial());
+            // The columns of the tick and the panel rows that changed.
+            qint64 area = 0;
+            for (const QRect& r : c.renderer->takeDamage())
+                area += qint64(r.width()) * r.height();
+            QVERIFY2(area < qint64(c.image.width()) * c.image.height() / 8, qPrintable(QString::number(area)));
             QCOMPARE(c.renderer->selectedTick(), n - 1);
             const QImage partial = c.image.copy();
             c.renderer->invalidate();
