@@ -53,19 +53,43 @@ QByteArray C_K_CHART::displayName() const
     return fieldText(m_displayName, kFieldSize);
 }
 
-DayChartStock C_K_CHART::readoutStock() const
+DayChartStock recordStock(const STOCK_NAME& record, bool simplifiedEdition)
 {
     DayChartStock s;
+    s.displayCode = record.codeText();
+    s.name = record.nameText();
+    s.hasDisplayCode = !s.displayCode.isEmpty();
+    s.marketName = CategoryName(StockKind(record.kind), simplifiedEdition);
+    // The Traditional edition's own markets (listed, over the counter, the
+    // indexes, MSCI) are named by their kind number as a letter.
+    if (s.marketName.trimmed().isEmpty() && record.kind <= 0xFF)
+        s.marketName = CategoryName(PrefixLetter(quint8(record.kind)), simplifiedEdition);
+    const QByteArray code = record.codeText();
+    s.marketPrefix = CategoryName(PrefixLetter(quint8(code.isEmpty() ? 0 : code.at(0))), simplifiedEdition);
+    s.decimals = record.decimals;
+    return s;
+}
+
+QString stockCaption(const DayChartStock& st, bool simplifiedEdition)
+{
+    if (simplifiedEdition) {
+        // The code's first byte is its market letter, which the prefix names.
+        const bool prefixed = !st.marketPrefix.trimmed().isEmpty();
+        return fromWire(st.marketPrefix).trimmed() + fromWire(prefixed ? st.displayCode.mid(1) : st.displayCode)
+            + QLatin1Char(' ') + fromWire(st.name);
+    }
+    if (st.hasDisplayCode)
+        return fromWire(st.marketName) + QLatin1Char(' ') + fromWire(st.displayCode) + QLatin1Char(' ')
+            + fromWire(st.name);
+    return fromWire(st.displayCode) + QLatin1Char(' ') + fromWire(st.name);
+}
+
+DayChartStock C_K_CHART::readoutStock() const
+{
+    DayChartStock s = recordStock(m_stock, m_simplified);
     s.displayCode = displayCode();
     s.name = displayName();
     s.hasDisplayCode = !s.displayCode.isEmpty();
-    s.marketName = CategoryName(StockKind(m_stock.kind), m_simplified);
-    // The Traditional edition's own markets (listed, over the counter, the
-    // indexes, MSCI) are named by their kind number as a letter.
-    if (s.marketName.trimmed().isEmpty() && m_stock.kind <= 0xFF)
-        s.marketName = CategoryName(PrefixLetter(quint8(m_stock.kind)), m_simplified);
-    const QByteArray code = m_stock.codeText();
-    s.marketPrefix = CategoryName(PrefixLetter(quint8(code.isEmpty() ? 0 : code.at(0))), m_simplified);
     s.numericCode = m_numericCode;
     s.warrantLike = m_warrantLike;
     s.futures = m_futures;

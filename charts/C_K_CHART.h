@@ -46,6 +46,14 @@ struct DayChartStock {
     bool operator==(const DayChartStock&) const = default;
 };
 
+// The names a chart shows for a stock record: its code and name, the
+// category of its kind and of its code's prefix letter.
+DayChartStock recordStock(const STOCK_NAME& record, bool simplifiedEdition);
+// The stock as the charts' readouts name it: "%s%s %s" (Simplified edition:
+// prefix category, code, name), "%s %s %s" (market name first, when there is
+// a display code) or "%s %s".
+QString stockCaption(const DayChartStock& stock, bool simplifiedEdition);
+
 class C_K_CHART {
 public:
     static constexpr int kInitialBars = 30;

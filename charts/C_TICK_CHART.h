@@ -82,6 +82,9 @@ struct TickSeries {
     bool warrantLike = false;
     // A full load selects the latest tick and follows new ones.
     bool followLatest = false;
+    // Counts the full loads (payload or cache): the drawing sees a new day's
+    // quote arrive.
+    int fullLoads = 0;
 
     const STOCK_NAME& stock() const { return quote.stock(); }
     void clear();
@@ -104,6 +107,7 @@ public:
     void setStockTable(const StockNameTable* table) { m_table = table; }
     void setWorkFolder(const QString& folder) { m_workFolder = folder; }
     Mode mode() const { return m_mode; }
+    bool simplifiedEdition() const { return m_simplified; }
 
     // Payload code 4. `windowCode`, when not empty, must equal the payload's
     // code. False when the payload was dropped.

@@ -218,18 +218,7 @@ DayChartReadout::Lines DayChartReadout::compose(const DayBar& b, double prevClos
     const DayChartStock& st = m_s.stock;
 
     // 1-2: the stock and the date.
-    QString stock;
-    if (m_s.simplified) {
-        // The code's first byte is its market letter, which the prefix names.
-        const bool prefixed = !st.marketPrefix.trimmed().isEmpty();
-        stock = fromWire(st.marketPrefix).trimmed() + fromWire(prefixed ? st.displayCode.mid(1) : st.displayCode)
-            + QLatin1Char(' ') + fromWire(st.name);
-    } else if (st.hasDisplayCode) {
-        stock = fromWire(st.marketName) + QLatin1Char(' ') + fromWire(st.displayCode) + QLatin1Char(' ')
-            + fromWire(st.name);
-    } else {
-        stock = fromWire(st.displayCode) + QLatin1Char(' ') + fromWire(st.name);
-    }
+    const QString stock = stockCaption(st, m_s.simplified);
     line(stock, Qt::white);
     line(fromWire(QByteArray(b.dateText, int(qstrnlen(b.dateText, DayBar::kDateTextSize)))), Qt::white);
 

@@ -100,6 +100,7 @@ bool C_TICK_CHART::LoadTickCache(const STOCK_NAME& stock, Half half)
         series.ticks[std::size_t(i)] = TickRecord::fromBytes(in + header + qsizetype(i) * TickRecord::kRecordSize);
     series.count = count;
     series.followLatest = true;
+    ++series.fullLoads;
     return true;
 }
 

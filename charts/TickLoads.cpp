@@ -247,6 +247,7 @@ bool C_TICK_CHART::loadSeries(
     }
     series.count = read;
     series.followLatest = true;
+    ++series.fullLoads;
     return true;
 }
 

@@ -81,17 +81,28 @@ TickBand tickBand(std::span<const TickRecord> ticks, double previousClose, const
     return band;
 }
 
-int tickPriceY(const TickBand& band, const TickPane& pane, double price, int decimals)
+TickRows::TickRows(const TickBand& band, const TickPane& pane, int decimals)
 {
     const int d = clampedDecimals(decimals);
     const double height = pane.bottom - pane.top;
     const double r = units(band.halfRange, d);
-    const int yClose = pane.top + int(height / 2);
-    if (r <= 0)
-        return yClose;
-    const double s = height / (2 * r);
+    m_unit = power10(d + 1);
+    m_close = units(band.close, d);
+    m_yClose = pane.top + int(height / 2);
+    m_scale = r > 0 ? height / (2 * r) : 0.0;
+}
+
+int TickRows::y(double price) const
+{
+    if (m_scale == 0)
+        return m_yClose;
     // px: a damaged price far off the band must not overflow the row.
-    return yClose - px(std::trunc((units(price, d) - units(band.close, d)) * s + 0.5));
+    return m_yClose - px(std::trunc((std::round(price * m_unit) - m_close) * m_scale + 0.5));
+}
+
+int tickPriceY(const TickBand& band, const TickPane& pane, double price, int decimals)
+{
+    return TickRows(band, pane, decimals).y(price);
 }
 
 TickLevels tickLevels(const TickBand& band, const TickPane& pane, const TickBandRules& rules)

@@ -39,6 +39,19 @@ struct TickPane {
 // The row of a price: y(p) - trunc((v - p) * s + 0.5), s = pane height / 2r.
 int tickPriceY(const TickBand& band, const TickPane& pane, double price, int decimals);
 
+// The same for many prices of one band and pane.
+class TickRows {
+public:
+    TickRows(const TickBand& band, const TickPane& pane, int decimals);
+    int y(double price) const;
+
+private:
+    double m_unit = 1; // 10^(decimals + 1)
+    double m_close = 0; // in units
+    double m_scale = 0; // rows per unit; 0 for an empty band
+    int m_yClose = 0;
+};
+
 // The labelled price levels: below the close (nearest first) and their
 // mirror images above it.
 struct TickLevels {
