@@ -77,15 +77,22 @@ SimIntraday::SimIntraday(const SimQuote& quote, quint32 seed, qint64 today, SimE
     const double span = qMax(1.0, *hi - *lo);
     const qint64 low = quote.low > 0 ? quote.low : close;
     const qint64 high = quote.high > 0 ? quote.high : close;
+    // The walk leans from the open at its start to the last price at its
+    // end, so neither end jumps.
+    const auto fitted = [&](int i) {
+        return double(low) + (walk[i] - *lo) / span * double(high - low);
+    };
+    const double startShift = quote.open > 0 ? double(quote.open) - fitted(0) : 0.0;
+    const double endShift = quote.last > 0 ? double(quote.last) - fitted(kOpeningTicks - 1) : 0.0;
     for (int i = 0; i < kOpeningTicks; ++i) {
-        qint64 units = low + qint64(std::llround((walk[i] - *lo) / span * double(high - low)));
-        if (i == 0 && quote.open > 0)
-            units = quote.open;
-        if (i == kOpeningTicks - 1 && quote.last > 0)
-            units = quote.last;
+        const double lean = double(i) / double(kOpeningTicks - 1);
+        qint64 units = std::llround(fitted(i) + startShift * (1 - lean) + endShift * lean);
+        units = std::clamp(units, low, high);
         SimTick t;
         t.time = m_sessionStart + i * kTickSeconds;
-        t.volume = 1 + next() % 40;
+        // Mostly small trades, now and then a large one.
+        const quint32 a = next() % 20, b = next() % 20;
+        t.volume = 1 + a * b / 4;
         t.price = float(price(units));
         m_volume += t.volume;
         m_money += double(t.volume) * double(t.price);

@@ -771,7 +771,8 @@ void SimServer::handleTickRequest(SimConnection& connection, const QByteArray& b
 
 void SimServer::handleSmallTickRequest(SimConnection& connection, const QByteArray& body)
 {
-    // "window;kind,subcode;": the stock above, the market's first below.
+    // "window;kind,subcode;": the stock above, the market's first other
+    // stock below.
     const QList<QByteArray> fields = body.split(';');
     bool ok = false;
     const int window = fields.value(0).trimmed().toInt(&ok);
@@ -780,9 +781,12 @@ void SimServer::handleSmallTickRequest(SimConnection& connection, const QByteArr
         return;
     const SimQuote* upper = market().quoteByKind(stock.at(0).toInt(), stock.at(1));
     const SimStockTable table = stockTable();
-    const SimQuote* lower = table.stocks().isEmpty()
-        ? nullptr
-        : market().quoteByKind(table.stocks().first().kind, table.stocks().first().subCode);
+    const SimQuote* lower = nullptr;
+    for (const SimStock& other : table.stocks()) {
+        lower = market().quoteByKind(other.kind, other.subCode);
+        if (lower != upper)
+            break;
+    }
     std::array<IntradayView, 2> views;
     int half = 0;
     for (const SimQuote* quote : { upper, lower }) {

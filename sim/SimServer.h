@@ -189,7 +189,7 @@ public:
     static constexpr quint8 kCodeTickData = 38;
     // Small trend chart: code 40 ("window;kind,subcode;") is answered with
     // two halves (type 108): the stock asked for above, the market's first
-    // stock below, each followed by a live tick every step.
+    // other stock below, each followed by a live tick every step.
     static constexpr quint8 kCodeSmallTicks = 40;
     // The intraday state of a stock (null for a stock the market lacks).
     SimIntraday* intraday(int kind, QByteArrayView subCode);

@@ -302,8 +302,8 @@ private Q_SLOTS:
     }
 
     // The small trend chart asks for the window's stock once per stock; the
-    // service sends it in the upper half and its market's first stock in the
-    // lower, and both follow the steps.
+    // service sends it in the upper half and its market's first other stock
+    // in the lower, and both follow the steps.
     void smallChartShowsTwoStocks()
     {
         TFormClient* c = start();
@@ -315,10 +315,16 @@ private Q_SLOTS:
                 && chart.series(C_TICK_CHART::Lower).count > 0,
             10000);
         QCOMPARE(QByteArray(chart.series(C_TICK_CHART::Lower).stock().code), record(0).codeText());
-        QCOMPARE(requests(SimServer::kCodeSmallTicks).size(), 1);
+
+        // Its own stock is not shown twice.
+        show(c, record(0), Qt::Key_F5);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QByteArray(chart.series(C_TICK_CHART::Upper).stock().code) == record(0).codeText(), 10000);
+        QTRY_COMPARE(QByteArray(chart.series(C_TICK_CHART::Lower).stock().code), record(1).codeText());
+        QCOMPARE(requests(SimServer::kCodeSmallTicks).size(), 2);
         QVERIFY(c->HandleKey(Qt::Key_F7)); // another tab, the same stock: no new request
         QTest::qWait(100);
-        QCOMPARE(requests(SimServer::kCodeSmallTicks).size(), 1);
+        QCOMPARE(requests(SimServer::kCodeSmallTicks).size(), 2);
         const int upper = chart.series(C_TICK_CHART::Upper).count;
         const int lower = chart.series(C_TICK_CHART::Lower).count;
         m_server->stepOnce();
