@@ -108,19 +108,23 @@ int MinuteChartRenderer::firstVisible() const
 bool MinuteChartRenderer::layout(int w, int h)
 {
     const int size = h / 40 + 2;
-    m_font = QFont(m_family);
-    m_font.setPixelSize(std::max(1, size));
-    m_font.setBold(size >= 10);
-    QFontMetrics fm(m_font);
     K_CHAR_FRAME_INFO& info = m_info;
+    // The font and what it measures follow the height only.
+    if (m_font.family() != m_family || m_font.pixelSize() != std::max(1, size)) {
+        m_font = QFont(m_family);
+        m_font.setPixelSize(std::max(1, size));
+        m_font.setBold(size >= 10);
+        const QFontMetrics fm(m_font);
+        info.textHeight = fm.height();
+        m_readoutCharWidth = fm.horizontalAdvance(QStringLiteral("日"));
+        info.priceLabelWidth = fm.horizontalAdvance(QStringLiteral("00000.00")) + 3;
+    }
     info.imageWidth = w;
     info.imageHeight = h;
     info.fontSize = size;
     info.fontBold = size >= 10 ? 1 : 0;
-    info.textHeight = fm.height();
-    info.readoutWidth = kReadoutChars * fm.horizontalAdvance(QStringLiteral("日"));
+    info.readoutWidth = kReadoutChars * m_readoutCharWidth;
     info.chartWidth = w - info.readoutWidth;
-    info.priceLabelWidth = fm.horizontalAdvance(QStringLiteral("00000.00")) + 3;
     info.titleHeight = info.textHeight + 2;
     info.priceAreaTop = m_topPanel + info.titleHeight;
     const KChartSwitches& sw = info.switches;
@@ -188,6 +192,8 @@ bool MinuteChartRenderer::draw()
         return false;
     }
     fillBackground();
+    // A whole pass: the readout is written again (from its pictures).
+    m_readoutBlock.forget();
     ComputeMinuteMarks(bars, m_chart.simplifiedEdition());
     m_steps = walkMinuteSignals(bars);
     placeBars();
@@ -526,13 +532,12 @@ void MinuteChartRenderer::drawReadout(int i)
 {
     const QRect column(m_info.chartWidth, m_info.priceAreaTop, m_info.imageWidth - m_info.chartWidth,
         m_info.imageHeight - m_info.priceAreaTop);
-    QPainter p(m_target);
-    p.fillRect(column, QColor(m_palette.back));
-    p.setFont(m_font);
-    p.setPen(qGray(m_palette.back) < 64 ? Qt::white : Qt::black);
-    const QFontMetrics fm(m_font);
+    m_texts.setFont(kReadoutSlot, m_font);
+    const QRgb ink = qGray(m_palette.back) < 64 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
     const int x = m_info.chartWidth + 2, width = column.width() - 4;
     const int lineHeight = m_info.textHeight + 5;
+    const int ascent = m_texts.ascent(kReadoutSlot);
+    std::vector<PlacedText> placed;
     m_readout.clear();
     int y = m_info.priceAreaTop + 2;
     // Long texts wrap at the column's width.
@@ -541,9 +546,9 @@ void MinuteChartRenderer::drawReadout(int i)
         QString rest = text;
         do {
             qsizetype take = rest.size();
-            while (take > 1 && fm.horizontalAdvance(rest.left(take)) > width)
+            while (take > 1 && m_texts.width(kReadoutSlot, rest.left(take)) > width)
                 --take;
-            p.drawText(x, y + fm.ascent(), rest.left(take));
+            placed.push_back({ x, y + ascent, ink, rest.left(take) });
             rest = rest.mid(take);
             y += lineHeight;
         } while (!rest.isEmpty());
@@ -553,9 +558,11 @@ void MinuteChartRenderer::drawReadout(int i)
     for (const auto& [text, top] : paneCaptions(i)) {
         m_readout << text;
         y = std::max(top, y);
-        p.drawText(x, y + fm.ascent(), text);
+        placed.push_back({ x, y + ascent, ink, text });
         y += m_info.textHeight;
     }
+    QPainter p(m_target);
+    m_readoutBlock.draw(*m_target, p, m_texts, kReadoutSlot, column, m_palette.back, std::move(placed));
 }
 
 void MinuteChartRenderer::drawCursor(int i)

@@ -15,6 +15,7 @@
 #include "charts/KChartFrameInfo.h"
 #include "charts/MinuteSignals.h"
 #include "charts/PaneSeries.h"
+#include "charts/TextBlock.h"
 
 #include <QFont>
 #include <QImage>
@@ -30,6 +31,7 @@ public:
     static constexpr int kMargin = 30; // free rows above and below the price band
     static constexpr int kReadoutChars = 11; // the readout is this many "日" wide
     static constexpr int kNoteBytesPerLine = 20;
+    static constexpr int kReadoutSlot = 0; // the text cache's one font
 
     MinuteChartRenderer(C_K_CHART_MIN& chart, QImage* target);
     MinuteChartRenderer(const MinuteChartRenderer&) = delete;
@@ -90,6 +92,7 @@ private:
     int m_topPanel = 0;
     K_CHAR_FRAME_INFO m_info = zeroFrameInfo();
     QFont m_font;
+    int m_readoutCharWidth = 0;
     std::vector<BarGeometry> m_geometry;
     std::vector<int> m_columns; // visible bars that start a pixel column
     std::vector<MinuteSignalStep> m_steps;
@@ -102,6 +105,10 @@ private:
     int m_mouseX = 0;
     int m_mouseY = 0;
     QStringList m_readout;
+    // The readout column: its texts are pictures kept from pass to pass, and
+    // the same texts again are not written at all.
+    TextCache m_texts;
+    TextBlock m_readoutBlock;
 };
 
 } // namespace vxap

@@ -61,8 +61,12 @@ constexpr SignalRule kRules[] = {
 
 const SignalRule* ruleOf(const char* signal)
 {
+    // Most bars have no signal; the rest are told apart by their first letter
+    // before the whole text is compared.
+    if (!signal[0])
+        return nullptr;
     for (const SignalRule& r : kRules)
-        if (is(signal, r.signal))
+        if (r.signal[0] == signal[0] && is(signal, r.signal))
             return &r;
     return nullptr;
 }

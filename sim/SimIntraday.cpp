@@ -73,15 +73,14 @@ SimIntraday::SimIntraday(const SimQuote& quote, quint32 seed, qint64 today, SimE
         v = w;
         w += double(int(next() % 7) - 3);
     }
-    const auto [lo, hi] = std::minmax_element(walk.cbegin(), walk.cend());
-    const double span = qMax(1.0, *hi - *lo);
+    const auto range = std::minmax_element(walk.cbegin(), walk.cend());
+    const double lowest = *range.first;
+    const double span = qMax(1.0, *range.second - lowest);
     const qint64 low = quote.low > 0 ? quote.low : close;
     const qint64 high = quote.high > 0 ? quote.high : close;
     // The walk leans from the open at its start to the last price at its
     // end, so neither end jumps.
-    const auto fitted = [&](int i) {
-        return double(low) + (walk[i] - *lo) / span * double(high - low);
-    };
+    const auto fitted = [&](int i) { return double(low) + (walk[i] - lowest) / span * double(high - low); };
     const double startShift = quote.open > 0 ? double(quote.open) - fitted(0) : 0.0;
     const double endShift = quote.last > 0 ? double(quote.last) - fitted(kOpeningTicks - 1) : 0.0;
     for (int i = 0; i < kOpeningTicks; ++i) {

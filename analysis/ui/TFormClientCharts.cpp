@@ -43,8 +43,8 @@ void TFormClient::buildIntradayCharts()
     m_tickChart = new TickChartView(C_TICK_CHART::Full, simplified, page(FuncTab::Tick));
     m_tickChart->setObjectName(QStringLiteral("ImageTick"));
     page(FuncTab::Tick)->layout()->addWidget(m_tickChart);
-    for (QWidget* chart : { static_cast<QWidget*>(m_firstMin), static_cast<QWidget*>(m_secondMin),
-             static_cast<QWidget*>(m_tickChart) }) {
+    for (QWidget* chart :
+        { static_cast<QWidget*>(m_firstMin), static_cast<QWidget*>(m_secondMin), static_cast<QWidget*>(m_tickChart) }) {
         chart->installEventFilter(this);
     }
     // The right button on a minute chart or on a minute tab's header picks
@@ -133,9 +133,8 @@ void TFormClient::showMinutePeriodMenu(const QPoint& globalPos)
     const int current = tab == FuncTab::SecondMinK || tab == FuncTab::FirstMinK ? minutePeriod(tab) : 0;
     for (int group = 0; group < 6; ++group) {
         const int first = group * 10 + 1;
-        QMenu* sub = menu.addMenu(interfaceText("%1～%2 分線")
-                                      .arg(first, 2, 10, QLatin1Char(' '))
-                                      .arg(first + 9, 2, 10, QLatin1Char(' ')));
+        QMenu* sub = menu.addMenu(
+            interfaceText("%1～%2 分線").arg(first, 2, 10, QLatin1Char(' ')).arg(first + 9, 2, 10, QLatin1Char(' ')));
         for (int minutes = first; minutes < first + 10; ++minutes) {
             QAction* action = sub->addAction(interfaceText("%1分線").arg(minutes, 2, 10, QLatin1Char(' ')));
             action->setCheckable(true);

@@ -124,10 +124,7 @@ class tst_IntradayTabs : public QObject {
         sendAppMessage(c, msg::kShowStockOrFunction, std::intptr_t(&stock));
         QVERIFY(c->HandleKey(key));
     }
-    SimIntraday* intradayOf(const STOCK_NAME& stock)
-    {
-        return m_server->intraday(stock.kind, stock.subCodeText());
-    }
+    SimIntraday* intradayOf(const STOCK_NAME& stock) { return m_server->intraday(stock.kind, stock.subCodeText()); }
     // Waits until the minute chart holds the stock's bars of its period.
     bool minuteLoaded(TFormClient* c, FuncTab tab, const STOCK_NAME& stock, int period)
     {
@@ -208,8 +205,7 @@ private Q_SLOTS:
         QList<SimMinuteBar> want = day->minuteBars(period);
         QCOMPARE(chart.firstVisible(), chart.count() - 61);
         for (int i : { 0, 1, chart.count() / 2, chart.count() - 2 }) {
-            compareBar(chart.bars()[std::size_t(i)], want[i], day->decimals(),
-                chart.timeLabel(want[i].time));
+            compareBar(chart.bars()[std::size_t(i)], want[i], day->decimals(), chart.timeLabel(want[i].time));
         }
         const MinuteBar& forecast = chart.bars().back();
         QCOMPARE(text(forecast.timeText), chart.timeLabel(MinuteBar::kForecastTime));
