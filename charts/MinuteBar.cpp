@@ -1,26 +1,10 @@
 #include "charts/MinuteBar.h"
 
-#include <QtEndian>
-
-#include <iterator>
-#include <numeric>
+#include "charts/PackedRecord.h"
 
 namespace vxap {
 
 namespace {
-
-template <typename T> void readField(const char* in, std::size_t offset, T& field)
-{
-    T v = qFromLittleEndian<T>(in + offset);
-    std::memcpy(static_cast<void*>(&field), &v, sizeof v);
-}
-
-template <typename T> void writeField(char* out, std::size_t offset, const T& field)
-{
-    T v;
-    std::memcpy(&v, static_cast<const void*>(&field), sizeof v);
-    qToLittleEndian<T>(v, out + offset);
-}
 
 // Every numeric field, in record order; the byte fields are copied as
 // they are.
@@ -39,21 +23,15 @@ template <typename T> void writeField(char* out, std::size_t offset, const T& fi
 constexpr std::size_t kFieldSizes[] = { VXAP_MINUTEBAR_NUMBERS(FIELD_SIZE) VXAP_MINUTEBAR_BYTES(FIELD_SIZE) };
 #undef FIELD_SIZE
 // Every byte of the record belongs to exactly one of the two lists.
-static_assert(
-    std::accumulate(std::begin(kFieldSizes), std::end(kFieldSizes), std::size_t(0)) == MinuteBar::kRecordSize);
+static_assert(record::totalSize(kFieldSizes) == MinuteBar::kRecordSize);
 
 } // namespace
 
 MinuteBar MinuteBar::fromBytes(const char* in)
 {
     MinuteBar b = zeroMinuteBar();
-#define READ_NUMBER(f)                                                                                                 \
-    {                                                                                                                  \
-        decltype(b.f) tmp;                                                                                             \
-        readField(in, offsetof(MinuteBar, f), tmp);                                                                    \
-        b.f = tmp;                                                                                                     \
-    }
-#define READ_BYTES(f) std::memcpy(static_cast<void*>(&b.f), in + offsetof(MinuteBar, f), sizeof(b.f));
+#define READ_NUMBER(f) VXAP_RECORD_READ_NUMBER(MinuteBar, b, in, f)
+#define READ_BYTES(f) VXAP_RECORD_READ_BYTES(MinuteBar, b, in, f)
     VXAP_MINUTEBAR_NUMBERS(READ_NUMBER)
     VXAP_MINUTEBAR_BYTES(READ_BYTES)
 #undef READ_NUMBER
@@ -67,12 +45,8 @@ MinuteBar MinuteBar::fromBytes(const char* in)
 
 void MinuteBar::toBytes(char* out) const
 {
-#define WRITE_NUMBER(f)                                                                                                \
-    {                                                                                                                  \
-        const decltype(f) tmp = f;                                                                                     \
-        writeField(out, offsetof(MinuteBar, f), tmp);                                                                  \
-    }
-#define WRITE_BYTES(f) std::memcpy(out + offsetof(MinuteBar, f), static_cast<const void*>(&this->f), sizeof(this->f));
+#define WRITE_NUMBER(f) VXAP_RECORD_WRITE_NUMBER(MinuteBar, out, f)
+#define WRITE_BYTES(f) VXAP_RECORD_WRITE_BYTES(MinuteBar, out, f)
     VXAP_MINUTEBAR_NUMBERS(WRITE_NUMBER)
     VXAP_MINUTEBAR_BYTES(WRITE_BYTES)
 #undef WRITE_NUMBER
