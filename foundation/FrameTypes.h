@@ -27,6 +27,7 @@ inline constexpr quint8 kSecondMinuteLive = 107; // payload code 8
 inline constexpr quint8 kSmallTicks = 108; // payload code 9
 inline constexpr quint8 kDayLettered = 109; // payload code 10, by lead byte
 inline constexpr quint8 kQuoteUpdate = 110; // payload code 12: quotes and the name list's prices
+inline constexpr quint8 kTransactions = 111; // payload code 14
 inline constexpr quint8 kNumbered = 200; // a decimal number and ';' pick the handler
 inline constexpr quint8 kStockPagesFields = 237;
 inline constexpr quint8 kStockPagesText = 238;
