@@ -230,8 +230,6 @@ void C_TRANSACTION_LIST::loadTrades(const Header& h, QByteArrayView trades, int 
         formatTexts(r);
         base = price;
         m_last = qMax(m_last, index);
-        if (kind == LiveTrades)
-            ComputeDecisions(index);
         ++index;
     }
 
@@ -241,12 +239,16 @@ void C_TRANSACTION_LIST::loadTrades(const Header& h, QByteArrayView trades, int 
         if (h.first == 0)
             ComputeDecisions(-1);
         break;
+    case LiveTrades:
+        // The rule runs on over the new trades; trades sent again for
+        // places it has passed make it start over, once.
+        if (index > h.first)
+            ComputeDecisions(h.first);
+        break;
     case OlderTrades:
         m_fillPending = false;
         if (h.first == 0)
             ComputeDecisions(-1);
-        break;
-    default:
         break;
     }
 }

@@ -88,7 +88,8 @@ public:
 
     void setDecisionSetup(const DECITION_SETUP& setup) { m_setup = setup; }
     const DECITION_SETUP& decisionSetup() const { return m_setup; }
-    // The decision rule from trade `from` on, or over all trades for -1.
+    // The decision rule over all trades for -1 or for a trade it has
+    // already passed; otherwise it runs on from trade `from`.
     void ComputeDecisions(int from);
     // Recomputes all decisions and returns "n<N>,A<total profit>,N<signals>".
     QByteArray SignalSummary();

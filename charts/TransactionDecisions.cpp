@@ -76,9 +76,9 @@ void C_TRANSACTION_LIST::ComputeDecisions(int from)
     }
     if (!rulesApply(m_stock))
         return;
-    const bool single = from == m_last;
+    // Signals of new trades are cued.
     for (int i = from; i <= m_last && i < capacity(); ++i)
-        evaluate(i, single);
+        evaluate(i, true);
 }
 
 QByteArray C_TRANSACTION_LIST::SignalSummary()

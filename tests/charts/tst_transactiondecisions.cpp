@@ -319,6 +319,22 @@ private Q_SLOTS:
         QCOMPARE(chart.openProfit(), 1.0);
     }
 
+    void liveTradesSentAgainStartTheRuleOver()
+    {
+        C_TRANSACTION_LIST chart(false);
+        chart.setDecisionSetup(strategy(2));
+        loadDay(chart, stock, tradesAt({ 10000, 10100, 10200, 10300 }, dayTime(9, 0)));
+        QCOMPARE(decisionTexts(chart), QStringList { "2:多開102.00" });
+        // Trade 2 again, now unchanged from trade 1, and a new trade 4.
+        SimTransactionHeader live = transactionHeader(stock, dayTime(9, 0, 10), 2);
+        live.reference = 10100;
+        QList<SimTrade> again = tradesAt({ 10100, 10300, 10400 }, dayTime(9, 0, 20));
+        QVERIFY(loadPayload(chart, transactionPayload(SimLiveTrades, live, again), stock));
+        QCOMPARE(chart.lastIndex(), 4);
+        QCOMPARE(decisionTexts(chart), QStringList { "3:多開103.00" });
+        QCOMPARE(chart.signalCount(), 1);
+    }
+
     void unloadedTradesAreSkipped()
     {
         // Trades 0 and 1 of the day are missing: the rule starts from trade 2.
