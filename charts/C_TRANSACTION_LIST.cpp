@@ -290,6 +290,8 @@ QList<QByteArray> C_TRANSACTION_LIST::olderTradeRequests(int index)
 
 QByteArray C_TRANSACTION_LIST::requestText(const STOCK_NAME& stock, int start, int count)
 {
+    if (stock.subCodeText().isEmpty())
+        return {};
     return "1;" + QByteArray::number(stock.kind) + ';' + stock.subCodeText() + ';' + QByteArray::number(start) + ';'
         + QByteArray::number(count) + ';';
 }

@@ -83,7 +83,8 @@ public:
     // older trades arrive.
     QList<QByteArray> olderTradeRequests(int index);
     bool fillPending() const { return m_fillPending; }
-    // The request text for `count` trades from `start` (-1: the latest).
+    // The request text for `count` trades from `start` (-1: the latest);
+    // empty for a stock without a code, which is never asked for.
     static QByteArray requestText(const STOCK_NAME& stock, int start, int count);
 
     void setDecisionSetup(const DECITION_SETUP& setup) { m_setup = setup; }

@@ -5,6 +5,7 @@
 #include "charts/C_TRANSACTION_LIST.h"
 #include "support/TransactionFixtures.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 #include <QtEndian>
 
@@ -359,6 +360,47 @@ private Q_SLOTS:
         }
         QCOMPARE(chart.signalCount(), signalsAfterFill);
         QCOMPARE(decisionTexts(chart), QStringList { "2:多開102.00" });
+    }
+
+    void requestTextNamesTheStock()
+    {
+        QCOMPARE(C_TRANSACTION_LIST::requestText(stock, -1, 500), QByteArray("1;3;2330;-1;500;"));
+        QCOMPARE(
+            C_TRANSACTION_LIST::requestText(transactionStock(5, 1, "TXF"), 20, 100), QByteArray("1;5;TXF;20;100;"));
+        QVERIFY(C_TRANSACTION_LIST::requestText(emptyStockName(), -1, 500).isEmpty());
+    }
+
+    void aLongDayDecodesTradeByTrade()
+    {
+        // A random walk with jumps both ways, quotes on either side and
+        // trades without a volume: every value comes back as it was sent.
+        QRandomGenerator random(16);
+        QList<SimTrade> day;
+        qint64 time = morning;
+        qint64 price = 10000;
+        for (int i = 0; i < 5000; ++i) {
+            time += random.bounded(4);
+            price = qMax<qint64>(1, price + random.bounded(-300, 301));
+            const qint64 bid = i % 97 == 0 ? 0 : price - random.bounded(0, 20);
+            const qint64 ask = price + random.bounded(0, 20);
+            day.append({ time, price, bid, ask, random.bounded(1, 50000), i % 13 != 0 });
+        }
+        SimTransactionHeader h = transactionHeader(stock, morning);
+        h.baseCumulative = 123456;
+        C_TRANSACTION_LIST chart;
+        QVERIFY(loadPayload(chart, transactionPayload(SimLatestTrades, h, day), stock));
+        QCOMPARE(chart.lastIndex(), int(day.size()) - 1);
+        double cumulative = 123456;
+        for (int i = 0; i < int(day.size()); ++i) {
+            const SimTrade& t = day[i];
+            const TransactionRecord& r = chart.records()[std::size_t(i)];
+            cumulative += t.withVolume ? double(t.volume) : 0.0;
+            QCOMPARE(r.time, qint32(t.time));
+            QCOMPARE(r.price, double(t.price) / 100);
+            QCOMPARE(r.bid, double(t.bid) / 100);
+            QCOMPARE(r.ask, double(t.ask) / 100);
+            QCOMPARE(r.cumulative, cumulative);
+        }
     }
 
     void resetForgetsTheStock()
