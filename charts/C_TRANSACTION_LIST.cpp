@@ -7,8 +7,10 @@
 #include "foundation/EditionText.h"
 #include "foundation/WireNumber.h"
 
-#include <QDateTime>
+#include <QDate>
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -23,6 +25,7 @@ using daytext::split;
 namespace {
 
 constexpr int kHeaderFields = 9;
+constexpr qint64 kUnixEpochJulianDay = 2440588;
 // The widths of the price columns' titles ("   逐筆價", "  買價", "  賣價")
 // in the code page, where a CJK character takes two bytes: the prices are
 // right-aligned to them.
@@ -52,11 +55,52 @@ template <typename T> std::optional<T> headerInteger(QByteArrayView field)
     return n.value;
 }
 
+// Two digits of 0 .. 99 ("%02d"); other values (a date that is not one)
+// give "00".
+std::array<char, 2> twoDigits(int value)
+{
+    if (value < 0 || value > 99)
+        value = 0;
+    return { char('0' + value / 10), char('0' + value % 10) };
+}
+
+// Writes text into a record's field, cut to leave room for the terminator.
+void putField(char* field, const char* text, std::size_t n)
+{
+    n = std::min<std::size_t>(n, TransactionRecord::kTextSize - 1);
+    std::memcpy(field, text, n);
+    std::memset(field + n, 0, TransactionRecord::kTextSize - n);
+}
+
+// "%*.*f": the value with `decimals` decimals, right-aligned to `width`.
+void putFixed(char* field, double value, int decimals, int width = 0)
+{
+    char buffer[400];
+    const std::size_t pad = std::size_t(qMax(0, width));
+    std::memset(buffer, ' ', pad);
+    const auto end = std::to_chars(buffer + pad, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (end.ec != std::errc()) {
+        putField(field, buffer, 0);
+        return;
+    }
+    const std::size_t n = std::size_t(end.ptr - (buffer + pad));
+    const std::size_t skip = n >= pad ? pad : n;
+    putField(field, buffer + skip, pad + n - skip);
+}
+
 } // namespace
 
 C_TRANSACTION_LIST::C_TRANSACTION_LIST(bool simplifiedEdition)
     : m_simplified(simplifiedEdition)
 {
+    m_words.longOpen = wire(QStringLiteral("多開"));
+    m_words.shortOpen = wire(QStringLiteral("空開"));
+    m_words.longClose = wire(QStringLiteral("多平 "));
+    m_words.shortClose = wire(QStringLiteral("空平 "));
+    m_words.forcedExit = wire(QStringLiteral("強平清倉"));
+    m_words.forcedLongClose = wire(QStringLiteral("(多平"));
+    m_words.forcedShortClose = wire(QStringLiteral("(空平"));
+    m_words.cue = wire(QStringLiteral("自動下單，"));
 }
 
 void C_TRANSACTION_LIST::reset()
@@ -260,18 +304,22 @@ void C_TRANSACTION_LIST::formatTexts(TransactionRecord& r) const
     const int hour = int(secondOfDay / 3600);
     const int minute = int(secondOfDay / 60 % 60);
     const int second = int(secondOfDay % 60);
-    r.setText(TransactionRecord::TimeColumn, format("%02d:%02d:%02d", hour, minute, second));
-    r.setText(TransactionRecord::PriceColumn, format("%*.*f", kPriceWidth, d, r.price));
-    r.setText(TransactionRecord::ChangeColumn, format("%.*f", d, std::abs(r.change)));
-    r.setText(TransactionRecord::BidColumn, format("%*.*f", kBidWidth, d, r.bid));
-    r.setText(TransactionRecord::AskColumn, format("%*.*f", kAskWidth, d, r.ask));
-    r.setText(TransactionRecord::VolumeColumn, format("%.0f", r.volume));
-    r.setText(TransactionRecord::CumulativeColumn, format("%.0f", r.cumulative));
+    char clock[8] = { twoDigits(hour)[0], twoDigits(hour)[1], ':', twoDigits(minute)[0], twoDigits(minute)[1], ':',
+        twoDigits(second)[0], twoDigits(second)[1] };
+    putField(r.texts[TransactionRecord::TimeColumn], clock, sizeof clock);
+    putFixed(r.texts[TransactionRecord::PriceColumn], r.price, d, kPriceWidth);
+    putFixed(r.texts[TransactionRecord::ChangeColumn], std::abs(r.change), d);
+    putFixed(r.texts[TransactionRecord::BidColumn], r.bid, d, kBidWidth);
+    putFixed(r.texts[TransactionRecord::AskColumn], r.ask, d, kAskWidth);
+    putFixed(r.texts[TransactionRecord::VolumeColumn], r.volume, 0);
+    putFixed(r.texts[TransactionRecord::CumulativeColumn], r.cumulative, 0);
     // The wall-clock date and time of the seconds, without a time zone.
-    const QDateTime at = QDateTime::fromSecsSinceEpoch(r.time, Qt::UTC);
-    TransactionRecord::setField(r.dateText,
-        format(
-            " %02d%c%02d %02d%c%02d%c%02d", at.date().month(), '/', at.date().day(), hour, ':', minute, ':', second));
+    const qint64 day = (qint64(r.time) - secondOfDay) / 86400;
+    const QDate date = QDate::fromJulianDay(kUnixEpochJulianDay + day);
+    const char dateText[15] = { ' ', twoDigits(date.month())[0], twoDigits(date.month())[1], '/',
+        twoDigits(date.day())[0], twoDigits(date.day())[1], ' ', clock[0], clock[1], clock[2], clock[3], clock[4],
+        clock[5], clock[6], clock[7] };
+    putField(r.dateText, dateText, sizeof dateText);
 }
 
 QList<QByteArray> C_TRANSACTION_LIST::olderTradeRequests(int index)
@@ -314,11 +362,6 @@ QByteArray C_TRANSACTION_LIST::format(const char* format, ...)
     const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     return QByteArray(buffer, n < 0 ? 0 : qMin(n, int(sizeof buffer) - 1));
-}
-
-QString C_TRANSACTION_LIST::number(const char* format, double value) const
-{
-    return QString::asprintf(format, m_decimals, value);
 }
 
 } // namespace vxap

@@ -149,18 +149,30 @@ private:
     void loadTrades(const Header& header, QByteArrayView trades, int kind);
     void formatTexts(TransactionRecord& r) const;
     void evaluate(int index, bool cue);
-    void signal(TransactionRecord& r, int index, const QString& text, bool cue);
+    void signal(TransactionRecord& r, int index, const QByteArray& text, bool cue);
     bool closingRulesApply(qint32 time) const;
     double openProfitAt(double price) const;
     void clearDecisions();
     void setSummary();
     QByteArray wire(const QString& text) const;
     double round(double value) const;
-    QString number(const char* format, double value) const;
     // printf into bytes; numbers are cut at 400 bytes, far past any price.
     static QByteArray format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+    // The words of the signal texts in the edition's code page.
+    struct Words {
+        QByteArray longOpen;
+        QByteArray shortOpen;
+        QByteArray longClose;
+        QByteArray shortClose;
+        QByteArray forcedExit;
+        QByteArray forcedLongClose;
+        QByteArray forcedShortClose;
+        QByteArray cue;
+    };
+
     bool m_simplified;
+    Words m_words;
     STOCK_NAME m_stock = emptyStockName();
     int m_decimals = 0;
     double m_divisor = 1;
@@ -176,6 +188,9 @@ private:
     bool m_fillPending = false;
     DECITION_SETUP m_setup = DECITION_SETUP::defaults();
     DecisionState m_state;
+    // The stop amounts of the setup, read once per run.
+    double m_takeProfitAmount = 0;
+    double m_stopLossAmount = 0;
     std::vector<DecisionRow> m_rows;
     QList<QByteArray> m_summary;
     QList<QByteArray> m_cues;

@@ -59,6 +59,8 @@ double C_TRANSACTION_LIST::openProfit() const
 
 void C_TRANSACTION_LIST::ComputeDecisions(int from)
 {
+    m_takeProfitAmount = m_setup.stop_profit.amount();
+    m_stopLossAmount = m_setup.stop_loss.amount();
     if (from < 0 || from <= m_state.lastEvaluated) {
         clearDecisions();
         for (int i = 0; i <= m_last && i < capacity(); ++i) {
@@ -142,7 +144,7 @@ void C_TRANSACTION_LIST::evaluate(int index, bool cue)
     }
     s.upChecks = qMax(0.0, s.upChecks);
     s.downChecks = qMax(0.0, s.downChecks);
-    if (!first) {
+    if (!first && change != r.change) {
         r.change = change;
         r.setText(TransactionRecord::ChangeColumn, format("%.*f", m_decimals, std::abs(change)));
     }
@@ -169,9 +171,9 @@ void C_TRANSACTION_LIST::evaluate(int index, bool cue)
     const STOP_SETUP& takeProfit = setup.stop_profit;
     const STOP_SETUP& stopLoss = setup.stop_loss;
     Hit hit = Hit::None;
-    if (takeProfit.enabled && takeProfit.amount() > 0 && profit > 0 && profit >= takeProfit.amount())
+    if (takeProfit.enabled && m_takeProfitAmount > 0 && profit > 0 && profit >= m_takeProfitAmount)
         hit = Hit::TakeProfit;
-    else if (stopLoss.enabled && stopLoss.amount() > 0 && -profit >= stopLoss.amount())
+    else if (stopLoss.enabled && m_stopLossAmount > 0 && -profit >= m_stopLossAmount)
         hit = Hit::StopLoss;
 
     // +1 goes long, -1 goes short.
@@ -193,21 +195,21 @@ void C_TRANSACTION_LIST::evaluate(int index, bool cue)
     if (direction != 0) {
         const bool onlyClose = hit == Hit::TakeProfit || (hit == Hit::StopLoss && !stopLoss.reverse);
         const qint32 closing = direction > 0 ? TransactionRecord::Short : TransactionRecord::Long;
-        QString text;
+        QByteArray text;
         if (s.position == closing) {
             const double result = direction > 0 ? round(s.entry - price) : round(price - s.entry);
-            text = (direction > 0 ? QStringLiteral("空平 ") : QStringLiteral("多平 ")) + number("%+.*f", result);
+            text = (direction > 0 ? m_words.shortClose : m_words.longClose) + format("%+.*f", m_decimals, result);
             s.realised += result;
         }
         if (onlyClose) {
-            text += QLatin1Char(' ') + number("%.*f", price);
+            text += format(" %.*f", m_decimals, price);
             s.entry = 0;
             s.position = TransactionRecord::Flat;
             signal(r, index, text, cue);
         } else {
             if (!text.isEmpty())
                 signal(r, index, text, cue);
-            text = (direction > 0 ? QStringLiteral("多開") : QStringLiteral("空開")) + number("%.*f", price);
+            text = (direction > 0 ? m_words.longOpen : m_words.shortOpen) + format("%.*f", m_decimals, price);
             s.entry = price;
             s.position = direction > 0 ? TransactionRecord::Long : TransactionRecord::Short;
             signal(r, index, text, cue);
@@ -244,9 +246,9 @@ void C_TRANSACTION_LIST::evaluate(int index, bool cue)
             r.entry = 0;
             r.position = TransactionRecord::Flat;
             signal(r, index,
-                QStringLiteral("強平清倉") + number("%.*f", price)
-                    + (wasLong ? QStringLiteral("(多平") : QStringLiteral("(空平")) + number("%+.*f", result)
-                    + QLatin1Char(')'),
+                m_words.forcedExit + format("%.*f", m_decimals, price)
+                    + (wasLong ? m_words.forcedLongClose : m_words.forcedShortClose)
+                    + format("%+.*f)", m_decimals, result),
                 cue);
         }
     }
@@ -269,14 +271,13 @@ double C_TRANSACTION_LIST::openProfitAt(double price) const
     }
 }
 
-void C_TRANSACTION_LIST::signal(TransactionRecord& r, int index, const QString& text, bool cue)
+void C_TRANSACTION_LIST::signal(TransactionRecord& r, int index, const QByteArray& bytes, bool cue)
 {
-    const QByteArray bytes = wire(text);
     r.setText(TransactionRecord::SignalColumn, bytes);
     m_rows.push_back({ index, r.text(TransactionRecord::TimeColumn) + ' ' + bytes });
     ++m_state.signals;
     if (cue && m_setup.cue_trade)
-        m_cues.append(wire(QStringLiteral("自動下單，")) + m_stock.nameText() + bytes);
+        m_cues.append(m_words.cue + m_stock.nameText() + bytes);
 }
 
 QList<QByteArray> C_TRANSACTION_LIST::takeCues()
@@ -290,9 +291,8 @@ void C_TRANSACTION_LIST::setSummary()
 {
     const double open = openProfit();
     m_summary = {
-        wire(QStringLiteral("高頻績效:") + number("%+.*f", m_state.realised + open)
-            + QStringLiteral("(%1)").arg(m_state.signals)),
-        wire(QStringLiteral("近績效:") + number("%+.*f", open)),
+        wire(QStringLiteral("高頻績效:")) + format("%+.*f(%d)", m_decimals, m_state.realised + open, m_state.signals),
+        wire(QStringLiteral("近績效:")) + format("%+.*f", m_decimals, open),
         wire(m_setup.swing_on ? QString::asprintf("策略:%2d 擺蕩:%.0f", m_setup.strategy, m_setup.swing_ratio * 10)
                               : QString::asprintf("策略:%2d 不擺蕩", m_setup.strategy)),
     };
