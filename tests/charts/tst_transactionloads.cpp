@@ -161,6 +161,45 @@ private Q_SLOTS:
         QCOMPARE(QByteArray(r[3].dateText), QByteArray(" 12/14 13:29:59"));
     }
 
+    void tradeTextsFollowTheDecimals_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<qint64>("price");
+        QTest::addColumn<QByteArray>("priceText");
+        QTest::addColumn<QByteArray>("bidText");
+        QTest::addColumn<QByteArray>("changeText");
+        // The bid is one unit below the price; the reference is 10000 units.
+        QTest::newRow("no decimals") << 0 << qint64(10010) << QByteArray("    10010") << QByteArray(" 10009")
+                                     << QByteArray("10");
+        QTest::newRow("four decimals") << 4 << qint64(10010) << QByteArray("   1.0010") << QByteArray("1.0009")
+                                       << QByteArray("0.0010");
+        QTest::newRow("below zero") << 2 << qint64(-150) << QByteArray("    -1.50") << QByteArray(" -1.51")
+                                    << QByteArray("101.50");
+        QTest::newRow("wider than the title") << 2 << qint64(1234567890) << QByteArray("12345678.90")
+                                              << QByteArray("12345678.89") << QByteArray("12345578.90");
+    }
+    void tradeTextsFollowTheDecimals()
+    {
+        QFETCH(int, decimals);
+        QFETCH(qint64, price);
+        QFETCH(QByteArray, priceText);
+        QFETCH(QByteArray, bidText);
+        QFETCH(QByteArray, changeText);
+        SimTransactionHeader h = transactionHeader(stock, morning);
+        h.decimals = decimals;
+        C_TRANSACTION_LIST chart;
+        QVERIFY(loadPayload(chart,
+            transactionPayload(SimLatestTrades, h, { { morning + 3725, price, price - 1, price + 1, 7, true } }),
+            stock));
+        const TransactionRecord& r = chart.records()[0];
+        QCOMPARE(r.text(TransactionRecord::PriceColumn), priceText);
+        QCOMPARE(r.text(TransactionRecord::BidColumn), bidText);
+        QCOMPARE(r.text(TransactionRecord::ChangeColumn), changeText);
+        QCOMPARE(r.text(TransactionRecord::TimeColumn), QByteArray("10:02:05"));
+        QCOMPARE(QByteArray(r.dateText), QByteArray(" 12/14 10:02:05"));
+        QCOMPARE(r.text(TransactionRecord::VolumeColumn), QByteArray("7"));
+    }
+
     void sideComesFromTheMiddleOfBidAndAsk_data()
     {
         QTest::addColumn<qint64>("price");
