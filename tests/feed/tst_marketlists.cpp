@@ -619,16 +619,13 @@ private Q_SLOTS:
         QFETCH(int, type);
         QFETCH(QByteArray, payload);
         QFETCH(QString, name);
-        const EditionSwitches kept = editions();
         for (const bool simplified : { true, false }) {
-            EditionSwitches e = kept;
-            e.simplifiedEdition = simplified;
-            setEditions(e);
+            setEditions(parseEditionSwitches({ "vxap", simplified ? "CHINA" : "TAIWAN" }, "en_US"));
             const QString expected = name.isEmpty() || !simplified ? name : "C_" + name;
             QCOMPARE(MarketLists::savedFileName(quint8(type), payload), expected);
             QVERIFY(name.isEmpty() || DataFiles::isSafeName(expected));
         }
-        setEditions(kept);
+        setEditions(parseEditionSwitches({ "vxap" }, "en_US"));
     }
 
     // The simulated service's lists, saved as they arrive and replayed
