@@ -267,6 +267,23 @@ private Q_SLOTS:
         QCOMPARE(lists.infoDialog(MarketLists::kBuyList).count(), 1);
     }
 
+    void infoListSelectionSurvivesReset()
+    {
+        StockInfoListModel list(true);
+        list.reset(10);
+        for (int row = 0; row < 3; ++row)
+            list.addCell("0600000", 0, row);
+        list.setSelectedRow(2);
+        list.reset(10);
+        QCOMPARE(list.selectedRow(), -1); // not there yet
+        list.addCell("0600000", 0, 0);
+        list.addCell("0600036", 0, 1);
+        QCOMPARE(list.selectedRow(), -1);
+        list.addCell("P000001", 0, 2);
+        QCOMPARE(list.selectedRow(), 2);
+        QCOMPARE(list.records().back().codeText(), QByteArray("P000001"));
+    }
+
     void pickLists_data()
     {
         QTest::addColumn<QByteArray>("payload");
