@@ -4,13 +4,17 @@
 // and the simulated service's lists read back whole.
 
 #include "feed/core/DataFiles.h"
+#include "feed/core/MarketListRoutes.h"
 #include "feed/core/MarketLists.h"
+#include "feed/core/MessageDispatcher.h"
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
 #include "foundation/FrameTypes.h"
+#include "foundation/ServiceConstants.h"
 #include "sim/SimMarket.h"
 #include "sim/SimMarketLists.h"
 #include "support/NameListFixtures.h"
+#include "support/WireBytes.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -743,6 +747,104 @@ private Q_SLOTS:
         MarketLists kept = online;
         kept.replay(DataFiles(empty.path()), *table);
         QVERIFY(same(online, kept));
+    }
+
+    // Received frames: each list type is decompressed, saved under its name,
+    // parsed, and the dialogs it changed are named; type 30 is not saved.
+    void dispatchedListsReachTheirDialogs_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("realTime");
+        QTest::addColumn<QList<int>>("lists");
+        QTest::addColumn<QList<int>>("infos");
+        QTest::addColumn<QString>("saved");
+        using L = QList<int>;
+        QTest::newRow("4") << 4 << false << L { 0 } << L {} << "EnergyDay.dat";
+        QTest::newRow("7") << 7 << true << L { 1 } << L {} << "EnergyReal.dat";
+        QTest::newRow("8") << 8 << false << L {} << L { 0, 1 } << "BuySellStock.dat";
+        QTest::newRow("10") << 10 << false << L {} << L { 2 } << "GainMoney.dat";
+        QTest::newRow("11") << 11 << true << L {} << L { 3 } << "GainPercent.dat";
+        QTest::newRow("15 after close") << 15 << false << L { 2 } << L {} << "SelectStockEnd.dat";
+        QTest::newRow("15 real-time") << 15 << true << L { 3 } << L {} << "SelectStockReal.dat";
+        QTest::newRow("22") << 22 << false << L { 4, 5, 6, 7, 8, 9 } << L {} << "PickStockFromBS.dat";
+        QTest::newRow("26") << 26 << false << L { 10 } << L {} << "PickStockFromUser3.dat";
+        QTest::newRow("27") << 27 << false << L {} << L { 4 } << "SerchStock.dat";
+        QTest::newRow("30") << 30 << false << L {} << L {} << QString();
+    }
+    void dispatchedListsReachTheirDialogs()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, realTime);
+        QFETCH(QList<int>, lists);
+        QFETCH(QList<int>, infos);
+        QFETCH(QString, saved);
+        const sim::SimStockTable simTable(sim::SimEdition::Simplified, 300, 7);
+        sim::SimMarket simMarket(simTable, 7);
+        for (int i = 0; i < 20; ++i)
+            simMarket.step();
+        const sim::SimMarketLists source(simTable, simMarket);
+        auto table = tableOf(simTable);
+        QByteArray payload;
+        switch (type) {
+        case 4:
+        case 7:
+            payload = source.energyRanking(realTime);
+            break;
+        case 8:
+            payload = source.buySellLists();
+            break;
+        case 10:
+        case 11:
+            payload = source.gainRanking(realTime);
+            break;
+        case 15:
+            payload = source.pickList(realTime);
+            break;
+        case 22:
+            payload = source.strongWeakLists();
+            break;
+        case 26:
+            payload = source.userConditionList(3);
+            break;
+        case 27:
+            payload = source.screeningResults();
+            break;
+        default:
+            payload = source.categorisedList(2, 38, true);
+        }
+
+        MessageDispatcher dispatcher(nullptr);
+        QList<QPair<QString, QByteArray>> files;
+        dispatcher.setSaver([&files](const QString& name, const char* bytes, int length) {
+            files.append({ name, QByteArray(bytes, length) });
+        });
+        dispatcher.setSaveInfo(true);
+        MarketLists received(true, true);
+        QList<int> listEvents, infoEvents, screening;
+        routeMarketLists(dispatcher, received, *table,
+            { [&](int d) { listEvents << d; }, [&](int d) { infoEvents << d; }, [&](int n) { screening << n; } });
+        QByteArray buffer = test::dispatchBuffer(test::zlibPayload(payload), kPayloadCapacity);
+        dispatcher.dispatchFrame(quint8(type), buffer.data(), len(test::zlibPayload(payload)));
+
+        QCOMPARE(listEvents, lists);
+        QCOMPARE(infoEvents, infos);
+        if (saved.isEmpty()) {
+            QVERIFY(files.isEmpty());
+        } else {
+            QCOMPARE(files.size(), 1);
+            QCOMPARE(files.at(0).first, DataFiles::editionName(saved));
+            QCOMPARE(files.at(0).second, payload);
+        }
+        for (int d : lists)
+            QVERIFY(received.listDialog(d).rowCount(Grid::Top) > 0);
+        for (int d : infos)
+            QVERIFY(received.infoDialog(d).count() > 0);
+        if (type == 27)
+            QCOMPARE(screening, QList<int> { received.infoDialog(MarketLists::kScreening).count() });
+        else
+            QVERIFY(screening.isEmpty());
+        if (type == 30)
+            QCOMPARE(int(received.categorised().list(4).records.size()), sim::SimMarketLists::kCategoryRows);
     }
 
     void simulatedCategorisedLists()
