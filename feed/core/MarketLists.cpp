@@ -202,6 +202,45 @@ void MarketLists::prepareGainList(bool byRate, bool offline, int tableCount)
     list.setCaption(caption, list.count());
 }
 
+void MarketLists::prepareListDialog(int dialog)
+{
+    if (dialog < 0 || dialog >= kServerTitled)
+        return;
+    struct Headers {
+        int columns;
+        const char* traditional[5];
+        const char* simplified[5];
+    };
+    static constexpr Headers energy { 5, { "代號", "名稱", "價格", "力道能量", "漲跌幅" },
+        { "代号", "名称", "价格", "力道能量", "涨跌幅" } };
+    static constexpr Headers labelled { 3, { "狀態", "代號", "名稱" }, { "状态", "代号", "名称" } };
+    static constexpr Headers ratio { 4, { "代號", "名稱", "主力能量比", "大戶能量比" },
+        { "代号", "名称", "主力能量比", "大户能量比" } };
+    const Headers& h = dialog <= kEnergyReal                         ? energy
+        : dialog == kEnergyRatio3Days || dialog == kEnergyRatio6Days ? ratio
+                                                                     : labelled;
+    MarketListModel& list = m_lists[std::size_t(dialog)];
+    list.setColumnCount(h.columns);
+    for (int column = 0; column < h.columns; ++column) {
+        if (list.headerText(column).isEmpty()) {
+            const char* text = m_simplified ? h.simplified[column] : h.traditional[column];
+            list.setHeaderText(column, toCodePage(QString::fromUtf8(text), m_simplified));
+        }
+    }
+}
+
+void MarketLists::prepareScreeningList()
+{
+    StockInfoListModel& list = m_info[kScreening];
+    const char* const titles[2][3] = {
+        { "  代號  ", "  名稱  ", "      狀態      " },
+        { "  代号  ", "  名称  ", "      状态      " },
+    };
+    list.setColumnCount(3);
+    for (int column = 0; column < 3; ++column)
+        list.setTitle(column, toCodePage(QString::fromUtf8(titles[m_simplified ? 1 : 0][column]), m_simplified));
+}
+
 int MarketLists::applyPickList(const char* payload, int length, const StockNameTable& table)
 {
     const QByteArrayView text = payloadText(payload, length);

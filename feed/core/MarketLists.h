@@ -83,6 +83,12 @@ public:
     // (rate) gets its four column titles and caption; emptied unless
     // offline (then it keeps the replayed list).
     void prepareGainList(bool byRate, bool offline, int tableCount);
+    // The energy and pick list menu items: the dialog's column count and,
+    // where its payload names none, its column headers in the edition's
+    // language. The list titled by the server keeps the payload's.
+    void prepareListDialog(int dialog);
+    // MenuSerchStock: the screening results' three column titles.
+    void prepareScreeningList();
 
     // The file a payload of this type is saved as (edition's name), or an
     // empty name for types that are not saved.
