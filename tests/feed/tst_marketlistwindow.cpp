@@ -20,6 +20,7 @@
 #include "foundation/EditionText.h"
 #include "foundation/FrameTypes.h"
 #include "foundation/ServiceConstants.h"
+#include "platform/AppMessage.h"
 #include "platform/Fonts.h"
 #include "platform/widgets/CredentialStore.h"
 #include "sim/SimServer.h"
@@ -30,6 +31,7 @@
 #include <QAction>
 #include <QDir>
 #include <QHeaderView>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -69,6 +71,19 @@ QList<QStringList> dialogsText(const MainMarketLists& lists)
     }
     return out;
 }
+
+// An analysis window that only records the numbers of the messages it gets.
+class MessageRecorder : public QWidget {
+public:
+    QList<int> numbers;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != AppMessage::eventType())
+            return QWidget::event(e);
+        numbers << static_cast<AppMessage*>(e)->number();
+        return true;
+    }
+};
 
 QStringList modelRows(const MarketListModel& list, MarketListModel::Grid grid)
 {
@@ -260,6 +275,104 @@ private Q_SLOTS:
         QCOMPARE(dialogsText(*replay->marketLists()), shown);
         // Offline, the screening results ask nothing.
         QVERIFY(m_prompter.questions.isEmpty());
+    }
+    // Screening results online: with rows the user is asked, and Yes tells
+    // the analysis windows (1049); without rows the user is told so.
+    void screeningResultsAskOnline()
+    {
+        setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
+        SimServer server;
+        server.setEdition(SimEdition::Traditional);
+        SimStockTableSettings stocks;
+        stocks.format = SimStockFormat::Paged237;
+        stocks.count = 100;
+        server.setStockTable(stocks);
+        server.setLiveRate(0);
+        QVERIFY(server.listen());
+        QSignalSpy connected(&server, &SimServer::clientConnected);
+        MessageRecorder* window = nullptr;
+        MainWindowOptions options;
+        options.prompter = &m_prompter;
+        options.credentials = &m_credentials;
+        options.autoLogin = demo();
+        options.fixedTarget = ServerTarget { "127.0.0.1", server.port() };
+        options.analysisWindowFactory = [&window](AnalysisHost&, int) -> QWidget* {
+            window = new MessageRecorder;
+            return window;
+        };
+        TFormMainAP main(options);
+        main.showAsStored();
+        QTRY_VERIFY_WITH_TIMEOUT(window != nullptr, 15000);
+        const int id = connected.first().first().toInt();
+        const QList<QByteArray> known = server.stockTable().sampleCodes(3);
+        const QString caption = QString::fromUtf8("智能選股");
+        const QString question = caption + '|' + QString::fromUtf8("已接收到智能選股，是否要立即查看？");
+
+        struct Step {
+            QByteArray payload;
+            bool answer;
+            int rows;
+            QStringList questions;
+            QStringList notices;
+            int posted;
+        };
+        const QByteArray three = known.join(';') + ';';
+        const Step steps[] = {
+            { three, true, 3, { question }, {}, 1 },
+            { three, false, 3, { question }, {}, 0 },
+            { "NOSUCH;OTHER;", true, 0, {},
+                { caption + '|' + QString::fromUtf8("抱歉，沒有任何股符合您設定的智能選股。") }, 0 },
+        };
+        for (const Step& step : steps) {
+            m_prompter.questions.clear();
+            m_prompter.notices.clear();
+            m_prompter.answer = step.answer;
+            window->numbers.clear();
+            QVERIFY(server.sendMessage(id, frametype::kScreeningResults, step.payload));
+            QTRY_VERIFY(!m_prompter.questions.isEmpty() || !m_prompter.notices.isEmpty());
+            QCOMPARE(m_prompter.questions, step.questions);
+            QCOMPARE(m_prompter.notices, step.notices);
+            QCOMPARE(main.marketLists()->infoDialog(MarketLists::kScreening)->grid()->rowCount(), qMax(step.rows, 1));
+            QCOMPARE(main.marketLists()->infoDialog(MarketLists::kScreening)->windowTitle(),
+                QStringLiteral("%1 [共有 %2 ]").arg(caption).arg(step.rows));
+            QTRY_COMPARE(int(window->numbers.count(msg::kScreeningArrived)), step.posted);
+        }
+    }
+
+    // MenuCenter: the main window, information dialogs 0 to 3 and list
+    // dialogs 0 to 9 centred on the desktop; the others stay.
+    void restorePositions()
+    {
+        setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
+        MainWindowOptions options;
+        options.prompter = &m_prompter;
+        options.credentials = &m_credentials;
+        options.loginAtStart = false;
+        TFormMainAP main(options);
+        main.showNormal();
+        const MainMarketLists& lists = *main.marketLists();
+        QList<QWidget*> centred { &main };
+        QList<QWidget*> kept { lists.listDialog(MarketLists::kServerTitled),
+            lists.infoDialog(MarketLists::kScreening) };
+        for (int i = 0; i <= MarketLists::kGainPercent; ++i)
+            centred << lists.infoDialog(i);
+        for (int i = 0; i < MarketLists::kServerTitled; ++i)
+            centred << lists.listDialog(i);
+        for (QWidget* w : centred + kept) {
+            w->resize(300 + int(centred.indexOf(w)) * 3, 200 + int(centred.indexOf(w)) * 5);
+            w->show();
+            w->move(7, 9);
+        }
+        main.mainMenu()->action("MenuCenter")->trigger();
+        const QSize desktop = main.screen()->geometry().size();
+        for (QWidget* w : centred) {
+            const QSize size = w->frameGeometry().size();
+            QCOMPARE(w->frameGeometry().topLeft(),
+                QPoint((desktop.width() - size.width()) / 2, (desktop.height() - size.height()) / 2));
+        }
+        for (QWidget* w : kept)
+            QCOMPARE(w->frameGeometry().topLeft(), QPoint(7, 9));
+        QCOMPARE(m_prompter.notices, QStringList { QString::fromUtf8("說明|所有功能畫面已還原到螢幕中心") });
     }
 };
 
