@@ -73,7 +73,7 @@ public:
     QString applicationTitle() const;
     MainMenu* mainMenu() const { return m_menu; }
     // The market lists and their dialogs.
-    MainMarketLists* marketLists() const { return m_marketLists; }
+    MainMarketLists* marketListDialogs() const { return m_marketLists; }
     // The dispatch of received frames; its save switch says whether data is
     // being saved now (off offline and after a failed save, whatever the
     // menu says).
@@ -95,6 +95,7 @@ public:
     const QList<GroupEntry>& groupTable1() const override;
     const QList<GroupEntry>& groupTable2() const override;
     const ServiceAddresses& serviceAddresses() const override;
+    const MarketLists& marketLists() const override;
     void sendRequest(const QByteArray& bytes, bool longForm) override;
     void postToAnalysisWindows(int number, int wParam, int lParam) override;
     void showAlert(const QByteArray& text) override;

@@ -177,7 +177,7 @@ private Q_SLOTS:
             auto online = start(demo(), ServerTarget { "127.0.0.1", server.port() });
             QTRY_VERIFY_WITH_TIMEOUT(online->stockTableReady(), 15000);
             QCOMPARE(sent.size(), 1);
-            const MainMarketLists& lists = *online->marketLists();
+            const MainMarketLists& lists = *online->marketListDialogs();
             // The categorised lists come last.
             QTRY_VERIFY(!lists.lists().categorised().list(19).records.empty());
 
@@ -272,7 +272,7 @@ private Q_SLOTS:
         auto replay = start(offline(), std::nullopt);
         QTRY_VERIFY(replay->findChild<FeedConnection*>()->offlineMode());
         QTRY_VERIFY(replay->stockTableReady() || replay->stockTable().count() > 0);
-        QCOMPARE(dialogsText(*replay->marketLists()), shown);
+        QCOMPARE(dialogsText(*replay->marketListDialogs()), shown);
         // Offline, the screening results ask nothing.
         QVERIFY(m_prompter.questions.isEmpty());
     }
@@ -332,8 +332,9 @@ private Q_SLOTS:
             QTRY_VERIFY(!m_prompter.questions.isEmpty() || !m_prompter.notices.isEmpty());
             QCOMPARE(m_prompter.questions, step.questions);
             QCOMPARE(m_prompter.notices, step.notices);
-            QCOMPARE(main.marketLists()->infoDialog(MarketLists::kScreening)->grid()->rowCount(), qMax(step.rows, 1));
-            QCOMPARE(main.marketLists()->infoDialog(MarketLists::kScreening)->windowTitle(),
+            QCOMPARE(
+                main.marketListDialogs()->infoDialog(MarketLists::kScreening)->grid()->rowCount(), qMax(step.rows, 1));
+            QCOMPARE(main.marketListDialogs()->infoDialog(MarketLists::kScreening)->windowTitle(),
                 QStringLiteral("%1 [共有 %2 ]").arg(caption).arg(step.rows));
             QTRY_COMPARE(int(window->numbers.count(msg::kScreeningArrived)), step.posted);
         }
@@ -350,7 +351,7 @@ private Q_SLOTS:
         options.loginAtStart = false;
         TFormMainAP main(options);
         main.showNormal();
-        const MainMarketLists& lists = *main.marketLists();
+        const MainMarketLists& lists = *main.marketListDialogs();
         QList<QWidget*> centred { &main };
         QList<QWidget*> kept { lists.listDialog(MarketLists::kServerTitled),
             lists.infoDialog(MarketLists::kScreening) };
