@@ -99,6 +99,8 @@ public:
 
     const MarketListModel& listDialog(int index) const { return m_lists.at(std::size_t(index)); }
     const StockInfoListModel& infoDialog(int index) const { return m_info.at(std::size_t(index)); }
+    // The row the user selected in an information dialog.
+    void setInfoSelection(int index, int row) { m_info.at(std::size_t(index)).setSelectedRow(row); }
     // Stock table records of the current reference buy and sell lists.
     const std::vector<STOCK_NAME>& buyRecords() const { return m_buyRecords; }
     const std::vector<STOCK_NAME>& sellRecords() const { return m_sellRecords; }

@@ -20,8 +20,12 @@ MainMarketLists::MainMarketLists(QWidget* window, const StockNameTable& table, H
 {
     for (auto& dialog : m_listDialogs)
         dialog = new TOKBottomDlgEnergy(window);
-    for (auto& dialog : m_infoDialogs)
-        dialog = new TOKBottomDlgBSInfo(window);
+    for (int i = 0; i < MarketLists::kInfoDialogCount; ++i) {
+        auto* dialog = new TOKBottomDlgBSInfo(window);
+        m_infoDialogs.at(std::size_t(i)) = dialog;
+        connect(
+            dialog, &TOKBottomDlgBSInfo::rowSelected, this, [this, i](int row) { m_lists.setInfoSelection(i, row); });
+    }
     // The fifth is the screening results' list from the start, not shown.
     m_lists.prepareScreeningList();
     for (int i = 0; i < MarketLists::kListDialogCount; ++i)

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -38,11 +39,16 @@ TOKBottomDlgBSInfo::TOKBottomDlgBSInfo(QWidget* parent)
     m_grid->horizontalHeader()->setDefaultSectionSize(columnWidth);
     m_grid->setToolTip(editionText("雙擊反白列,加入自選股", "双击反白列,加入自选股"));
     connect(m_ok, &QPushButton::clicked, this, &QDialog::hide);
+    connect(m_grid, &QTableWidget::itemSelectionChanged, this, [this] {
+        if (!m_refreshing)
+            Q_EMIT rowSelected(m_grid->selectedItems().isEmpty() ? -1 : m_grid->currentRow());
+    });
     resize(StockInfoListModel::kDefaultColumns * columnWidth + 30, 400);
 }
 
 void TOKBottomDlgBSInfo::refresh(const StockInfoListModel& list)
 {
+    const QScopedValueRollback<bool> refreshing(m_refreshing, true);
     setWindowTitle(list.caption());
     const int columns = list.columnCount();
     m_grid->setColumnCount(columns);

@@ -23,12 +23,18 @@ public:
 
     QTableWidget* grid() const { return m_grid; }
 
+Q_SIGNALS:
+    // The user selected a row (-1: none), to be selected again after the
+    // next reset of the list.
+    void rowSelected(int row);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QTableWidget* m_grid;
     QPushButton* m_ok;
+    bool m_refreshing = false;
 };
 
 } // namespace vxap

@@ -340,6 +340,46 @@ private Q_SLOTS:
         }
     }
 
+    // The row selected in an information dialog is selected again once a
+    // new list has it.
+    void selectedRowSurvivesNewLists()
+    {
+        setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
+        SimServer server;
+        server.setEdition(SimEdition::Traditional);
+        SimStockTableSettings stocks;
+        stocks.format = SimStockFormat::Paged237;
+        stocks.count = 100;
+        server.setStockTable(stocks);
+        server.setLiveRate(0);
+        QVERIFY(server.listen());
+        QSignalSpy connected(&server, &SimServer::clientConnected);
+        auto main = start(demo(), ServerTarget { "127.0.0.1", server.port() });
+        QTRY_VERIFY_WITH_TIMEOUT(main->stockTableReady(), 15000);
+        const int id = connected.first().first().toInt();
+        const QList<QByteArray> codes = server.stockTable().sampleCodes(4);
+        QByteArray four, one;
+        for (const QByteArray& code : codes)
+            four += "1," + code + ",N,100,110,90,105;";
+        one = "1," + codes.first() + ",N,100,110,90,105;";
+        const TOKBottomDlgBSInfo* buy = main->marketListDialogs()->infoDialog(MarketLists::kBuyList);
+        QVERIFY(server.sendMessage(id, frametype::kBuySellLists, four));
+        QTRY_COMPARE(buy->grid()->rowCount(), 4);
+        buy->grid()->selectRow(2);
+
+        const struct {
+            const QByteArray& payload;
+            int rows;
+            int selected; // -1: none
+        } lists[] = { { one, 1, -1 }, { four, 4, 2 } };
+        for (const auto& list : lists) {
+            QVERIFY(server.sendMessage(id, frametype::kBuySellLists, list.payload));
+            QTRY_COMPARE(buy->grid()->rowCount(), list.rows);
+            const QList<QTableWidgetItem*> selected = buy->grid()->selectedItems();
+            QCOMPARE(selected.isEmpty() ? -1 : selected.first()->row(), list.selected);
+        }
+    }
+
     // MenuCenter: the main window, information dialogs 0 to 3 and list
     // dialogs 0 to 9 centred on the desktop; the others stay.
     void restorePositions()
