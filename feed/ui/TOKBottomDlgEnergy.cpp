@@ -45,10 +45,12 @@ void fillGrid(QTableWidget* grid, const MarketListModel& list, MarketListModel::
     grid->clearContents();
     grid->setRowCount(shown);
     for (int r = 0; r < int(rows.size()); ++r) {
-        const QList<QByteArray>& cells = rows[std::size_t(r)].cells;
+        const MarketListRow& row = rows[std::size_t(r)];
+        const QList<QByteArray>& cells = row.cells;
         for (int c = 0; c < columns && c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(fromWire(cells.at(c)));
-            if (c >= 2)
+            // Values line up on the right; a labelled row's third cell is the name.
+            if (c >= 2 && !row.labelled)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid->setItem(r, c, item);
         }
