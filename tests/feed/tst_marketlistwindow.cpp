@@ -215,11 +215,22 @@ private Q_SLOTS:
                         QCOMPARE(dialog->grid()->item(r, c)->text(), fromWire(model.cells(r).value(c)));
                 }
             }
+            const auto stockCodes = [](const std::vector<STOCK_NAME>& records) {
+                QList<QByteArray> out;
+                for (const STOCK_NAME& r : records)
+                    out << r.codeText();
+                return out;
+            };
             for (int i = 0; i < CategorisedStockLists::kListCount; ++i) {
-                QCOMPARE(
-                    lists.lists().categorised().list(i).records.size(), expected.categorised().list(i).records.size());
+                const CATEGORY_STOCK_LIST& got = lists.lists().categorised().list(i);
+                const CATEGORY_STOCK_LIST& want = expected.categorised().list(i);
+                QVERIFY(!want.records.empty());
+                QCOMPARE(stockCodes(got.records), stockCodes(want.records));
+                QCOMPARE(got.plus, want.plus);
+                QCOMPARE(got.mark, want.mark);
             }
-            QCOMPARE(lists.lists().buyRecords().size(), expected.buyRecords().size());
+            QCOMPARE(stockCodes(lists.lists().buyRecords()), stockCodes(expected.buyRecords()));
+            QCOMPARE(stockCodes(lists.lists().sellRecords()), stockCodes(expected.sellRecords()));
             // The screening results asked whether to show them.
             QCOMPARE(
                 m_prompter.questions, QStringList { expected.screeningCaption() + '|' + expected.screeningQuestion() });
