@@ -49,8 +49,9 @@ void ChartDamage::compareItems(int channel, const void* items, int count, std::s
 
 bool ChartDamage::endPass(bool partial, std::vector<double>&& derived)
 {
+    // Compared bit for bit (an empty list has no data to compare).
     const bool same = derived.size() == m_derived.size()
-        && std::memcmp(derived.data(), m_derived.data(), derived.size() * sizeof(double)) == 0;
+        && (derived.empty() || std::memcmp(derived.data(), m_derived.data(), derived.size() * sizeof(double)) == 0);
     m_derived = std::move(derived);
     m_valid = true;
     return !partial || same;

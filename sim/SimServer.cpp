@@ -6,6 +6,7 @@
 #include "sim/SimConnection.h"
 #include "sim/SimDayBars.h"
 #include "sim/SimLogging.h"
+#include "sim/SimMarketLists.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -42,6 +43,7 @@ SimServer::SimServer(QObject* parent)
     m_heartbeatTimer.start();
     m_liveTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_liveTimer, &QTimer::timeout, this, &SimServer::liveStep);
+    connect(&m_listTimer, &QTimer::timeout, this, &SimServer::sendListsToAll);
     setLiveRate(kDefaultLiveRate);
 }
 
@@ -312,6 +314,8 @@ void SimServer::onRequest(int id, const SimRequest& request)
     if (request.requestClass == SimNamePrices::kRequestClass && request.code == SimNamePrices::kRequestCode
         && connection->loggedIn())
         handleNamePriceRequest(*connection, request.unpacked);
+    if (request.requestClass == kRequestClassMain && connection->loggedIn())
+        handleListRequest(*connection, request.code, request.body);
 }
 
 void SimServer::handleLogin(SimConnection& connection, const QByteArray& body)
@@ -354,6 +358,7 @@ void SimServer::handleLogin(SimConnection& connection, const QByteArray& body)
         connection.enqueue(wireMessage(frametype::kAccountConfig, "2;EDITION,VxAP Sim," + m_serviceVersion + ';'));
     sendStockTable(connection);
     sendAnnouncements(connection);
+    sendMarketLists(connection, m_screeningAtLogin);
     Q_EMIT loginChecked(id, name, true);
 }
 
@@ -392,6 +397,7 @@ void SimServer::setUpDemo(SimEdition edition)
     stocks.format = SimStockFormat::Paged237;
     setStockTable(stocks);
     setAnnouncements(true);
+    setMarketLists(true);
     setServiceVersion("1.21");
     setLiveRate(kDefaultLiveRate);
 }
@@ -417,6 +423,89 @@ void SimServer::sendAnnouncements(SimConnection& connection)
         codes = stockTable().sampleCodes(2);
     for (const SimMessage& message : say.alerts(codes))
         connection.enqueue(wireMessage(message.type, message.payload));
+}
+
+void SimServer::setMarketLists(bool on, int intervalMs, bool screening)
+{
+    m_marketLists = on;
+    m_screeningAtLogin = screening;
+    m_listTimer.setInterval(qMax(1, intervalMs));
+    if (on)
+        m_listTimer.start();
+    else
+        m_listTimer.stop();
+}
+
+QList<SimMessage> SimServer::marketListMessages(bool withScreening)
+{
+    const SimStockTable table = stockTable();
+    const SimMarketLists lists(table, market());
+    namespace ft = frametype;
+    QList<SimMessage> out = {
+        { ft::kBuySellLists, lists.buySellLists() },
+        { ft::kGainMoney, lists.gainRanking(false) },
+        { ft::kGainPercent, lists.gainRanking(true) },
+        { ft::kEnergyDay, lists.energyRanking(false) },
+        { ft::kEnergyReal, lists.energyRanking(true) },
+        { ft::kPickLists, lists.pickList(false) },
+        { ft::kPickLists, lists.pickList(true) },
+        { ft::kStrongWeakLists, lists.strongWeakLists() },
+        { ft::kUserConditionList, lists.userConditionList(0) },
+    };
+    if (withScreening)
+        out.append({ ft::kScreeningResults, lists.screeningResults() });
+    // The twenty categorised lists: list numbers 1 to 4 by mark and sign.
+    for (int number = 1; number <= 4; ++number) {
+        out.append({ ft::kCategorisedLists, lists.categorisedList(number, 39, true) });
+        for (const int mark : { 38, 103 }) {
+            for (const bool plus : { true, false })
+                out.append({ ft::kCategorisedLists, lists.categorisedList(number, mark, plus) });
+        }
+    }
+    return out;
+}
+
+void SimServer::sendMarketLists(SimConnection& connection, bool withScreening)
+{
+    if (!m_marketLists || m_stockTable.format == SimStockFormat::None)
+        return;
+    for (const SimMessage& message : marketListMessages(withScreening)) {
+        const QByteArray wire = wireMessage(message.type, message.payload);
+        if (!wire.isEmpty())
+            connection.enqueue(wire);
+    }
+    Q_EMIT marketListsSent(connection.id());
+}
+
+void SimServer::sendListsToAll()
+{
+    for (int id : connectionIds()) {
+        if (SimConnection* connection = openConnection(id); connection && connection->loggedIn())
+            sendMarketLists(*connection, false);
+    }
+}
+
+void SimServer::handleListRequest(SimConnection& connection, quint8 code, const QByteArray& body)
+{
+    if (!m_marketLists || m_stockTable.format == SimStockFormat::None)
+        return;
+    const SimStockTable table = stockTable();
+    const SimMarketLists lists(table, market());
+    namespace ft = frametype;
+    const auto send = [&](quint8 type, const QByteArray& payload) {
+        if (const QByteArray wire = wireMessage(type, payload); !wire.isEmpty())
+            connection.enqueue(wire);
+    };
+    if (code == kCodeRealEnergy && body.startsWith("Request realtime energy"))
+        send(ft::kEnergyReal, lists.energyRanking(true));
+    else if (code == kCodeBuySell && body.startsWith("Request BS"))
+        send(ft::kBuySellLists, lists.buySellLists());
+    else if (code == kCodeGainMoney && body.startsWith("Request gain money list"))
+        send(ft::kGainMoney, lists.gainRanking(false));
+    else if (code == kCodeGainPercent && body.startsWith("Request gain percent list"))
+        send(ft::kGainPercent, lists.gainRanking(true));
+    else if (code == kCodeSelectStock && body.startsWith("Request select stock"))
+        send(ft::kPickLists, lists.pickList(!body.contains(encodeForEdition(m_edition, u"盤後"))));
 }
 
 void SimServer::sendHeartbeats()

@@ -13,6 +13,7 @@
 // tunnelResponseHeader() in the output stream (SimHttpTunnel.h). Everything
 // else, sending and fault injection included, is the same on both kinds.
 
+#include "sim/SimAnnouncements.h"
 #include "sim/SimDayBars.h"
 #include "sim/SimEdition.h"
 #include "sim/SimEncoder.h"
@@ -194,6 +195,24 @@ public:
     // The intraday state of a stock (null for a stock the market lacks).
     SimIntraday* intraday(int kind, QByteArrayView subCode);
 
+    // Market lists (SimMarketLists), off by default and only with a stock
+    // table: every list after a login's stock table and announcements (the
+    // screening results only when screening is set: the client asks its
+    // user about them), then every intervalMs the lists again without the
+    // screening results, and single lists on the requests of class 7: code
+    // 31 (real-time energy), 32 "Request BS", 34 and 35 (gain rankings), 36
+    // "Request select stock" with the after-close word or not.
+    static constexpr int kDefaultListIntervalMs = 60000;
+    static constexpr quint8 kCodeRealEnergy = 31;
+    static constexpr quint8 kCodeBuySell = 32;
+    static constexpr quint8 kCodeGainMoney = 34;
+    static constexpr quint8 kCodeGainPercent = 35;
+    static constexpr quint8 kCodeSelectStock = 36;
+    void setMarketLists(bool on, int intervalMs = kDefaultListIntervalMs, bool screening = false);
+    bool marketLists() const { return m_marketLists; }
+    // Every list as the market stands now, in the order they are sent.
+    QList<SimMessage> marketListMessages(bool withScreening);
+
     // The payloads the server builds, before compression.
     QByteArray loginReplyPayload() const;
     QByteArray loginRefusalPayload() const;
@@ -273,6 +292,9 @@ Q_SIGNALS:
     void quoteUpdateSent(int id);
     // An update of the name list's prices was queued for the connection.
     void namePriceUpdateSent(int id);
+    // The market lists were queued for the connection (after a login or on
+    // the interval).
+    void marketListsSent(int id);
     // A live day update was queued for the connection.
     void dayUpdateSent(int id);
     // A request was dropped or the stream broke (the connection is then
@@ -285,6 +307,9 @@ private:
     void handleLogin(SimConnection& connection, const QByteArray& body);
     void sendStockTable(SimConnection& connection);
     void sendAnnouncements(SimConnection& connection);
+    void sendMarketLists(SimConnection& connection, bool withScreening);
+    void sendListsToAll();
+    void handleListRequest(SimConnection& connection, quint8 code, const QByteArray& body);
     void sendHeartbeats();
     SimConnection* openConnection(int id) const;
     QByteArray wireMessage(quint8 type, QByteArrayView payload) const;
@@ -313,6 +338,9 @@ private:
     QList<QByteArray> m_accountConfiguration;
     SimStockTableSettings m_stockTable;
     bool m_announcements = false;
+    bool m_marketLists = false;
+    bool m_screeningAtLogin = false;
+    QTimer m_listTimer;
     QByteArray m_noticeAddress;
     SimCompression m_compression = SimCompression::Lzo;
     QTimer m_heartbeatTimer;

@@ -1,6 +1,7 @@
 #include "analysis/core/ListSources.h"
 
 #include "feed/core/LoginReply.h"
+#include "feed/core/MarketLists.h"
 #include "feed/core/StockNameTable.h"
 #include "foundation/ChineseConvert.h"
 #include "foundation/EditionText.h"
@@ -116,6 +117,65 @@ ListSourceResult recordsSource(
     std::vector<STOCK_NAME> copy(records.begin(), records.end());
     refreshKeepingNames(copy, table);
     return resultOf(std::move(copy), source, simplifiedEdition);
+}
+
+std::vector<STOCK_NAME> marketListRecords(ListSource source, const MarketLists& lists, int rankingList)
+{
+    using G = MarketListModel::Grid;
+    struct Side {
+        ListSource source;
+        int dialog;
+        G grid;
+    };
+    // The top grid holds the plus (buy, strong) side, the minus grid the
+    // other; dialog 5 shows the possible bottoms (section 2) above the
+    // possible tops, dialog 6 the oversold (section 4) above the overbought.
+    static constexpr Side sides[] = {
+        { ListSource::EnergyRealPlus30, MarketLists::kEnergyReal, G::Top },
+        { ListSource::EnergyRealMinus30, MarketLists::kEnergyReal, G::Minus },
+        { ListSource::EnergyPlus30, MarketLists::kEnergyDay, G::Top },
+        { ListSource::EnergyMinus30, MarketLists::kEnergyDay, G::Minus },
+        { ListSource::Energy3DaysPlus, MarketLists::kEnergyRatio3Days, G::Top },
+        { ListSource::Energy3DaysMinus, MarketLists::kEnergyRatio3Days, G::Minus },
+        { ListSource::Energy6DaysPlus, MarketLists::kEnergyRatio6Days, G::Top },
+        { ListSource::Energy6DaysMinus, MarketLists::kEnergyRatio6Days, G::Minus },
+        { ListSource::MainEnergyPercent, MarketLists::kServerTitled, G::Top },
+        { ListSource::SelEndPlus, MarketLists::kPickEnd, G::Top },
+        { ListSource::SelEndMinus, MarketLists::kPickEnd, G::Minus },
+        { ListSource::SelRealPlus, MarketLists::kPickReal, G::Top },
+        { ListSource::SelRealMinus, MarketLists::kPickReal, G::Minus },
+        { ListSource::SelRealBSPlus, MarketLists::kPickBuySell, G::Top },
+        { ListSource::SelRealBSMinus, MarketLists::kPickBuySell, G::Minus },
+        { ListSource::FundusList, MarketLists::kBottomTop, G::Top },
+        { ListSource::HeadList, MarketLists::kBottomTop, G::Minus },
+        { ListSource::OverDownList, MarketLists::kOversoldOverbought, G::Top },
+        { ListSource::OverUpList, MarketLists::kOversoldOverbought, G::Minus },
+        { ListSource::LastedBuyList, MarketLists::kLastingLongShort, G::Top },
+        { ListSource::LastedSellList, MarketLists::kLastingLongShort, G::Minus },
+    };
+    switch (source) {
+    case ListSource::ReferenceBuy:
+        return lists.buyRecords();
+    case ListSource::ReferenceSell:
+        return lists.sellRecords();
+    case ListSource::GainMoney:
+        return lists.infoDialog(MarketLists::kGainMoney).records();
+    case ListSource::GainPercent:
+        return lists.infoDialog(MarketLists::kGainPercent).records();
+    case ListSource::Screening:
+        return lists.infoDialog(MarketLists::kScreening).records();
+    case ListSource::MarketRanking:
+        if (rankingList < 0 || rankingList >= CategorisedStockLists::kListCount)
+            return {};
+        return lists.categorised().list(rankingList).records;
+    default:
+        break;
+    }
+    for (const Side& side : sides) {
+        if (side.source == source)
+            return lists.listDialog(side.dialog).records(side.grid);
+    }
+    return {};
 }
 
 bool categoryMatches(const CategorySelector& selector, const STOCK_NAME& record)

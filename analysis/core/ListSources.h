@@ -20,6 +20,7 @@
 
 namespace vxap {
 
+class MarketLists;
 class StockNameTable;
 struct UserStockPage;
 
@@ -91,6 +92,13 @@ ListSourceResult allStocksSource(const StockNameTable& table, bool simplifiedEdi
 // source's message.
 ListSourceResult recordsSource(
     ListSource source, std::span<const STOCK_NAME> records, const StockNameTable& table, bool simplifiedEdition);
+
+// The records of a source the main window's market lists keep: the
+// reference buy and sell lists, the gain rankings, each side of the energy,
+// pick and reference lists, the list titled by the server, the screening
+// results and ranking list rankingList (0..19, MarketRanking). Other sources
+// (and a ranking list out of range) give none.
+std::vector<STOCK_NAME> marketListRecords(ListSource source, const MarketLists& lists, int rankingList = 0);
 
 // The category test of a menu item (SelectCategory).
 struct CategorySelector {

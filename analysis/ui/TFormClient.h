@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
 class QTabWidget;
 class QLabel;
 class QSplitter;
@@ -31,6 +32,7 @@ class AnalysisHost;
 class AppMessage;
 class C_CIRCLE_SHOW;
 struct CategorySelector;
+enum class ListSource;
 class C_QUOTE;
 class DayChartView;
 class MinuteChartView;
@@ -70,6 +72,9 @@ public:
     // whole stock table.
     void selectUserList(int page);
     void selectAllStocks();
+    // A list the main window keeps (rankings, pick and reference lists,
+    // screening results); rankingList for MarketRanking.
+    void selectMarketList(ListSource source, int rankingList = 0);
     // A new list for the name list and the quote grid (1026).
     void FillNameList(std::vector<STOCK_NAME> records, bool keep);
     bool isMdiChild() const { return m_mdiChild; }
@@ -174,6 +179,7 @@ private:
     void toggleChangeDisplay();
     void spaceKey();
     void showSourceMenu(const QPoint& at);
+    void addMarketListMenu(QMenu& menu);
     void selectCategoryTag(quint32 tag);
     void takeQuoteSelection();
 

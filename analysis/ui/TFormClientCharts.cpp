@@ -154,9 +154,10 @@ void TFormClient::setActiveMinutePeriod(int minutes)
     minuteChart(tab)->chart().setPeriod(minutes);
     minuteChart(tab)->redraw();
     setCaptions();
-    // The tab change runs again: the new period's bars are asked for.
+    // The tab change runs again (not forced): the new period's bars are asked
+    // for, the transactions and the small chart of the same stock are not.
     if (m_current.code[0])
-        RequestTabData(m_current.codeText(), true);
+        RequestTabData(m_current.codeText(), false);
 }
 
 void TFormClient::applyIntradaySettings()

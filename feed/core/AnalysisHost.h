@@ -15,6 +15,7 @@ class QObject;
 
 namespace vxap {
 
+class MarketLists;
 class StockNameTable;
 class UserStockTable;
 
@@ -33,6 +34,9 @@ public:
     virtual const QList<GroupEntry>& groupTable1() const = 0;
     virtual const QList<GroupEntry>& groupTable2() const = 0;
     virtual const ServiceAddresses& serviceAddresses() const = 0;
+    // The market lists the service sent (rankings, pick and reference lists,
+    // gain rankings, screening results, categorised lists).
+    virtual const MarketLists& marketLists() const = 0;
 
     // Requests to the service, in the form the request codec built them.
     virtual void sendRequest(const QByteArray& bytes, bool longForm) = 0;

@@ -476,15 +476,22 @@ const STOCK_NAME* StockNameTable::FindStockByKind(int kind, QByteArrayView subCo
     return nullptr;
 }
 
-std::optional<QByteArray> StockNameTable::LookupStockName(QByteArrayView code) const
+const STOCK_NAME* StockNameTable::LookupStockRecord(QByteArrayView code) const
 {
     const QByteArrayView query = queryText(code);
     if (query.isEmpty() || query.size() >= STOCK_NAME::kCodeSize)
-        return std::nullopt;
+        return nullptr;
     for (const STOCK_NAME& r : m_records) {
         if (r.code[query.size()] == 0 && std::memcmp(r.code, query.data(), std::size_t(query.size())) == 0)
-            return r.nameText();
+            return &r;
     }
+    return nullptr;
+}
+
+std::optional<QByteArray> StockNameTable::LookupStockName(QByteArrayView code) const
+{
+    if (const STOCK_NAME* r = LookupStockRecord(code))
+        return r->nameText();
     return std::nullopt;
 }
 

@@ -82,6 +82,8 @@ public:
     bool refreshKeepingName(STOCK_NAME& record) const;
     const STOCK_NAME* FindStockByKind(int kind, QByteArrayView subCode) const;
     std::optional<QByteArray> LookupStockName(QByteArrayView code) const;
+    // The record LookupStockName names: the first whose code is exactly code.
+    const STOCK_NAME* LookupStockRecord(QByteArrayView code) const;
 
     bool ready() const { return m_ready; }
     void clearReady() { m_ready = false; }

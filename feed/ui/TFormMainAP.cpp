@@ -8,6 +8,7 @@
 #include "feed/core/ScrollingMessages.h"
 #include "feed/core/StockMaster.h"
 #include "feed/ui/MainAlerts.h"
+#include "feed/ui/MainMarketLists.h"
 #include "feed/ui/MainMenu.h"
 #include "feed/ui/MainSessionUi.h"
 #include "feed/ui/MainTexts.h"
@@ -16,6 +17,8 @@
 #include "feed/ui/StatusPanels.h"
 #include "feed/ui/TFormCommonList.h"
 #include "feed/ui/TFormCommonStockList.h"
+#include "feed/ui/TOKBottomDlgBSInfo.h"
+#include "feed/ui/TOKBottomDlgEnergy.h"
 #include "feed/ui/TOKBottomDlgShowMsg.h"
 #include "foundation/C_REGISTER.h"
 #include "foundation/ChineseConvert.h"
@@ -140,6 +143,7 @@ void TFormMainAP::createFeed()
     connect(m_session, &FeedSession::loginSucceeded, this, [this] { m_startupPanel->hide(); });
     connect(m_session, &FeedSession::connectionProblemChanged, this, &TFormMainAP::showConnectionProblem);
     createStockMaster();
+    createMarketLists();
     m_alerts->dialog()->setSpeechAddresses([this] {
         const ServiceAddresses& a = m_session->serviceAddresses();
         return TOKBottomDlgShowMsg::SpeechAddresses { a.ttsSoundData, a.soundData };
@@ -181,6 +185,18 @@ void TFormMainAP::createStockMaster()
             return std::nullopt;
         return QByteArray(reinterpret_cast<const char*>(record), sizeof(STOCK_NAME));
     });
+}
+
+void TFormMainAP::createMarketLists()
+{
+    MainMarketLists::Host host;
+    host.prompter = m_options.prompter;
+    host.offline = [this] { return m_connection->offlineMode(); };
+    host.sendTextRequest = [this](quint8 code, const QByteArray& text) { m_session->sendTextRequest(code, text); };
+    host.postToAnalysisWindows
+        = [this](int number, int wParam, int lParam) { m_windows.PostToWindows(number, wParam, lParam); };
+    m_marketLists = new MainMarketLists(this, m_stockMaster->table(), std::move(host));
+    m_marketLists->attach(*m_dispatcher);
 }
 
 void TFormMainAP::setSaveInfo(bool on)
@@ -245,6 +261,7 @@ void TFormMainAP::replayOffline()
     m_session->replayOffline(m_files);
     const bool replayed = m_stockMaster->replayStockTable();
     m_stockMaster->replayStates();
+    m_marketLists->replay(m_files);
     m_scrolling->replayOffline();
     const bool anyTable
         = m_files.DataFileSize(StockMaster::recordFile()) > 0 || m_files.DataFileSize(StockMaster::stockNameFile()) > 0;
@@ -252,6 +269,27 @@ void TFormMainAP::replayOffline()
         qCWarning(lcFeed).noquote() << "offline: nothing saved yet in" << QDir::toNativeSeparators(m_workFolder);
         tellUser(texts::nothingSaved(editions().simplifiedEdition));
     }
+}
+
+void TFormMainAP::centreWindows()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QSize desktop = screen ? screen->geometry().size() : QSize();
+    const auto centre = [desktop](QWidget* w) {
+        const QSize size = w->frameGeometry().size();
+        w->move((desktop.width() - size.width()) / 2, (desktop.height() - size.height()) / 2);
+    };
+    if (!isMaximized())
+        centre(this);
+    for (int i = MarketLists::kBuyList; i <= MarketLists::kGainPercent; ++i)
+        centre(m_marketLists->infoDialog(i));
+    // The list titled by the server stays where it is.
+    for (int i = MarketLists::kEnergyDay; i < MarketLists::kServerTitled; ++i)
+        centre(m_marketLists->listDialog(i));
+    const bool simplified = editions().nonTraditionalLocale();
+    m_options.prompter->inform(this,
+        QString::fromUtf8(simplified ? "所有功能画面已还原到萤幕中心" : "所有功能畫面已還原到螢幕中心"),
+        QString::fromUtf8(simplified ? "说明" : "說明"));
 }
 
 void TFormMainAP::perTickWork()
@@ -348,6 +386,30 @@ void TFormMainAP::connectMenu()
     enable("MenuUpdate", [this] { updateProgram(); });
     enable("MenuSaveInfo", [this] { toggleSaveInfo(); });
     enable("MenuNew", [this] { openAnalysisWindow(); });
+    enable("MenuCenter", [this] { centreWindows(); });
+    const struct {
+        const char* item;
+        int dialog;
+    } listItems[] = {
+        { "MenuDayEnergy", MarketLists::kEnergyDay },
+        { "MenuRealEnergy", MarketLists::kEnergyReal },
+        { "MenuDayPickStock", MarketLists::kPickEnd },
+        { "MenuRealPickStock", MarketLists::kPickReal },
+        { "MenuPickBS", MarketLists::kPickBuySell },
+        { "MenuHeadFundus", MarketLists::kBottomTop },
+        { "MenuOverUpDown", MarketLists::kOversoldOverbought },
+        { "MenuEnergy3Days", MarketLists::kEnergyRatio3Days },
+        { "MenuEnergy6Days", MarketLists::kEnergyRatio6Days },
+        { "MenuLastedBuySell", MarketLists::kLastingLongShort },
+        { "MenuMainEnergySort", MarketLists::kServerTitled },
+    };
+    for (const auto& l : listItems)
+        enable(l.item, [this, dialog = l.dialog] { m_marketLists->showListDialog(dialog); });
+    enable("MenuBuyList", [this] { m_marketLists->showBuySellList(false); });
+    enable("MenuSellList", [this] { m_marketLists->showBuySellList(true); });
+    enable("MenuMoneyList", [this] { m_marketLists->showGainList(false); });
+    enable("MenuPercentList", [this] { m_marketLists->showGainList(true); });
+    enable("MenuSerchStock", [this] { m_marketLists->showScreeningList(); });
     // The tab headers of the analysis windows; their function toolbar comes
     // with the toolbars, and with it MenuHideToolsBar.
     enable("MenuHideFuncBar", [this] {

@@ -30,6 +30,7 @@ class WebPageHost;
 class FeedConnection;
 class FeedSession;
 class MainAlerts;
+class MainMarketLists;
 class ScrollingBars;
 class StockMaster;
 class CommonStockLists;
@@ -71,6 +72,8 @@ public:
 
     QString applicationTitle() const;
     MainMenu* mainMenu() const { return m_menu; }
+    // The market lists and their dialogs.
+    MainMarketLists* marketListDialogs() const { return m_marketLists; }
     // The dispatch of received frames; its save switch says whether data is
     // being saved now (off offline and after a failed save, whatever the
     // menu says).
@@ -92,6 +95,7 @@ public:
     const QList<GroupEntry>& groupTable1() const override;
     const QList<GroupEntry>& groupTable2() const override;
     const ServiceAddresses& serviceAddresses() const override;
+    const MarketLists& marketLists() const override;
     void sendRequest(const QByteArray& bytes, bool longForm) override;
     void postToAnalysisWindows(int number, int wParam, int lParam) override;
     void showAlert(const QByteArray& text) override;
@@ -129,6 +133,9 @@ private:
     void buildLayout();
     void createFeed();
     void createStockMaster();
+    void createMarketLists();
+    // MenuCenter: the main window and the list dialogs centred on the desktop.
+    void centreWindows();
     void applyEditionAndLocale();
     void connectMenu();
     void applyStoredSettings();
@@ -165,6 +172,7 @@ private:
     std::unique_ptr<MainSessionUi> m_sessionUi;
     MainAlerts* m_alerts = nullptr;
     ScrollingMessages* m_scrolling = nullptr;
+    MainMarketLists* m_marketLists = nullptr;
     ScrollingBars* m_scrollingBars = nullptr;
     std::unique_ptr<StockMaster> m_stockMaster;
     std::unique_ptr<CommonStockLists> m_commonLists;

@@ -4,6 +4,7 @@
 #include "feed/core/FeedConnection.h"
 #include "feed/core/FeedSession.h"
 #include "feed/core/StockMaster.h"
+#include "feed/ui/MainMarketLists.h"
 #include "feed/ui/MainMenu.h"
 #include "feed/ui/MainSessionUi.h"
 #include "feed/ui/TFormCommonList.h"
@@ -48,6 +49,11 @@ const QList<GroupEntry>& TFormMainAP::groupTable2() const
 const ServiceAddresses& TFormMainAP::serviceAddresses() const
 {
     return m_session->serviceAddresses();
+}
+
+const MarketLists& TFormMainAP::marketLists() const
+{
+    return m_marketLists->lists();
 }
 
 void TFormMainAP::sendRequest(const QByteArray& bytes, bool longForm)

@@ -104,8 +104,12 @@ int main(int argc, char* argv[])
         QStringLiteral("full"));
     const QCommandLineOption announcementsOption(
         QStringLiteral("announcements"), QStringLiteral("After a login, send the scrolling texts and a few alerts."));
+    const QCommandLineOption listsOption(QStringLiteral("lists"),
+        QStringLiteral("After a login and then every this many seconds, send the market lists (rankings, pick and "
+                       "reference lists, categorised lists); they are also sent on request. 0: none."),
+        QStringLiteral("seconds"), QStringLiteral("0"));
     parser.addOptions({ portOption, seedOption, stocksOption, stockTableOption, pageSizeOption, rateOption,
-        editionOption, accountOption, heartbeatOption, dayFormOption, announcementsOption });
+        editionOption, accountOption, heartbeatOption, dayFormOption, announcementsOption, listsOption });
     parser.process(app);
 
     const auto fail = [](const QString& message) {
@@ -119,6 +123,7 @@ int main(int argc, char* argv[])
     qint64 rate = 0;
     qint64 heartbeat = 0;
     qint64 pageSize = 0;
+    qint64 lists = 0;
     if (!parseNumber(parser.value(portOption), 0, 65535, &port))
         return fail(QStringLiteral("--port must be 0..65535"));
     if (!parseNumber(parser.value(seedOption), 0, 0xFFFFFFFFll, &seed))
@@ -131,6 +136,8 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("--heartbeat must be 1..3600000"));
     if (!parseNumber(parser.value(pageSizeOption), 1, 10000, &pageSize))
         return fail(QStringLiteral("--page-size must be 1..10000"));
+    if (!parseNumber(parser.value(listsOption), 0, 86400, &lists))
+        return fail(QStringLiteral("--lists must be 0..86400"));
     const QString tableFormat = parser.value(stockTableOption).toLower();
     const QMap<QString, SimStockFormat> formats { { QStringLiteral("none"), SimStockFormat::None },
         { QStringLiteral("single"), SimStockFormat::Single }, { QStringLiteral("paged237"), SimStockFormat::Paged237 },
@@ -166,6 +173,7 @@ int main(int argc, char* argv[])
     server.setLiveRate(static_cast<int>(rate));
     server.setDayForm(dayForms.value(dayForm));
     server.setAnnouncements(parser.isSet(announcementsOption));
+    server.setMarketLists(lists > 0, static_cast<int>(lists * 1000));
 
     if (!installQuitOnSignals(app))
         return fail(QStringLiteral("cannot install the signal handlers"));

@@ -10,6 +10,7 @@
 #include "analysis/ui/StringGridStockName.h"
 #include "analysis/ui/TFormClient.h"
 #include "feed/core/FeedSession.h"
+#include "feed/core/MarketLists.h"
 #include "feed/core/StockMaster.h"
 #include "feed/ui/MainAlerts.h"
 #include "feed/ui/MainMenu.h"
@@ -38,12 +39,15 @@
 #include <QLabel>
 #include <cstring>
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 
@@ -364,6 +368,62 @@ private Q_SLOTS:
             for (const STOCK_NAME& r : client->listRecords())
                 QCOMPARE(int(r.market), 0);
         }
+    }
+
+    // The name list's source menu takes the main window's market lists: a
+    // side of a list, a ranking list; an empty one keeps the list and says so.
+    void marketListsFromTheSourceMenu()
+    {
+        m_server->setMarketLists(true);
+        start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 1, 15000);
+        TFormClient* client = clients().first();
+        const MarketLists& lists = m_main->marketLists();
+        QTRY_VERIFY(!lists.categorised().list(19).records.empty());
+        auto codes = [](const std::vector<STOCK_NAME>& records) {
+            QList<QByteArray> out;
+            for (const STOCK_NAME& r : records)
+                out << r.codeText();
+            return out;
+        };
+        // Picks the item from the source menu the name list opens.
+        auto choose = [client](const char* name) {
+            bool found = false;
+            QTimer::singleShot(0, client, [&found, name] {
+                auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QAction* item = popup ? popup->findChild<QAction*>(QLatin1String(name)) : nullptr;
+                found = item != nullptr;
+                if (item)
+                    item->trigger();
+                if (popup)
+                    popup->close();
+            });
+            Q_EMIT client->nameList()->customContextMenuRequested(QPoint(5, 5));
+            return found;
+        };
+        const struct {
+            const char* item;
+            std::vector<STOCK_NAME> expected;
+        } items[] = {
+            { "MenuKindBuyStock", lists.buyRecords() },
+            { "MenuKindSellStock", lists.sellRecords() },
+            { "MenuEnergyMinusReal30", lists.listDialog(MarketLists::kEnergyReal).records(MarketListModel::Minus) },
+            { "MenuSelEndPlus", lists.listDialog(MarketLists::kPickEnd).records(MarketListModel::Top) },
+            { "MenuKindGainPercent", lists.infoDialog(MarketLists::kGainPercent).records() },
+            { "MenuSZ_B_FallEnergy", lists.categorised().list(19).records },
+        };
+        for (const auto& item : items) {
+            QVERIFY(!item.expected.empty());
+            QVERIFY2(choose(item.item), item.item);
+            QCOMPARE(codes(client->listRecords()), codes(item.expected));
+        }
+        // No screening results yet: the list stays and the user is told.
+        const std::vector<STOCK_NAME> before = client->listRecords();
+        QVERIFY(choose("MenuKindSerchStockShow"));
+        QCOMPARE(codes(client->listRecords()), codes(before));
+        const TOKBottomDlgShowMsg* alerts = m_main->findChild<MainAlerts*>()->dialog();
+        const QString empty = QString::fromUtf8("抱歉，目前無此類股資料參考");
+        QTRY_VERIFY(alerts->labelText() == empty || alerts->queue().contains(toWire(empty)));
     }
 
     // The window lays itself out for its size: the font, the list's rows and

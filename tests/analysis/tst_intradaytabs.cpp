@@ -243,10 +243,15 @@ private Q_SLOTS:
         QVERIFY(button);
         QVERIFY(button->isVisible());
         const qsizetype before = requests(SimServer::kCodeMinuteData).size();
+        const qsizetype smallBefore = requests(SimServer::kCodeSmallTicks).size();
+        const qsizetype tradesBefore = requests(41).size();
         button->click();
         QVERIFY(minuteLoaded(c, FuncTab::FirstMinK, stock, 5));
         QCOMPARE(requests(SimServer::kCodeMinuteData).size(), before + 1);
         QCOMPARE(requests(SimServer::kCodeMinuteData).last().body.split(';').value(2), QByteArray("5"));
+        // Only the minute bars: the same stock's other requests are not sent again.
+        QCOMPARE(requests(SimServer::kCodeSmallTicks).size(), smallBefore);
+        QCOMPARE(requests(41).size(), tradesBefore);
         QCOMPARE(c->minutePeriod(FuncTab::FirstMinK), 5);
         QCOMPARE(c->minutePeriod(FuncTab::SecondMinK), 20);
         auto* tabs = c->findChild<QTabWidget*>(QStringLiteral("PageControlFunc"));

@@ -3,7 +3,9 @@
 
 #include "analysis/core/ListSources.h"
 #include "feed/core/LoginReply.h"
+#include "feed/core/MarketLists.h"
 #include "foundation/EditionText.h"
+#include "foundation/FrameTypes.h"
 #include "support/NameListFixtures.h"
 
 #include <QTest>
@@ -15,6 +17,7 @@ using vxap::test::stockRecord;
 
 Q_DECLARE_METATYPE(vxap::STOCK_NAME)
 Q_DECLARE_METATYPE(vxap::CategorySelector)
+Q_DECLARE_METATYPE(vxap::ListSource)
 
 namespace {
 std::unique_ptr<StockNameTable> market()
@@ -149,6 +152,104 @@ private Q_SLOTS:
         QCOMPARE(result.records.size(), std::size_t(1));
         QCOMPARE(result.records[0].nameText(), QByteArray("Ranked"));
         QCOMPARE(result.records[0].decimals, quint8(2));
+    }
+
+    // The sources that read the main window's market lists: each list
+    // payload on its own, and the two sides a source and its twin read.
+    void marketListSources_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<ListSource>("plus");
+        QTest::addColumn<QList<QByteArray>>("plusCodes");
+        QTest::addColumn<ListSource>("minus");
+        QTest::addColumn<QList<QByteArray>>("minusCodes");
+        using L = QList<QByteArray>;
+        using S = ListSource;
+        QTest::newRow("reference buy and sell")
+            << 8 << QByteArray("1,1600000,A,1,2,3,4;-1,1600036,B,1,2,3,4;") << S::ReferenceBuy << L { "1600000" }
+            << S::ReferenceSell << L { "1600036" };
+        QTest::newRow("gain by amount") << 10 << QByteArray("1600036,B,100,5;Q000001,P,50,2;") << S::GainMoney
+                                        << L { "1600036", "Q000001" } << S::GainPercent << L {};
+        QTest::newRow("gain by rate") << 11 << QByteArray("Q000001,P,50,2;") << S::GainPercent << L { "Q000001" }
+                                      << S::GainMoney << L {};
+        QTest::newRow("real-time energy") << 7 << QByteArray("h;1600000,A,1,5;Q000001,P,1,-3;") << S::EnergyRealPlus30
+                                          << L { "1600000" } << S::EnergyRealMinus30 << L { "Q000001" };
+        QTest::newRow("recent energy") << 4 << QByteArray("h;1600036,B,1,5;1600000,A,1,-2;") << S::EnergyPlus30
+                                       << L { "1600036" } << S::EnergyMinus30 << L { "1600000" };
+        QTest::newRow("after-close picks") << 15 << QByteArray("END;1600000,1;Q000001,-2;") << S::SelEndPlus
+                                           << L { "1600000" } << S::SelEndMinus << L { "Q000001" };
+        QTest::newRow("real-time picks") << 15 << QByteArray("REAL 10:00;1600036,1;1600000,-2;") << S::SelRealPlus
+                                         << L { "1600036" } << S::SelRealMinus << L { "1600000" };
+        QTest::newRow("strong and weak") << 22 << QByteArray(":1600000,1,1;Q000001,-1,2") << S::SelRealBSPlus
+                                         << L { "1600000" } << S::SelRealBSMinus << L { "Q000001" };
+        QTest::newRow("bottoms and tops") << 22 << QByteArray("::1600036:1600000") << S::FundusList << L { "1600036" }
+                                          << S::HeadList << L { "1600000" };
+        QTest::newRow("oversold and overbought") << 22 << QByteArray("::::Q000001:1600036") << S::OverDownList
+                                                 << L { "Q000001" } << S::OverUpList << L { "1600036" };
+        QTest::newRow("3-day ratio") << 22 << QByteArray("::::::1600000,1,2:1600036,3,4") << S::Energy3DaysPlus
+                                     << L { "1600000" } << S::Energy3DaysMinus << L { "1600036" };
+        QTest::newRow("6-day ratio") << 22 << QByteArray("::::::::Q000001,1,2:1600000,3,4") << S::Energy6DaysPlus
+                                     << L { "Q000001" } << S::Energy6DaysMinus << L { "1600000" };
+        QTest::newRow("lasting long and short") << 22 << QByteArray("::::::::::1600036:Q000001") << S::LastedBuyList
+                                                << L { "1600036" } << S::LastedSellList << L { "Q000001" };
+        QTest::newRow("titled by the service")
+            << 26 << QByteArray("0,TITLE,V;1600000,7;1600036,8;") << S::MainEnergyPercent << L { "1600000", "1600036" }
+            << S::Futures << L {};
+        QTest::newRow("screening") << 27 << QByteArray("Q000001;NOSUCH;1600000;") << S::Screening
+                                   << L { "Q000001", "1600000" } << S::UserList << L {};
+    }
+    void marketListSources()
+    {
+        QFETCH(int, type);
+        QFETCH(QByteArray, payload);
+        QFETCH(ListSource, plus);
+        QFETCH(QList<QByteArray>, plusCodes);
+        QFETCH(ListSource, minus);
+        QFETCH(QList<QByteArray>, minusCodes);
+        auto table = market();
+        MarketLists lists(true, true);
+        const char* p = payload.constData();
+        const int n = int(payload.size());
+        switch (type) {
+        case 4:
+        case 7:
+            lists.applyEnergyRanking(quint8(type), p, n);
+            break;
+        case 8:
+            lists.applyBuySellLists(p, n, *table);
+            break;
+        case 10:
+        case 11:
+            lists.applyGainRanking(quint8(type), p, n, *table);
+            break;
+        case 15:
+            lists.applyPickList(p, n, *table);
+            break;
+        case 22:
+            lists.applyStrongWeakLists(p, n, *table);
+            break;
+        case 26:
+            lists.applyUserConditionList(p, n, *table);
+            break;
+        default:
+            lists.applyScreeningResults(p, n, *table);
+        }
+        QCOMPARE(codesOf(marketListRecords(plus, lists)), plusCodes);
+        QCOMPARE(codesOf(marketListRecords(minus, lists)), minusCodes);
+    }
+
+    void rankingListSources()
+    {
+        auto table = market();
+        MarketLists lists(true, true);
+        const QByteArray payload = QByteArray("4,103,-,\x01") + "600036,\x02" + "000001";
+        QCOMPARE(lists.applyCategorisedList(payload.constData(), int(payload.size()), *table), 19);
+        QCOMPARE(codesOf(marketListRecords(ListSource::MarketRanking, lists, 19)),
+            (QList<QByteArray> { "1600036", "Q000001" }));
+        QVERIFY(marketListRecords(ListSource::MarketRanking, lists, 18).empty());
+        QVERIFY(marketListRecords(ListSource::MarketRanking, lists, 20).empty());
+        QVERIFY(marketListRecords(ListSource::MarketRanking, lists, -1).empty());
     }
 
     void category_data()

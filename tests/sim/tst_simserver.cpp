@@ -160,6 +160,7 @@ private Q_SLOTS:
     void accountMessagesFollowTheLoginReply();
     void stockTableFollowsTheAccountConfiguration_data();
     void stockTableFollowsTheAccountConfiguration();
+    void marketListsAfterLoginOnRequestAndOnTheInterval();
     void heartbeatsGoToLoggedInConnectionsOnly();
     void heartbeatsStopAndStart();
     void requestsAreRecordedInOrder();
@@ -406,6 +407,74 @@ void TestSimServer::stockTableFollowsTheAccountConfiguration()
         QCOMPARE(unpack(client.frames[2 + i].payload), expected[i]);
     if (states)
         QCOMPARE(unpack(client.frames[types.size() - 1].payload), table.statesPayloads().first());
+}
+
+void TestSimServer::marketListsAfterLoginOnRequestAndOnTheInterval()
+{
+    SimServer server;
+    vxap::sim::SimStockTableSettings stocks;
+    stocks.format = vxap::sim::SimStockFormat::Paged237;
+    stocks.count = 120;
+    server.setStockTable(stocks);
+    server.setLiveRate(0);
+    server.setMarketLists(true, 3600000, true);
+    QVERIFY(server.listen());
+    TestClient client;
+    const int id = connectClient(server, client);
+    QVERIFY(id > 0);
+    client.send(loginRequests("demo", "demo1234"));
+    const auto countOf = [&client](int type) { return int(client.types().count(type)); };
+    QVERIFY(QTest::qWaitFor([&] { return countOf(30) == 20; }, kWaitMs));
+    // After the stock table and its states, every list; the twenty
+    // categorised lists last.
+    QList<int> lists = client.types();
+    lists = lists.mid(lists.indexOf(8));
+    QCOMPARE(lists.mid(0, 10), (QList<int> { 8, 10, 11, 4, 7, 15, 15, 22, 26, 27 }));
+    QCOMPARE(lists.size(), 30);
+    QVERIFY(!client.types().mid(0, client.types().indexOf(8)).contains(30));
+
+    // Single lists on request.
+    const struct {
+        quint8 code;
+        QByteArray text;
+        int type;
+        bool real;
+    } requests[] = {
+        { 31, "Request realtime energy", 7, false },
+        { 32, "Request BS", 8, false },
+        { 32, "Request Synthesis", -1, false },
+        { 34, "Request gain money list", 10, false },
+        { 35, "Request gain percent list", 11, false },
+        { 36, "Request select stock " + gbk(u"盤後"), 15, false },
+        { 36, "Request select stock " + gbk(u"即時"), 15, true },
+    };
+    for (const auto& r : requests) {
+        const qsizetype before = client.frames.size();
+        const qsizetype asked = server.requests(id).size();
+        client.send(shortRequest(r.code, r.text + ';'));
+        // A marker after it: whatever the request brought comes first.
+        QVERIFY(QTest::qWaitFor([&] { return server.requests(id).size() > asked; }, kWaitMs));
+        QVERIFY(server.sendMessage(id, 241, "marker"));
+        QVERIFY(client.waitForFrames(int(before) + (r.type < 0 ? 1 : 2)));
+        const QList<int> answer = client.types().mid(before);
+        QCOMPARE(answer.last(), 241);
+        QCOMPARE(answer.size(), r.type < 0 ? 1 : 2);
+        if (r.type >= 0) {
+            QCOMPARE(answer.first(), r.type);
+            QCOMPARE(unpack(client.frames[before].payload).contains("REAL"), r.real);
+        }
+    }
+
+    // On the interval, again without the screening results.
+    QSignalSpy sent(&server, &SimServer::marketListsSent);
+    const qsizetype before = client.frames.size();
+    server.setMarketLists(true, 20, true);
+    QVERIFY(sent.wait(kWaitMs));
+    QVERIFY(client.waitForFrames(int(before) + 29));
+    const QList<int> again = client.types().mid(before, 29);
+    QCOMPARE(again.mid(0, 9), (QList<int> { 8, 10, 11, 4, 7, 15, 15, 22, 26 }));
+    QVERIFY(!again.contains(27));
+    server.setMarketLists(false);
 }
 
 void TestSimServer::heartbeatsGoToLoggedInConnectionsOnly()
