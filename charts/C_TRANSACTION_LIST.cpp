@@ -115,7 +115,6 @@ void C_TRANSACTION_LIST::reset()
     m_records.clear();
     m_records.shrink_to_fit();
     m_last = -1;
-    m_cursor = -1;
     m_fillPending = false;
     clearDecisions();
     m_cues.clear();
@@ -198,7 +197,6 @@ bool C_TRANSACTION_LIST::growTo(int size, bool exact)
         m_records.clear();
         m_records.shrink_to_fit();
         m_last = -1;
-        m_cursor = -1;
         return false;
     }
     return true;
@@ -279,7 +277,6 @@ void C_TRANSACTION_LIST::loadTrades(const Header& h, QByteArrayView trades, int 
 
     switch (kind) {
     case FullLoad:
-        m_cursor = m_last;
         if (h.first == 0)
             ComputeDecisions(-1);
         break;

@@ -66,7 +66,6 @@ public:
     int capacity() const { return int(m_records.size()); }
     // The last loaded trade, -1 when none.
     int lastIndex() const { return m_last; }
-    int cursor() const { return m_cursor; }
 
     // Set when the window has asked for the latest trades, cleared by the
     // full load that answers.
@@ -182,7 +181,6 @@ private:
     qint32 m_closeTime = 0;
     std::vector<TransactionRecord> m_records;
     int m_last = -1;
-    int m_cursor = -1;
     int m_visibleRows = 1;
     bool m_waiting = false;
     bool m_fillPending = false;

@@ -8,6 +8,7 @@
 #include "analysis/ui/MinuteChartView.h"
 #include "analysis/ui/QuoteGridView.h"
 #include "analysis/ui/StringGridStockName.h"
+#include "analysis/ui/TransactionPanel.h"
 #include "feed/core/AnalysisHost.h"
 #include "feed/core/LoginReply.h"
 #include "feed/core/StockNameTable.h"
@@ -39,7 +40,6 @@ namespace {
 constexpr int kFontDivisor = 118;
 constexpr std::uint32_t kHeadingColor = 0xB4B4FF;
 constexpr int kMaxSentKept = 100;
-constexpr int kTransactionCount = 500;
 
 struct TabText {
     FuncTab tab;
@@ -199,6 +199,7 @@ void TFormClient::buildTabs()
         m_pages.at(std::size_t(t.tab)) = sheet;
     }
     buildIntradayCharts();
+    buildTransactionPanel();
     m_enabled.fill(true);
     // Tabs whose engines or pages are not available stay hidden.
     for (FuncTab hidden : { FuncTab::Trading, FuncTab::Announcement, FuncTab::Basic, FuncTab::Virtual }) {
@@ -280,6 +281,11 @@ void TFormClient::LoadWindowSettings(bool restoreBounds)
     m_quote->SetWindowNumber(m_windowNumber);
     applyChartSwitches();
     setCaptions();
+    // The transaction chart's density and show mode.
+    if (m_settings.transactionGraphDensityWidth)
+        m_transaction->setDensity(m_settings.transactionGraphDensityWidth->trimmed().toInt());
+    if (m_settings.transactionShowMode)
+        m_transaction->setShowMode(m_settings.transactionShowMode->trimmed().toInt());
     if (restoreBounds) {
         QWidget* frame = parentWidget() && m_mdiChild ? parentWidget() : this;
         if (m_settings.width && m_settings.height)
@@ -370,6 +376,8 @@ void TFormClient::SaveWindowSettings()
     }
     const int index = funcTabIndex(activeTab());
     m_settings.activeFuncKey = index >= 0 ? index : ClientWindowSettings::kQuoteTabIndex;
+    m_settings.transactionGraphDensityWidth = QString::number(m_transaction->view().density());
+    m_settings.transactionShowMode = QString::number(m_transaction->view().showMode());
     m_settings.save(m_windowNumber);
 }
 
@@ -427,9 +435,7 @@ void TFormClient::RequestTabData(const QByteArray& code, bool force)
     // Transactions under every chart tab, when the stock changed.
     const bool newTransactionStock = std::memcmp(&m_transactionStock, &m_current, sizeof(STOCK_NAME)) != 0;
     if ((force || isChartTab(tab)) && (force || newTransactionStock) && tab != FuncTab::Quote) {
-        const QByteArray text = "1;" + QByteArray::number(m_current.kind) + ';' + m_current.subCodeText() + ";-1;"
-            + QByteArray::number(kTransactionCount) + ';';
-        send(codeRequest(15, text, m_windowNumber));
+        requestTransactions();
         m_transactionStock = m_current;
     }
     switch (tab) {
@@ -537,6 +543,7 @@ void TFormClient::onTabChanged()
     m_tabs->setFocus();
     if (tab == FuncTab::FirstMinK || tab == FuncTab::SecondMinK)
         placeMinuteToolbar();
+    placeTransactionPanel();
     if (tab == FuncTab::Quote) {
         m_quote->setRequestFlag();
         RefreshActiveChart();
@@ -551,6 +558,7 @@ void TFormClient::RefreshActiveChart()
 {
     setCaptions();
     placeMinuteToolbar();
+    placeTransactionPanel();
     if (activeTab() == FuncTab::Quote) {
         m_quoteGrid->syncWithEngine();
         if (m_quote->requestFlag())

@@ -37,6 +37,7 @@ class C_QUOTE;
 class DayChartView;
 class MinuteChartView;
 class TickChartView;
+class TransactionPanel;
 class QuoteGridView;
 class StringGridStockName;
 
@@ -64,6 +65,8 @@ public:
     MinuteChartView* minuteChart(FuncTab tab) const { return tab == FuncTab::SecondMinK ? m_secondMin : m_firstMin; }
     TickChartView* tickChart() const { return m_tickChart; }
     TickChartView* smallTickChart() const { return m_smallTick; }
+    // PanelTransaction, under the active chart tab.
+    TransactionPanel* transactionPanel() const { return m_transaction; }
     // ToolBarMinShortCut and PopupMenuSelMin: the active minute tab's period
     // becomes `minutes`, and its data is asked for again.
     void setActiveMinutePeriod(int minutes);
@@ -140,6 +143,17 @@ private:
     void showMinutePeriodMenu(const QPoint& globalPos);
     // RefreshActiveChart's part: PanelToolbarMinK into the active minute tab.
     void placeMinuteToolbar();
+    // PanelTransaction with its splitter under each chart tab.
+    void buildTransactionPanel();
+    // RefreshActiveChart's part: the panel into the active chart tab, at the
+    // stored share of its height.
+    void placeTransactionPanel();
+    // The height buttons and the title's double click.
+    void setTransactionHeight(int which);
+    // A new stock's transactions: the chart emptied, its caption and
+    // decision setup, the latest trades asked for.
+    void requestTransactions();
+    QSplitter* chartSplitter(FuncTab tab) const;
     // A tab's engine takes its data: requested online, read from the saved
     // files offline.
     void requestMinuteData(FuncTab tab, const QByteArray& code);
@@ -202,6 +216,8 @@ private:
     QWidget* m_minuteToolbar = nullptr; // PanelToolbarMinK
     QWidget* m_weightPanel = nullptr; // PanelWeightIndex
     TickChartView* m_smallTick = nullptr;
+    TransactionPanel* m_transaction = nullptr;
+    std::array<QSplitter*, 4> m_chartSplitters {}; // day K, first and second minute, tick
     STOCK_NAME m_smallStock = emptyStockName(); // whose small trend was last asked for
     std::vector<STOCK_NAME> m_listRecords;
     int m_userListPage = 0;

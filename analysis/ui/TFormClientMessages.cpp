@@ -7,6 +7,7 @@
 #include "analysis/ui/QuoteGridView.h"
 #include "analysis/ui/StringGridStockName.h"
 #include "analysis/ui/TFormClient.h"
+#include "analysis/ui/TransactionPanel.h"
 #include "feed/core/AnalysisHost.h"
 #include "feed/core/MessageDispatcher.h"
 #include "foundation/Edition.h"
@@ -42,9 +43,15 @@ void TFormClient::routePayload(const char* payload, int length, int code)
         return;
     }
     EngineSet engines;
+    engines.transaction = m_transaction != nullptr;
     const Route route = routeTabPayload(code, copy.isEmpty() ? 0 : copy.at(0), activeTab(), engines);
     if (route == Route::Drop)
         return;
+    if (route == Route::TransactionLoad) {
+        m_transaction->load(copy, m_current);
+        Q_EMIT payloadRouted(route, copy);
+        return;
+    }
     if (route == Route::NamePriceUpdate) {
         m_nameList->applyPriceUpdate(copy.constData() + 1, int(copy.size()) - 1);
         return;

@@ -125,7 +125,6 @@ private Q_SLOTS:
         QVERIFY(!chart.waiting());
         QCOMPARE(chart.capacity(), 4);
         QCOMPARE(chart.lastIndex(), 3);
-        QCOMPARE(chart.cursor(), 3);
         QCOMPARE(chart.decimals(), 2);
         QCOMPARE(chart.referencePrice(), 100.0);
         QCOMPARE(chart.limitUp(), 110.0);

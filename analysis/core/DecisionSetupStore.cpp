@@ -1,0 +1,29 @@
+#include "analysis/core/DecisionSetupStore.h"
+
+#include "analysis/core/ClientWindowSettings.h"
+#include "foundation/C_REGISTER.h"
+
+namespace vxap {
+
+QString decisionSetupKey(int windowNumber)
+{
+    return ClientWindowSettings::keyPath(windowNumber) + QStringLiteral("\\DecisionSetup");
+}
+
+QString decisionSetupValueName(const STOCK_NAME& stock)
+{
+    return QStringLiteral("%1,%2").arg(stock.kind).arg(QString::fromLatin1(stock.subCodeText()));
+}
+
+DECITION_SETUP loadDecisionSetup(int windowNumber, const STOCK_NAME& stock)
+{
+    if (!stock.code[0])
+        return DECITION_SETUP::defaults();
+    const C_REGISTER reg(decisionSetupKey(windowNumber), RegistryRoot::LocalMachine, true);
+    const std::optional<QByteArray> bytes = reg.readBinary(decisionSetupValueName(stock));
+    if (!bytes || bytes->size() != DECITION_SETUP::kRecordSize)
+        return DECITION_SETUP::defaults();
+    return DECITION_SETUP::fromBytes(bytes->constData());
+}
+
+} // namespace vxap
