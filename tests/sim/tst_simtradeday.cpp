@@ -10,6 +10,7 @@
 #include "sim/SimEncoder.h"
 #include "sim/SimIntraday.h"
 #include "sim/SimMarket.h"
+#include "sim/SimServer.h"
 #include "sim/SimTradeDay.h"
 #include "support/TransactionFixtures.h"
 
@@ -212,24 +213,33 @@ private Q_SLOTS:
         QVERIFY(!SimEncoder::messageFrame(frametype::kTransactions, payload, SimCompression::Lzo).isEmpty());
     }
 
-    // The default decision setup finds signals in a whole demo day of every
-    // kind the rule runs for, and the stock market's close forces the
-    // position shut.
+    // The default decision setup finds signals in a whole day of the demo's
+    // market (its seed and size) for every kind the rule runs for, and the
+    // markets' close forces a position shut.
+    void aWholeDayGivesSignals_data()
+    {
+        QTest::addColumn<int>("edition");
+        QTest::newRow("Simplified") << int(SimEdition::Simplified);
+        QTest::newRow("Traditional") << int(SimEdition::Traditional);
+    }
     void aWholeDayGivesSignals()
     {
-        const SimStockTable table(SimEdition::Simplified, 200, kSeed);
-        SimMarket market(table, kSeed, kWednesday);
+        QFETCH(int, edition);
+        const bool simplified = SimEdition(edition) == SimEdition::Simplified;
+        const SimStockTableSettings demo;
+        const SimStockTable table(SimEdition(edition), demo.count, demo.seed);
+        SimMarket market(table, demo.seed, kWednesday);
         int signalled = 0;
         int forcedExits = 0;
         const QList<SimStock> stocks = oneOfEachKind(table);
         for (const SimStock& s : stocks) {
-            SimIntraday day(*market.quoteByKind(s.kind, s.subCode), kSeed, kWednesday, SimEdition::Simplified);
+            SimIntraday day(*market.quoteByKind(s.kind, s.subCode), demo.seed, kWednesday, SimEdition(edition));
             runToTheClose(market, day, s);
             const SimTradeDay& trades = day.tradeDay();
             QVERIFY(trades.count() > 5000);
 
             const STOCK_NAME stock = vxap::test::transactionStock(s.kind, s.market, s.subCode.constData());
-            C_TRANSACTION_LIST chart(true);
+            C_TRANSACTION_LIST chart(simplified);
             // The morning as a full load, the rest as live trades.
             QVERIFY(vxap::test::loadPayload(
                 chart, trades.payload(SimLatestTrades, 0, SimTradeDay::kMaxTradesPerPayload), stock));
@@ -241,7 +251,8 @@ private Q_SLOTS:
             QCOMPARE(chart.lastIndex(), trades.count() - 1);
             QCOMPARE(chart.closeTime(), SimTradeDay::closeTimeOf(s.kind));
             signalled += chart.signalCount() > 0;
-            const QByteArray forced = toCodePage(QStringLiteral("强平清仓"), true);
+            const QByteArray forced
+                = toCodePage(simplified ? QStringLiteral("强平清仓") : QStringLiteral("強平清倉"), simplified);
             for (const C_TRANSACTION_LIST::DecisionRow& row : chart.decisionRows())
                 forcedExits += row.text.contains(forced);
         }
