@@ -91,9 +91,9 @@ class tst_TransactionFeed : public QObject {
     vxap::test::LoopbackClient m_client;
     std::unique_ptr<StockNameTable> m_table;
     std::unique_ptr<C_TRANSACTION_LIST> m_chart;
-    void send(const QByteArray& text)
+    void send(const QByteArray& text, int window = kWindow)
     {
-        const AnalysisRequest request = codeRequest(15, text, kWindow);
+        const AnalysisRequest request = codeRequest(15, text, window);
         m_client.core->connection->SendRequest(request.bytes, request.longForm);
     }
     const SimTradeDay& dayOf(const STOCK_NAME& stock)
@@ -236,11 +236,15 @@ private Q_SLOTS:
         QCOMPARE(m_chart->lastIndex(), all - 1);
     }
 
+    // Each window of a connection streams the stock it asked for last.
     void anotherStockTakesOverTheStream()
     {
         const STOCK_NAME first = stockOfKind(1);
         const STOCK_NAME second = stockOfKind(1, 1);
-        QVERIFY(second.kind == 1 && second.subCodeText() != first.subCodeText());
+        const STOCK_NAME other = stockOfKind(2);
+        QVERIFY(second.kind == 1 && second.subCodeText() != first.subCodeText() && other.kind == 2);
+        constexpr int kOtherWindow = kWindow + 3;
+        send(C_TRANSACTION_LIST::requestText(other, -1, kLatest), kOtherWindow);
         QVERIFY(showStock(first));
         QVERIFY(showStock(second));
         QCOMPARE(m_chart->stock().subCodeText(), second.subCodeText());
@@ -249,9 +253,12 @@ private Q_SLOTS:
         m_window.received.clear();
         m_client.server->stepOnce();
         m_client.server->stepOnce();
-        // Only the window's new stock streams.
-        QTRY_COMPARE_WITH_TIMEOUT(m_window.received.size(), 2, 5000);
-        QCOMPARE(m_window.received, QList<QByteArray>(2, "2:" + second.subCodeText()));
+        // This window's new stock and the other window's stock stream, the
+        // window's first stock no longer.
+        QTRY_COMPARE_WITH_TIMEOUT(m_window.received.size(), 4, 5000);
+        const QByteArray mine = "2:" + second.subCodeText();
+        const QByteArray others = "2:" + other.subCodeText();
+        QCOMPARE(m_window.received, (QList<QByteArray> { mine, others, mine, others }));
         QCOMPARE(m_chart->lastIndex(), day.count() - 1);
         const QString difference = firstDifference(*m_chart, day, loaded - kLatest, day.count());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
