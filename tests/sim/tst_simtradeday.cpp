@@ -55,18 +55,20 @@ void runToTheClose(SimMarket& market, SimIntraday& day, const SimStock& stock)
     }
 }
 
+void editionRows()
+{
+    QTest::addColumn<int>("edition");
+    QTest::newRow("Simplified") << int(SimEdition::Simplified);
+    QTest::newRow("Traditional") << int(SimEdition::Traditional);
+}
+
 } // namespace
 
 class tst_SimTradeDay : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void tradesLeadToEveryTick_data()
-    {
-        QTest::addColumn<int>("edition");
-        QTest::newRow("Simplified") << int(SimEdition::Simplified);
-        QTest::newRow("Traditional") << int(SimEdition::Traditional);
-    }
+    void tradesLeadToEveryTick_data() { editionRows(); }
     void tradesLeadToEveryTick()
     {
         QFETCH(int, edition);
@@ -216,12 +218,7 @@ private Q_SLOTS:
     // The default decision setup finds signals in a whole day of the demo's
     // market (its seed and size) for every kind the rule runs for, and the
     // markets' close forces a position shut.
-    void aWholeDayGivesSignals_data()
-    {
-        QTest::addColumn<int>("edition");
-        QTest::newRow("Simplified") << int(SimEdition::Simplified);
-        QTest::newRow("Traditional") << int(SimEdition::Traditional);
-    }
+    void aWholeDayGivesSignals_data() { editionRows(); }
     void aWholeDayGivesSignals()
     {
         QFETCH(int, edition);
