@@ -45,6 +45,7 @@ SimIntraday::SimIntraday(const SimQuote& quote, quint32 seed, qint64 today, SimE
     , m_edition(edition)
     , m_decimals(quote.decimals)
     , m_state(seed * 2654435761U ^ quint32(qHash(quote.code)) ^ 0x9e3779b9U)
+    , m_tradeDay(quote, seed)
 {
     m_sessionStart = dayStart(today);
     const qint64 close = qMax<qint64>(1, quote.previousClose);
@@ -97,6 +98,7 @@ SimIntraday::SimIntraday(const SimQuote& quote, quint32 seed, qint64 today, SimE
         m_money += double(t.volume) * double(t.price);
         t.average = float(m_money / double(m_volume));
         m_ticks.append(t);
+        m_tradeDay.addTick(t.time, units, low, high);
         if (i % kTicksPerMinute == 0)
             addMinute(t.time, units);
         Minute& now = m_minutes.last();
@@ -139,6 +141,7 @@ bool SimIntraday::step(const SimQuote& quote)
     m_money += double(t.volume) * double(t.price);
     t.average = float(m_money / double(m_volume));
     m_ticks.append(t);
+    m_tradeDay.addTick(t.time, quote.last, quote.low, quote.high);
     const bool newMinute = (m_ticks.size() - 1) % kTicksPerMinute == 0;
     if (newMinute)
         addMinute(t.time, quote.last);

@@ -9,12 +9,14 @@
 // ticks stay inside the quote's low and high and end at its last price; the
 // sessions before end at the previous close. Every live step appends the
 // quote's new last price as a tick and moves the newest minute; the minute
-// bars of any period are cut from the one-minute path.
+// bars of any period are cut from the one-minute path. The day's single
+// trades (SimTradeDay) lead to each tick.
 
 #include "sim/SimEdition.h"
 #include "sim/SimMarket.h"
 #include "sim/SimMinuteBars.h"
 #include "sim/SimTicks.h"
+#include "sim/SimTradeDay.h"
 
 #include <QByteArray>
 #include <QList>
@@ -47,6 +49,7 @@ public:
     int minuteBarCount(int period) const;
 
     const QList<SimTick>& ticks() const { return m_ticks; }
+    const SimTradeDay& tradeDay() const { return m_tradeDay; }
     // The trend chart's quote, in prices of the stock's units.
     SimTickQuote tickQuote(const SimQuote& quote, qint32 sequence) const;
     int decimals() const { return m_decimals; }
@@ -69,6 +72,7 @@ private:
     qint32 m_sessionStart = 0; // today 09:00
     QList<Minute> m_minutes; // every minute, past sessions and today
     QList<SimTick> m_ticks;
+    SimTradeDay m_tradeDay;
     qint64 m_volume = 0;
     double m_money = 0;
 };

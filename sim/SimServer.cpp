@@ -311,6 +311,8 @@ void SimServer::onRequest(int id, const SimRequest& request)
         handleTickRequest(*connection, request.body);
     if (request.requestClass == kRequestClassMain && request.code == kCodeSmallTicks && connection->loggedIn())
         handleSmallTickRequest(*connection, request.body);
+    if (request.requestClass == kRequestClassMain && request.code == kCodeTransactions && connection->loggedIn())
+        handleTransactionRequest(*connection, request.body);
     if (request.requestClass == SimNamePrices::kRequestClass && request.code == SimNamePrices::kRequestCode
         && connection->loggedIn())
         handleNamePriceRequest(*connection, request.unpacked);
@@ -768,6 +770,7 @@ void SimServer::liveStep()
             }
         }
         sendIntradayLive(*connection);
+        sendTransactionsLive(*connection);
     }
 }
 
@@ -932,6 +935,66 @@ void SimServer::sendIntradayLive(SimConnection& connection)
                         int(day->ticks().size()), lastTick(*day))));
             }
         }
+    }
+}
+
+bool SimServer::enqueueTransactions(SimConnection& connection, const QByteArray& payload)
+{
+    const QByteArray wire = payload.isEmpty() ? QByteArray() : wireMessage(frametype::kTransactions, payload);
+    if (wire.isEmpty()) {
+        if (!payload.isEmpty())
+            qCWarning(lcSim) << "transactions of" << payload.size() << "bytes do not fit a frame";
+        return false;
+    }
+    connection.enqueue(wire);
+    return true;
+}
+
+void SimServer::handleTransactionRequest(SimConnection& connection, const QByteArray& body)
+{
+    // "window;1;kind;subcode;start;count;" and the closing ';' of the body.
+    const QList<QByteArray> fields = body.split(';');
+    if (fields.size() < 6 || fields.at(1).trimmed() != "1")
+        return;
+    bool windowOk = false, kindOk = false, startOk = false, countOk = false;
+    const int window = fields.at(0).trimmed().toInt(&windowOk);
+    const int kind = fields.at(2).trimmed().toInt(&kindOk);
+    const QByteArray subCode = fields.at(3).trimmed();
+    const int start = fields.at(4).trimmed().toInt(&startOk);
+    const int count = fields.at(5).trimmed().toInt(&countOk);
+    if (!windowOk || !kindOk || subCode.isEmpty() || !startOk || !countOk || count <= 0 || start < -1)
+        return;
+    const SimQuote* quote = market().quoteByKind(kind, subCode);
+    SimIntraday* day = quote ? intraday(quote->kind, quote->subCode) : nullptr;
+    if (!day)
+        return;
+    const SimTradeDay& trades = day->tradeDay();
+    if (start >= 0) {
+        enqueueTransactions(connection, trades.payload(SimOlderTrades, start, count));
+        return;
+    }
+    if (!enqueueTransactions(connection, trades.latestPayload(count)))
+        return;
+    m_transactionViews[connection.id()][window] = { quote->kind, quote->subCode, trades.count() };
+}
+
+void SimServer::sendTransactionsLive(SimConnection& connection)
+{
+    const auto views = m_transactionViews.find(connection.id());
+    if (views == m_transactionViews.end())
+        return;
+    for (auto& [window, view] : views->second) {
+        const SimIntraday* day = intraday(view.kind, view.subCode);
+        if (!day || day->tradeDay().count() <= view.sent)
+            continue;
+        const SimTradeDay& trades = day->tradeDay();
+        // A step's trades fit one payload many times over; the cut is only a
+        // guard.
+        const QByteArray payload = trades.payload(SimLiveTrades, view.sent, trades.count() - view.sent);
+        if (!enqueueTransactions(connection, payload))
+            continue;
+        view.sent = qMin(trades.count(), view.sent + SimTradeDay::kMaxTradesPerPayload);
+        Q_EMIT transactionUpdateSent(connection.id());
     }
 }
 

@@ -192,6 +192,13 @@ public:
     // two halves (type 108): the stock asked for above, the market's first
     // other stock below, each followed by a live tick every step.
     static constexpr quint8 kCodeSmallTicks = 40;
+    // Transaction chart: code 41 ("window;1;kind;subcode;start;count;;") is
+    // answered with trades of the stock's day (type 111): start -1 the
+    // latest `count` as a full load, which also makes the window's stream:
+    // every live step then appends the step's new trades. Any other start
+    // is an older fill of the trades from there (cut to the ones there
+    // are); a start past the end or a malformed text gets no answer.
+    static constexpr quint8 kCodeTransactions = 41;
     // The intraday state of a stock (null for a stock the market lacks).
     SimIntraday* intraday(int kind, QByteArrayView subCode);
 
@@ -297,6 +304,8 @@ Q_SIGNALS:
     void marketListsSent(int id);
     // A live day update was queued for the connection.
     void dayUpdateSent(int id);
+    // New trades of a window's stock were queued for the connection.
+    void transactionUpdateSent(int id);
     // A request was dropped or the stream broke (the connection is then
     // dropped).
     void protocolError(int id, const QString& reason);
@@ -321,6 +330,9 @@ private:
     void handleTickRequest(SimConnection& connection, const QByteArray& body);
     void handleSmallTickRequest(SimConnection& connection, const QByteArray& body);
     void sendIntradayLive(SimConnection& connection);
+    void handleTransactionRequest(SimConnection& connection, const QByteArray& body);
+    void sendTransactionsLive(SimConnection& connection);
+    bool enqueueTransactions(SimConnection& connection, const QByteArray& payload);
     void liveStep();
 
     QTcpServer* m_server;
@@ -366,6 +378,12 @@ private:
     };
     std::map<int, std::map<int, IntradayView>> m_intradayViews; // connection, window
     std::map<int, std::map<int, std::array<IntradayView, 2>>> m_smallViews; // connection, window
+    struct TransactionView {
+        int kind = 0;
+        QByteArray subCode;
+        int sent = 0; // trades of the day the window has been sent up to
+    };
+    std::map<int, std::map<int, TransactionView>> m_transactionViews; // connection, window
 };
 
 } // namespace vxap::sim

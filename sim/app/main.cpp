@@ -87,8 +87,9 @@ int main(int argc, char* argv[])
         QStringLiteral("Records per page of the paged stock table formats."), QStringLiteral("count"),
         QStringLiteral("100"));
     const QCommandLineOption rateOption(QStringLiteral("rate"),
-        QStringLiteral("Live steps of the market per second; each moves the quotes, the name list prices and "
-                       "the day charts' last bars together."),
+        QStringLiteral("Live steps of the market per second; each moves the quotes, the name list prices, "
+                       "the day charts' last bars and the trend charts together, and appends ten seconds of "
+                       "trades to the transaction charts."),
         QStringLiteral("per-second"), QStringLiteral("1"));
     const QCommandLineOption editionOption(QStringLiteral("edition"),
         QStringLiteral("Client edition served: simplified (GBK) or traditional (Big5)."), QStringLiteral("edition"),

@@ -201,9 +201,7 @@ private Q_SLOTS:
 
         // The client's stock table from the service's pages; five of its
         // stocks on screen, the middle one on the day chart.
-        m_table = std::make_unique<StockNameTable>(simplified);
-        for (const QByteArray& page : server.stockTable().pagedPayloads(SimStockFormat::Paged237, 1000))
-            m_table->LoadStockNamesPaged(page.constData(), int(page.size()), StockNameTable::kPagedVariantFields, {});
+        m_table = m_client.serviceStockNames(simplified);
         const std::vector<STOCK_NAME> records(m_table->records().begin(), m_table->records().end());
         QVERIFY(records.size() > 40);
         m_first = 30;

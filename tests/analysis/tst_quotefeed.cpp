@@ -75,9 +75,8 @@ private Q_SLOTS:
     void boardGetsThePageAndTheStreamOfItsRows()
     {
         // The client's stock table from the service's own pages.
-        StockNameTable table(true);
-        for (const QByteArray& page : m_client.server->stockTable().pagedPayloads(SimStockFormat::Paged237, 1000))
-            table.LoadStockNamesPaged(page.constData(), int(page.size()), StockNameTable::kPagedVariantFields, {});
+        const std::unique_ptr<StockNameTable> names = m_client.serviceStockNames();
+        const StockNameTable& table = *names;
         QVERIFY(table.count() > 20);
 
         C_QUOTE board;

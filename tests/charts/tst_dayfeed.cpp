@@ -202,18 +202,11 @@ class tst_DayFeed : public QObject {
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_client.start(&m_window, [](SimServer& server) {
-            server.setLiveRate(0);
-            SimStockTableSettings stocks;
-            stocks.format = SimStockFormat::Paged237;
-            server.setStockTable(stocks);
-        }));
+        QVERIFY(m_client.start(&m_window, vxap::test::pagedStillMarket));
 
         // The client's stock table from the service's own pages; the window
         // shows a stock with decimals, so the price scaling counts.
-        m_table = std::make_unique<StockNameTable>(true);
-        for (const QByteArray& page : m_client.server->stockTable().pagedPayloads(SimStockFormat::Paged237, 1000))
-            m_table->LoadStockNamesPaged(page.constData(), int(page.size()), StockNameTable::kPagedVariantFields, {});
+        m_table = m_client.serviceStockNames();
         const auto records = m_table->records();
         const auto withDecimals
             = std::find_if(records.begin(), records.end(), [](const STOCK_NAME& r) { return r.decimals >= 2; });

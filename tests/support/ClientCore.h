@@ -6,6 +6,7 @@
 #include "feed/core/FeedConnection.h"
 #include "feed/core/FeedSession.h"
 #include "feed/core/MessageDispatcher.h"
+#include "feed/core/StockNameTable.h"
 #include "foundation/C_REGISTER.h"
 #include "foundation/Edition.h"
 #include "sim/SimServer.h"
@@ -54,6 +55,16 @@ struct ClientCore {
     }
 };
 
+// A service with its stock table in pages that stands still until the
+// test steps it.
+inline void pagedStillMarket(sim::SimServer& server)
+{
+    server.setLiveRate(0);
+    sim::SimStockTableSettings stocks;
+    stocks.format = sim::SimStockFormat::Paged237;
+    server.setStockTable(stocks);
+}
+
 // One window's worth of client against the simulated service on loopback: a
 // settings folder of its own, the Simplified edition, the service (set up by
 // `configure` before it listens) and the client core aimed at it, handing
@@ -87,6 +98,14 @@ struct LoopbackClient {
         dir.reset();
     }
     bool login() { return core->loginDemo(ui); }
+    // The client's stock table read from the service's own pages.
+    std::unique_ptr<StockNameTable> serviceStockNames(bool simplified = true) const
+    {
+        auto table = std::make_unique<StockNameTable>(simplified);
+        for (const QByteArray& page : server->stockTable().pagedPayloads(sim::SimStockFormat::Paged237, 1000))
+            table->LoadStockNamesPaged(page.constData(), int(page.size()), StockNameTable::kPagedVariantFields, {});
+        return table;
+    }
 };
 
 } // namespace vxap::test
