@@ -78,9 +78,10 @@ void C_TRANSACTION_LIST::ComputeDecisions(int from)
     }
     if (!rulesApply(m_stock))
         return;
-    // Signals of new trades are cued.
+    // Signals of new trades are cued; the summary follows them.
     for (int i = from; i <= m_last && i < capacity(); ++i)
         evaluate(i, true);
+    setSummary();
 }
 
 QByteArray C_TRANSACTION_LIST::SignalSummary()

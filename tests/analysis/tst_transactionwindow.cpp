@@ -16,7 +16,9 @@
 #include "platform/AppMessage.h"
 #include "platform/Fonts.h"
 #include "platform/widgets/CredentialStore.h"
+#include "sim/SimIntraday.h"
 #include "sim/SimServer.h"
+#include "sim/SimTradeDay.h"
 #include "support/FakePrompter.h"
 #include "support/SettingsFolder.h"
 
@@ -29,6 +31,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace vxap;
@@ -194,7 +198,8 @@ private Q_SLOTS:
         QTRY_VERIFY(std::abs(panel->height() - (day->height() * percent / 100 - day->handleWidth())) <= 1);
 
         // Density and show mode, stored at close and read at the next start.
-        QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("SpeedButtonTransactionFunc2")), Qt::LeftButton);
+        QTest::mouseClick(
+            panel->findChild<QToolButton*>(QStringLiteral("SpeedButtonTransactionFunc2")), Qt::LeftButton);
         QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("SpeedButtonZoomInLimit")), Qt::LeftButton);
         QCOMPARE(panel->view().density(), 500);
         stop();
@@ -255,6 +260,63 @@ private Q_SLOTS:
             QTRY_COMPARE(int(transactionTexts().size()), before + 2);
             QCOMPARE(c->transactionPanel()->chart().decisionSetup().strategy, DECITION_SETUP::defaults().strategy);
         }
+    }
+
+    // The service's trades in the window's chart: the latest 500, live
+    // trades appended, older ones filled when the list scrolls to them, and
+    // a new stock's trades replacing them.
+    void tradesArriveFollowTheMarketAndFillBackwards()
+    {
+        TFormClient* c = start();
+        QVERIFY(c);
+        TransactionPanel* panel = c->transactionPanel();
+        C_TRANSACTION_LIST& chart = panel->chart();
+        const STOCK_NAME stock = record(4);
+        show(c, stock, Qt::Key_F5);
+        const SimTradeDay& day = m_server->intraday(stock.kind, stock.subCodeText())->tradeDay();
+        QVERIFY(day.count() > 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(chart.lastIndex(), day.count() - 1, 10000);
+        QVERIFY(!chart.waiting());
+        auto same = [&](int i) {
+            const TransactionRecord& got = chart.records()[size_t(i)];
+            const SimTrade& want = day.trades()[i];
+            return got.time == want.time && std::lround(got.price * 100) == want.price
+                && std::lround(got.volume) == want.volume
+                && std::lround(got.cumulative) == day.cumulativeBefore(i) + want.volume;
+        };
+        for (int i : { day.count() - 500, day.count() - 2, day.count() - 1 })
+            QVERIFY2(same(i), qPrintable(QString::number(i)));
+        QCOMPARE(chart.records()[size_t(day.count() - 501)].time, 0);
+        QCOMPARE(panel->view().cursor(), day.count() - 1);
+
+        // Live steps: the cursor on the latest trade stays on it.
+        const int before = day.count();
+        for (int step = 0; step < 3; ++step)
+            m_server->stepOnce();
+        QVERIFY(day.count() > before);
+        QTRY_COMPARE(chart.lastIndex(), day.count() - 1);
+        QVERIFY(same(day.count() - 1));
+        QCOMPARE(panel->view().cursor(), day.count() - 1);
+
+        // The list scrolled up to trades not loaded: one pair of requests,
+        // answered, filled.
+        const int asked = int(transactionTexts().size());
+        const int top = day.count() - 560;
+        panel->tradeList()->setTopRow(top);
+        QTRY_COMPARE(int(transactionTexts().size()), asked + 2);
+        QCOMPARE(transactionTexts().at(asked),
+            "1;" + QByteArray::number(stock.kind) + ';' + stock.subCodeText() + ';' + QByteArray::number(top)
+                + ";100;;");
+        QTRY_VERIFY(chart.records()[size_t(top)].time != 0 && chart.records()[size_t(top - 100)].time != 0);
+        QVERIFY(same(top));
+        QVERIFY(same(top - 100));
+
+        // Another stock: its own day replaces the first.
+        const STOCK_NAME other = record(5);
+        show(c, other, Qt::Key_F5);
+        const SimTradeDay& otherDay = m_server->intraday(other.kind, other.subCodeText())->tradeDay();
+        QTRY_VERIFY(std::memcmp(chart.stock().code, other.code, sizeof other.code) == 0);
+        QTRY_COMPARE(chart.lastIndex(), otherDay.count() - 1);
     }
 };
 

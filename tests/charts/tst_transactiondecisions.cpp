@@ -317,6 +317,9 @@ private Q_SLOTS:
         QCOMPARE(chart.records()[3].position, 1);
         QCOMPARE(chart.records()[3].entry, 102.0);
         QCOMPARE(chart.openProfit(), 1.0);
+        // The summary the info line shows follows the live trades.
+        QCOMPARE(fromCodePage(chart.summaryLines().value(0), false), QStringLiteral("高頻績效:+1.00(1)"));
+        QCOMPARE(fromCodePage(chart.summaryLines().value(1), false), QStringLiteral("近績效:+1.00"));
     }
 
     void liveTradesSentAgainStartTheRuleOver()
