@@ -50,6 +50,18 @@ QString demoProfileFolder(std::unique_ptr<QTemporaryDir>& temporary)
     return temporary->isValid() ? temporary->path() : QString();
 }
 
+// The demo opens its analysis windows with the transaction chart showing
+// under the charts (a user's own windows start with it folded away).
+void showTransactionsInDemo()
+{
+    constexpr int kMaxWindows = 5;
+    for (int window = 0; window < kMaxWindows; ++window) {
+        const QString key = QStringLiteral("W%1").arg(window);
+        if (!ReadSetting(key, QStringLiteral("TransactionHeightPercent")))
+            WriteSetting(key, QStringLiteral("TransactionHeightPercent"), QStringLiteral("40"));
+    }
+}
+
 // The work folder of a profile defaults to a folder inside it.
 void keepWorkFolderIn(const QString& profile)
 {
@@ -112,6 +124,7 @@ int main(int argc, char* argv[])
             return 1;
         }
         setSettingsLocation(settingsLocationInDir(demoProfile));
+        showTransactionsInDemo();
     }
 
     const QString localeName = command.locale.isEmpty() ? QLocale::system().name() : command.locale;

@@ -76,18 +76,6 @@ void TransactionChartImage::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-void TransactionChartImage::enterEvent(QEnterEvent* event)
-{
-    m_over = true;
-    QWidget::enterEvent(event);
-}
-
-void TransactionChartImage::leaveEvent(QEvent* event)
-{
-    m_over = false;
-    QWidget::leaveEvent(event);
-}
-
 HoldRepeat::HoldRepeat(QToolButton* button, std::function<void()> action)
     : QObject(button)
     , m_action(std::move(action))
@@ -139,12 +127,12 @@ TransactionPanel::TransactionPanel(bool simplifiedEdition, QWidget* parent)
     connect(m_image, &TransactionChartImage::resized, this, &TransactionPanel::redraw);
     connect(m_image, &TransactionChartImage::pointed, this, &TransactionPanel::point);
     connect(m_image, &TransactionChartImage::clicked, this, &TransactionPanel::click);
-    connect(m_image, &TransactionChartImage::wheeled, this, [this](int delta) {
-        command(delta > 0 ? TransactionView::KeyDensityPlus : TransactionView::KeyDensityMinus);
-    });
+    connect(m_image, &TransactionChartImage::wheeled, this,
+        [this](int delta) { command(delta > 0 ? TransactionView::KeyDensityPlus : TransactionView::KeyDensityMinus); });
     connect(m_trades, &TransactionTradeList::tradeSelected, this, &TransactionPanel::selectTrade);
     connect(m_trades, &TransactionTradeList::endPressed, this, [this] { command(TransactionView::KeyEnd); });
-    connect(m_trades, &TransactionTradeList::visibleRowsChanged, this, [this](int rows) { m_chart.setVisibleRows(rows); });
+    connect(
+        m_trades, &TransactionTradeList::visibleRowsChanged, this, [this](int rows) { m_chart.setVisibleRows(rows); });
     connect(m_trades, &TransactionTradeList::unloadedTopRow, this, [this](int index) {
         const QList<QByteArray> texts = m_chart.olderTradeRequests(index);
         if (!texts.isEmpty())
@@ -155,9 +143,8 @@ TransactionPanel::TransactionPanel(bool simplifiedEdition, QWidget* parent)
         if (m_trades->isVisible())
             m_trades->setFocus(Qt::OtherFocusReason);
     });
-    connect(m_decisions, &TransactionDecisionList::stepTrades, this, [this](int step) {
-        command(step < 0 ? TransactionView::KeyLeft : TransactionView::KeyRight);
-    });
+    connect(m_decisions, &TransactionDecisionList::stepTrades, this,
+        [this](int step) { command(step < 0 ? TransactionView::KeyLeft : TransactionView::KeyRight); });
     setShowMode(0);
 }
 

@@ -32,7 +32,6 @@ public:
     explicit TransactionChartImage(QWidget* parent = nullptr);
     QImage& image() { return m_image; }
     const QImage& image() const { return m_image; }
-    bool mouseOver() const { return m_over; }
 
 Q_SIGNALS:
     void resized();
@@ -46,12 +45,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     QImage m_image;
-    bool m_over = false;
 };
 
 // A toolbar button that acts at once when pressed and again while held:
