@@ -186,7 +186,7 @@ void TransactionChartRenderer::drawPlot(QImage& image, QPainter& p, const C_TRAN
     int column = -1;
     int low = 0, high = 0;
     double volume = 0;
-    QRgb color = kGray;
+    QRgb color = kGray; // of the column's last trade
     auto endColumn = [&]() {
         if (column < 0)
             return;
@@ -203,7 +203,6 @@ void TransactionChartRenderer::drawPlot(QImage& image, QPainter& p, const C_TRAN
             continue;
         const int x = xOf(i, view);
         const int y = yOf(r.price);
-        color = priceColor(r.price, reference);
         if (x != column) {
             endColumn();
             column = x;
@@ -211,11 +210,13 @@ void TransactionChartRenderer::drawPlot(QImage& image, QPainter& p, const C_TRAN
             volume = 0;
             if (std::size_t(x - m_plot.left()) < m_columns.size())
                 m_columns[std::size_t(x - m_plot.left())] = i;
+            color = priceColor(r.price, reference);
             if (havePoint)
                 f.line(point, QPoint(x, y), color);
             else
                 f.fill(x, y, x, y, color);
         }
+        color = priceColor(r.price, reference);
         low = std::min(low, y);
         high = std::max(high, y);
         volume += r.volume;
@@ -481,7 +482,8 @@ QRect TransactionChartRenderer::renderLive(
         // the new one) to past the last mark and the time label it may get.
         const QFontMetrics fm(m_font);
         const int from = std::max(view.firstShown(), firstNewIndex - 1);
-        const int left = std::max(m_plot.left(), xOf(firstNewIndex, view) - kMarkRadius - 1);
+        // The segment into the first new trade starts on the column before.
+        const int left = std::max(m_plot.left(), std::min(xOf(from, view), xOf(firstNewIndex, view) - kMarkRadius - 1));
         const int right = std::min(
             m_plot.right(), xOf(last, view) + kMarkRadius + 1 + fm.horizontalAdvance(QStringLiteral("00:00.00")));
         const QRect strip(QPoint(left, m_plot.top()), QPoint(right, m_timeTop + m_lineHeight - 1));

@@ -60,6 +60,9 @@ public:
     // p inside the plot's rows.
     QList<int> marksNear(QPoint p) const;
     QRect plotRect() const { return m_plot; }
+    // Where the last drawing put a trade and a price.
+    int xOf(int index, const TransactionView& view) const;
+    int yOf(double price) const;
     // Whether the last renderLive drew only the changed columns.
     bool lastLivePartial() const { return m_lastPartial; }
 
@@ -92,8 +95,6 @@ private:
     // The price range and the largest column volume of the shown trades.
     Frame frameOf(const QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view) const;
     std::vector<Mark> marksOf(const C_TRANSACTION_LIST& chart, const TransactionView& view) const;
-    int xOf(int index, const TransactionView& view) const;
-    int yOf(double price) const;
     // The plot of trades from `from` on, within mask when it is not empty.
     void drawPlot(QImage& image, QPainter& p, const C_TRANSACTION_LIST& chart, const TransactionView& view, int from,
         const QRect& mask);
