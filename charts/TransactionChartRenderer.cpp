@@ -97,17 +97,12 @@ void TransactionChartRenderer::layout(const QImage& image, TransactionView& view
     view.setPlotWidth(std::max(0, m_plot.width()));
 }
 
-int TransactionChartRenderer::xOf(int index, const TransactionView& view) const
+void TransactionChartRenderer::setFrame(const Frame& frame)
 {
-    return m_plot.left() + int(qint64(index - view.firstShown()) * view.density() / 100);
-}
-
-int TransactionChartRenderer::yOf(double price) const
-{
-    const double span = m_frame.high - m_frame.low;
-    if (!(span > 0))
-        return (m_priceTop + m_priceBottom) / 2;
-    return m_priceBottom - int(std::lround((price - m_frame.low) / span * (m_priceBottom - m_priceTop)));
+    m_frame = frame;
+    const double span = frame.high - frame.low;
+    m_yScale = span > 0 ? (m_priceBottom - m_priceTop) / span : 0;
+    m_frameLow = frame.low;
 }
 
 TransactionChartRenderer::Frame TransactionChartRenderer::frameOf(
@@ -120,20 +115,28 @@ TransactionChartRenderer::Frame TransactionChartRenderer::frameOf(
     f.fitting = view.fittingCount();
     f.reference = chart.referencePrice();
     f.decimals = chart.decimals();
+    extendFrame(f, chart, view, view.firstShown(), -1, 0);
+    return f;
+}
+
+void TransactionChartRenderer::extendFrame(
+    Frame& f, const C_TRANSACTION_LIST& chart, const TransactionView& view, int from, int column, double volume) const
+{
     const auto records = chart.records();
     const int last = std::min(view.lastShown(), int(records.size()) - 1);
-    bool any = false;
-    int column = -1;
-    double volume = 0;
-    for (int i = std::max(0, view.firstShown()); i <= last; ++i) {
+    f.last = std::max(f.last, last);
+    for (int i = std::max(0, from); i <= last; ++i) {
         const TransactionRecord& r = records[std::size_t(i)];
         if (!r.loaded())
             continue;
-        if (!any || r.price < f.low)
+        if (f.lowIndex < 0 || r.price < f.low) {
             f.low = r.price;
-        if (!any || r.price > f.high)
+            f.lowIndex = i;
+        }
+        if (f.highIndex < 0 || r.price > f.high) {
             f.high = r.price;
-        any = true;
+            f.highIndex = i;
+        }
         const int x = xOf(i, view);
         if (x != column) {
             column = x;
@@ -142,18 +145,48 @@ TransactionChartRenderer::Frame TransactionChartRenderer::frameOf(
         volume += r.volume;
         f.largestVolume = std::max(f.largestVolume, volume);
     }
+}
+
+TransactionChartRenderer::Frame TransactionChartRenderer::liveFrame(
+    const QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view, int firstNewIndex) const
+{
+    Frame f = m_frame;
+    f.size = image.size();
+    f.density = view.density();
+    f.first = view.firstShown();
+    f.fitting = view.fittingCount();
+    f.reference = chart.referencePrice();
+    f.decimals = chart.decimals();
+    // Trades before the new ones are as the last frame saw them: it runs on
+    // from its last trade, with the volume of that trade's column so far.
+    if (f != m_frame || firstNewIndex <= m_frame.last || m_frame.last >= chart.capacity())
+        return frameOf(image, chart, view);
+    const auto records = chart.records();
+    int column = -1;
+    double volume = 0;
+    if (m_frame.last >= view.firstShown()) {
+        column = xOf(m_frame.last, view);
+        for (int i = m_frame.last; i >= view.firstShown() && xOf(i, view) == column; --i)
+            volume += records[std::size_t(i)].loaded() ? records[std::size_t(i)].volume : 0;
+    }
+    extendFrame(f, chart, view, m_frame.last + 1, column, volume);
     return f;
 }
 
 std::vector<TransactionChartRenderer::Mark> TransactionChartRenderer::marksOf(
-    const C_TRANSACTION_LIST& chart, const TransactionView& view) const
+    const C_TRANSACTION_LIST& chart, const TransactionView& view, int from) const
 {
     std::vector<Mark> marks;
     const auto records = chart.records();
     const int last = std::min(view.lastShown(), int(records.size()) - 1);
     int previous = -1;
     int stack = 0;
-    for (const C_TRANSACTION_LIST::DecisionRow& row : chart.decisionRows()) {
+    // The rows are in the order of their trades.
+    const auto& rows = chart.decisionRows();
+    auto begin = rows.end();
+    while (begin != rows.begin() && std::prev(begin)->index >= from)
+        --begin;
+    for (const C_TRANSACTION_LIST::DecisionRow& row : std::span(begin, rows.end())) {
         if (row.index < view.firstShown() || row.index > last || !records[std::size_t(row.index)].loaded())
             continue;
         stack = row.index == previous ? stack + 1 : 0;
@@ -225,31 +258,54 @@ void TransactionChartRenderer::drawPlot(QImage& image, QPainter& p, const C_TRAN
     }
     endColumn();
 
+    // A day has thousands of signals: each kind's mark is rasterised once
+    // and its pixels are copied.
+    const QRect clip = mask.isEmpty() ? m_plot : m_plot & mask;
+    uchar* bits = image.depth() == 32 ? image.bits() : nullptr;
+    const qsizetype stride = image.bytesPerLine();
     for (const Mark& m : m_marks) {
-        if (!mask.isEmpty() && (m.x + kMarkRadius < mask.left() || m.x - kMarkRadius > mask.right()))
+        if (m.x + kMarkRadius < clip.left() || m.x - kMarkRadius > clip.right())
             continue;
-        const MarkColors c = markColors(m.kind);
-        const QRectF box(m.x - kMarkRadius, m.y - kMarkRadius, 2 * kMarkRadius + 1, 2 * kMarkRadius + 1);
-        f.ellipse(box, c.fill, true);
-        f.ellipse(box, c.line, false);
+        for (const MarkPixel& px : markSprite(m.kind)) {
+            const int x = m.x + px.dx, y = m.y + px.dy;
+            if (x < clip.left() || x > clip.right() || y < clip.top() || y > clip.bottom())
+                continue;
+            if (bits)
+                reinterpret_cast<QRgb*>(bits + qsizetype(y) * stride)[x] = px.color;
+            else
+                f.fill(x, y, x, y, px.color);
+        }
     }
+}
+
+const std::vector<TransactionChartRenderer::MarkPixel>& TransactionChartRenderer::markSprite(MarkKind kind)
+{
+    std::vector<MarkPixel>& sprite = m_sprites[std::size_t(kind)];
+    if (!sprite.empty())
+        return sprite;
+    constexpr int side = 2 * kMarkRadius + 1;
+    constexpr QRgb none = qRgb(1, 2, 3);
+    QImage cell(side, side, QImage::Format_RGB32);
+    cell.fill(none);
+    {
+        QPainter p(&cell);
+        DirectFill f(&cell, cell.rect(), &p);
+        const MarkColors c = markColors(kind);
+        f.ellipse(QRectF(0, 0, side, side), c.fill, true);
+        f.ellipse(QRectF(0, 0, side, side), c.line, false);
+    }
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (cell.pixel(x, y) != none)
+                sprite.push_back({ x - kMarkRadius, y - kMarkRadius, cell.pixel(x, y) });
+    return sprite;
 }
 
 void TransactionChartRenderer::drawLabels(QPainter& p, const C_TRANSACTION_LIST& chart, const TransactionView& view)
 {
     const auto records = chart.records();
-    const int last = std::min(view.lastShown(), int(records.size()) - 1);
-    int highIndex = -1, lowIndex = -1;
-    for (int i = std::max(0, view.firstShown()); i <= last; ++i) {
-        const TransactionRecord& r = records[std::size_t(i)];
-        if (!r.loaded())
-            continue;
-        if (highIndex < 0 || r.price > records[std::size_t(highIndex)].price)
-            highIndex = i;
-        if (lowIndex < 0 || r.price < records[std::size_t(lowIndex)].price)
-            lowIndex = i;
-    }
-    if (highIndex < 0)
+    const int highIndex = m_frame.highIndex, lowIndex = m_frame.lowIndex;
+    if (highIndex < 0 || lowIndex < 0 || highIndex >= int(records.size()) || lowIndex >= int(records.size()))
         return;
     const QFontMetrics fm(m_font);
     const int d = std::clamp(chart.decimals(), 0, C_TRANSACTION_LIST::kMaxDecimals);
@@ -393,14 +449,19 @@ void TransactionChartRenderer::render(QImage& image, const C_TRANSACTION_LIST& c
         return;
     view.setLastLoaded(chart.lastIndex());
     layout(image, view);
-    m_frame = frameOf(image, chart, view);
+    drawWhole(image, chart, view, frameOf(image, chart, view));
+}
+
+void TransactionChartRenderer::drawWhole(
+    QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view, const Frame& frame)
+{
+    setFrame(frame);
     m_marks = marksOf(chart, view);
     m_columns.assign(std::size_t(std::max(0, m_plot.width())), -1);
-    image.bits(); // detached before painting: the fills write the buffer the painter paints
+    image.fill(kBackground); // detached before painting: the fills write the buffer the painter paints
     QPainter p(&image);
     p.setFont(m_font);
     DirectFill fill(&image, image.rect(), &p);
-    fill.fill(image.rect(), kBackground);
     fill.frame(image.rect(), kFrame);
     fill.fill(m_info, kPanel);
     drawPlot(image, p, chart, view, 0, QRect());
@@ -421,8 +482,9 @@ QRect TransactionChartRenderer::moveCursor(QImage& image, const C_TRANSACTION_LI
         return {};
     view.setLastLoaded(chart.lastIndex());
     layout(image, view);
-    if (image.cacheKey() != m_imageKey || frameOf(image, chart, view) != m_frame) {
-        render(image, chart, view);
+    const Frame frame = frameOf(image, chart, view);
+    if (image.cacheKey() != m_imageKey || frame != m_frame) {
+        drawWhole(image, chart, view, frame);
         return image.rect();
     }
     QRect damage;
@@ -454,18 +516,17 @@ QRect TransactionChartRenderer::renderLive(
         return {};
     view.setLastLoaded(chart.lastIndex());
     layout(image, view);
-    std::vector<Mark> marks = marksOf(chart, view);
-    const auto kept = [&](const std::vector<Mark>& v) {
-        return std::count_if(v.begin(), v.end(), [&](const Mark& m) { return m.index < firstNewIndex; });
-    };
-    const bool earlierMarksHold
-        = kept(marks) == kept(m_marks) && std::equal(marks.begin(), marks.begin() + kept(marks), m_marks.begin());
-    if (image.cacheKey() != m_imageKey || firstNewIndex < 0 || frameOf(image, chart, view) != m_frame
-        || !earlierMarksHold) {
-        render(image, chart, view);
+    const Frame frame = firstNewIndex < 0 ? frameOf(image, chart, view) : liveFrame(image, chart, view, firstNewIndex);
+    if (image.cacheKey() != m_imageKey || firstNewIndex < 0 || frame != m_frame) {
+        drawWhole(image, chart, view, frame);
         return image.rect();
     }
-    m_marks = std::move(marks);
+    m_frame.last = frame.last;
+    // The rule decides trade by trade: the signals of the trades before the
+    // new ones stand.
+    std::erase_if(m_marks, [&](const Mark& m) { return m.index >= firstNewIndex; });
+    for (const Mark& m : marksOf(chart, view, firstNewIndex))
+        m_marks.push_back(m);
     m_lastPartial = true;
 
     QRect damage = m_info;

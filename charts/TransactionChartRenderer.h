@@ -21,6 +21,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <array>
+#include <span>
 #include <vector>
 
 class QPainter;
@@ -61,8 +63,17 @@ public:
     QList<int> marksNear(QPoint p) const;
     QRect plotRect() const { return m_plot; }
     // Where the last drawing put a trade and a price.
-    int xOf(int index, const TransactionView& view) const;
-    int yOf(double price) const;
+    int xOf(int index, const TransactionView& view) const
+    {
+        return m_plot.left() + int(qint64(index - view.firstShown()) * view.density() / 100);
+    }
+    int yOf(double price) const
+    {
+        if (!(m_yScale > 0))
+            return (m_priceTop + m_priceBottom) / 2;
+        // Half up; the value is not negative for a shown price.
+        return m_priceBottom - int((price - m_frameLow) * m_yScale + 0.5);
+    }
     // Whether the last renderLive drew only the changed columns.
     bool lastLivePartial() const { return m_lastPartial; }
 
@@ -77,6 +88,12 @@ private:
         MarkKind kind;
         bool operator==(const Mark&) const = default;
     };
+    struct MarkPixel {
+        int dx;
+        int dy;
+        QRgb color;
+    };
+    const std::vector<MarkPixel>& markSprite(MarkKind kind);
     // What a live trade must leave alone for a partial redraw.
     struct Frame {
         QSize size;
@@ -86,15 +103,34 @@ private:
         double low = 0;
         double high = 0;
         double largestVolume = 0;
+        int lowIndex = -1; // the first shown trades at the low and the high
+        int highIndex = -1;
+        int last = -1; // the last trade looked at, not part of the comparison
+        bool operator==(const Frame& o) const
+        {
+            return size == o.size && density == o.density && first == o.first && fitting == o.fitting && low == o.low
+                && high == o.high && largestVolume == o.largestVolume && reference == o.reference
+                && decimals == o.decimals && lowIndex == o.lowIndex && highIndex == o.highIndex;
+        }
         double reference = 0;
         int decimals = 0;
-        bool operator==(const Frame&) const = default;
     };
 
     void layout(const QImage& image, TransactionView& view);
+    void setFrame(const Frame& frame);
+    void drawWhole(QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view, const Frame& frame);
     // The price range and the largest column volume of the shown trades.
     Frame frameOf(const QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view) const;
-    std::vector<Mark> marksOf(const C_TRANSACTION_LIST& chart, const TransactionView& view) const;
+    // Runs the frame on over the shown trades from `from`; column and volume:
+    // the pixel column of the trade before and its volume so far.
+    void extendFrame(Frame& f, const C_TRANSACTION_LIST& chart, const TransactionView& view, int from, int column,
+        double volume) const;
+    // The frame after live trades from firstNewIndex on, from the last one
+    // where it can.
+    Frame liveFrame(
+        const QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view, int firstNewIndex) const;
+    // The marks of the shown signals of trades from `from` on.
+    std::vector<Mark> marksOf(const C_TRANSACTION_LIST& chart, const TransactionView& view, int from = 0) const;
     // The plot of trades from `from` on, within mask when it is not empty.
     void drawPlot(QImage& image, QPainter& p, const C_TRANSACTION_LIST& chart, const TransactionView& view, int from,
         const QRect& mask);
@@ -121,8 +157,11 @@ private:
     int m_volumeTop = 0;
     int m_timeTop = 0;
     Frame m_frame;
+    double m_yScale = 0; // rows per price unit
+    double m_frameLow = 0;
     std::vector<int> m_columns; // the trade of each plot column, -1 for none
     std::vector<Mark> m_marks;
+    std::array<std::vector<MarkPixel>, 3> m_sprites;
     int m_summaryX = 0; // where the profit summaries start
     int m_lineX = -1; // where the XOR line is drawn, -1 when it is not
     int m_drawnCursor = -1;
