@@ -99,13 +99,15 @@ struct Chart {
         renderer.render(image, chart, view);
     }
     // Live trades after the last: returns the first new index.
-    int append(const QList<qint64>& prices)
+    int append(const QList<qint64>& prices, qint64 volume = 1)
     {
         const int first = chart.lastIndex() + 1;
         const TransactionRecord& last = chart.records()[std::size_t(first - 1)];
         const SimTransactionHeader h = transactionHeader(stock, last.time, first);
-        return loadPayload(chart, transactionPayload(SimLiveTrades, h, tradesAt(prices, last.time + 10)), stock) ? first
-                                                                                                                 : -1;
+        QList<SimTrade> trades = tradesAt(prices, last.time + 10);
+        for (SimTrade& t : trades)
+            t.volume = volume;
+        return loadPayload(chart, transactionPayload(SimLiveTrades, h, trades), stock) ? first : -1;
     }
     // The picture a new renderer draws of the same chart and view.
     QImage wholeDrawing() const
@@ -262,20 +264,30 @@ private Q_SLOTS:
         QTest::addColumn<int>("density");
         QTest::addColumn<int>("count");
         QTest::addColumn<QList<qint64>>("live");
+        QTest::addColumn<qint64>("volume");
         QTest::addColumn<bool>("partial");
-        QTest::newRow("density 5, inside the range") << 5 << 300 << QList<qint64> { 10003 } << true;
-        QTest::newRow("density 1, a column shared") << 1 << 3000 << QList<qint64> { 9998 } << true;
-        QTest::newRow("density 1, a new column") << 1 << 2999 << QList<qint64> { 10001, 10002 } << true;
-        QTest::newRow("density 500") << 500 << 50 << QList<qint64> { 10000 } << true;
-        QTest::newRow("density 200, a signal") << 200 << 50 << QList<qint64> { 10005, 10005 } << true;
-        QTest::newRow("a new high") << 5 << 300 << QList<qint64> { 10100 } << false;
-        QTest::newRow("a large volume") << 5 << 300 << QList<qint64> {} << false;
+        // The day's trades have a volume of 1: at density 5 a full column
+        // holds 20, the last column of 310 trades 10.
+        QTest::newRow("density 5, inside the range") << 5 << 300 << QList<qint64> { 10003 } << qint64(1) << true;
+        QTest::newRow("density 1, a column shared") << 1 << 2950 << QList<qint64> { 9998 } << qint64(1) << true;
+        QTest::newRow("density 1, into a new column")
+            << 1 << 2999 << QList<qint64> { 10001, 10002 } << qint64(1) << true;
+        QTest::newRow("density 500") << 500 << 50 << QList<qint64> { 10000 } << qint64(1) << true;
+        QTest::newRow("density 200, a signal") << 200 << 50 << QList<qint64> { 10005, 10005 } << qint64(1) << true;
+        QTest::newRow("a new high") << 5 << 300 << QList<qint64> { 10100 } << qint64(1) << false;
+        QTest::newRow("a new low") << 5 << 300 << QList<qint64> { 9900 } << qint64(1) << false;
+        QTest::newRow("a large volume in a new column") << 5 << 300 << QList<qint64> { 10000 } << qint64(50) << false;
+        QTest::newRow("a column's volume below the largest")
+            << 5 << 310 << QList<qint64> { 10000 } << qint64(9) << true;
+        QTest::newRow("a column's volume past the largest")
+            << 5 << 310 << QList<qint64> { 10000 } << qint64(11) << false;
     }
     void aLiveTradeDrawsAsAWholeDrawing()
     {
         QFETCH(int, density);
         QFETCH(int, count);
         QFETCH(QList<qint64>, live);
+        QFETCH(qint64, volume);
         QFETCH(bool, partial);
         DECITION_SETUP rule = quickRule();
         rule.strategy = 30;
@@ -284,17 +296,7 @@ private Q_SLOTS:
         for (int i = 0; i < count; ++i)
             prices << 10000 + (i * 7) % 13 - 6;
         c.load(prices);
-        int first = -1;
-        if (live.isEmpty()) {
-            // Volume 1 each; a trade of 50 lifts the largest bar.
-            first = c.chart.lastIndex() + 1;
-            const TransactionRecord& last = c.chart.records()[std::size_t(first - 1)];
-            const SimTransactionHeader h = transactionHeader(c.stock, last.time, first);
-            QVERIFY(loadPayload(
-                c.chart, transactionPayload(SimLiveTrades, h, { { last.time + 1, 10000, 0, 0, 50, true } }), c.stock));
-        } else {
-            first = c.append(live);
-        }
+        const int first = c.append(live, volume);
         QVERIFY(first > 0);
         const QRect damage = c.renderer.renderLive(c.image, c.chart, c.view, first);
         QCOMPARE(c.renderer.lastLivePartial(), partial);
@@ -320,7 +322,7 @@ private Q_SLOTS:
         // Limits never sent are not limits: no price would be left unmarked.
         QTest::newRow("no limits, above") << 101.0 << 0.0 << 0.0 << uint(kRed) << 0u;
         QTest::newRow("no limits, below") << 99.0 << 0.0 << 0.0 << uint(kLime) << 0u;
-        QTest::newRow("only limit up known") << 99.0 << 110.0 << 0.0 << uint(kLime) << 0u;
+        QTest::newRow("only limit down known") << 101.0 << 0.0 << 90.0 << uint(kRed) << 0u;
     }
     void priceCellColoursAndLimits()
     {
