@@ -196,26 +196,41 @@ BENCHMARK(BM_LiveTradeBareLoop)->Unit(benchmark::kMicrosecond);
 
 constexpr QSize kChartSize(800, 500);
 
+// The day loaded and drawn at a density, the latest trades shown.
+struct DrawnDay {
+    const STOCK_NAME stock = benchStock();
+    C_TRANSACTION_LIST chart { false };
+    QImage image { kChartSize, QImage::Format_RGB32 };
+    TransactionChartRenderer renderer { false };
+    TransactionView view;
+
+    explicit DrawnDay(int density)
+    {
+        chart.setVisibleRows(30);
+        chart.setDecisionSetup(benchSetup());
+        view.setDensity(density);
+        start();
+    }
+    void start()
+    {
+        const QByteArray& payload = dayPayload();
+        chart.LoadTransactions(payload.constData(), int(payload.size()), stock);
+        renderer.render(image, chart, view); // the plot's width
+        view.showLatest();
+        renderer.render(image, chart, view);
+    }
+};
+
 // A whole drawing of the day at density N (state.range(0)), the latest
 // trades shown.
 void BM_Redraw(benchmark::State& state)
 {
-    const STOCK_NAME stock = benchStock();
-    const QByteArray& payload = dayPayload();
-    C_TRANSACTION_LIST chart(false);
-    chart.setDecisionSetup(benchSetup());
-    chart.LoadTransactions(payload.constData(), int(payload.size()), stock);
-    QImage image(kChartSize, QImage::Format_RGB32);
-    TransactionChartRenderer renderer(false);
-    TransactionView view;
-    view.setDensity(int(state.range(0)));
-    renderer.render(image, chart, view);
-    view.showLatest();
+    DrawnDay day(int(state.range(0)));
     for (auto _ : state) {
-        renderer.render(image, chart, view);
-        benchmark::DoNotOptimize(image.constBits());
+        day.renderer.render(day.image, day.chart, day.view);
+        benchmark::DoNotOptimize(day.image.constBits());
     }
-    state.counters["shown"] = view.lastShown() - view.firstShown() + 1;
+    state.counters["shown"] = day.view.lastShown() - day.view.firstShown() + 1;
 }
 BENCHMARK(BM_Redraw)->Arg(1)->Arg(5)->Arg(500)->Unit(benchmark::kMicrosecond);
 
@@ -223,19 +238,11 @@ BENCHMARK(BM_Redraw)->Arg(1)->Arg(5)->Arg(500)->Unit(benchmark::kMicrosecond);
 // where the price puts it, over a cleared image.
 void BM_RedrawBareLoop(benchmark::State& state)
 {
-    const STOCK_NAME stock = benchStock();
-    const QByteArray& payload = dayPayload();
-    C_TRANSACTION_LIST chart(false);
-    chart.LoadTransactions(payload.constData(), int(payload.size()), stock);
-    QImage image(kChartSize, QImage::Format_RGB32);
-    TransactionChartRenderer renderer(false);
-    TransactionView view;
-    view.setDensity(int(state.range(0)));
-    renderer.render(image, chart, view);
-    view.showLatest();
-    const auto records = chart.records();
-    const int first = view.firstShown(), last = view.lastShown();
-    const int density = view.density();
+    DrawnDay day(int(state.range(0)));
+    QImage& image = day.image;
+    const auto records = day.chart.records();
+    const int first = day.view.firstShown(), last = day.view.lastShown();
+    const int density = day.view.density();
     const int height = image.height();
     for (auto _ : state) {
         image.fill(0xFF0A0A0A);
@@ -258,23 +265,8 @@ BENCHMARK(BM_RedrawBareLoop)->Arg(1)->Arg(5)->Arg(500)->Unit(benchmark::kMicrose
 // drawing at density 5.
 void BM_LiveTradeDrawn(benchmark::State& state)
 {
-    const STOCK_NAME stock = benchStock();
-    const QByteArray& payload = dayPayload();
     const bool follow = state.range(0) == 0;
-    C_TRANSACTION_LIST chart(false);
-    chart.setVisibleRows(30);
-    chart.setDecisionSetup(benchSetup());
-    QImage image(kChartSize, QImage::Format_RGB32);
-    TransactionChartRenderer renderer(false);
-    TransactionView view;
-    view.setDensity(follow ? TransactionView::kDefaultDensity : int(state.range(0)));
-    auto startDay = [&] {
-        chart.LoadTransactions(payload.constData(), int(payload.size()), stock);
-        renderer.render(image, chart, view);
-        view.showLatest();
-        renderer.render(image, chart, view);
-    };
-    startDay();
+    DrawnDay day(follow ? TransactionView::kDefaultDensity : int(state.range(0)));
     // Live payloads carry the day's reference price, as the service's do.
     QList<QByteArray> live;
     for (int i = kTrades; i < kTrades + 20000; ++i)
@@ -285,17 +277,17 @@ void BM_LiveTradeDrawn(benchmark::State& state)
     for (auto _ : state) {
         if (next - kTrades >= live.size()) {
             state.PauseTiming();
-            startDay();
+            day.start();
             next = kTrades;
             state.ResumeTiming();
         }
         const QByteArray& p = live[next - kTrades];
-        chart.LoadTransactions(p.constData(), int(p.size()), stock);
-        view.setLastLoaded(chart.lastIndex());
+        day.chart.LoadTransactions(p.constData(), int(p.size()), day.stock);
+        day.view.setLastLoaded(day.chart.lastIndex());
         if (follow)
-            view.TransactionCommand(TransactionView::KeyEnd);
-        benchmark::DoNotOptimize(renderer.renderLive(image, chart, view, next));
-        partial += renderer.lastLivePartial() ? 1 : 0;
+            day.view.TransactionCommand(TransactionView::KeyEnd);
+        benchmark::DoNotOptimize(day.renderer.renderLive(day.image, day.chart, day.view, next));
+        partial += day.renderer.lastLivePartial() ? 1 : 0;
         ++passes;
         ++next;
     }

@@ -1,5 +1,7 @@
 #include "charts/PriceCell.h"
 
+#include "charts/NamedColors.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -9,9 +11,7 @@ namespace vxap {
 
 namespace {
 
-constexpr QRgb kYellow = qRgb(255, 255, 0);
-constexpr QRgb kSilver = qRgb(192, 192, 192);
-constexpr QRgb kGray = qRgb(128, 128, 128);
+using namespace namedcolor;
 
 // Measured and drawn by the painter itself.
 class PlainText final : public PriceCellText {

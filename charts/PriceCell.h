@@ -5,6 +5,8 @@
 // volume after it. The trade list, the transaction chart's info lines and
 // the stock name list draw their prices with it.
 
+#include "charts/NamedColors.h"
+
 #include <QFont>
 #include <QRect>
 #include <QRgb>
@@ -37,13 +39,13 @@ struct PriceCellSwitches {
 };
 
 struct PriceCellColors {
-    QRgb up = qRgb(255, 0, 0);
-    QRgb down = qRgb(0, 255, 0);
-    QRgb flat = qRgb(128, 128, 128);
-    QRgb limitDownBack = qRgb(0, 128, 128);
-    QRgb limitUpBack = qRgb(128, 0, 0);
-    QRgb limitDownText = qRgb(0, 255, 0);
-    QRgb limitUpText = qRgb(255, 255, 0);
+    QRgb up = namedcolor::kRed;
+    QRgb down = namedcolor::kLime;
+    QRgb flat = namedcolor::kGray;
+    QRgb limitDownBack = namedcolor::kTeal;
+    QRgb limitUpBack = namedcolor::kMaroon;
+    QRgb limitDownText = namedcolor::kLime;
+    QRgb limitUpText = namedcolor::kYellow;
 };
 
 // The price and change texts of a cell; the price is empty when there is

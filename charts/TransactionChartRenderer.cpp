@@ -1,6 +1,7 @@
 #include "charts/TransactionChartRenderer.h"
 
 #include "charts/DirectFill.h"
+#include "charts/NamedColors.h"
 #include "charts/PriceCell.h"
 #include "foundation/ChineseConvert.h"
 #include "foundation/EditionText.h"
@@ -15,17 +16,7 @@ namespace vxap {
 
 namespace {
 
-constexpr QRgb kRed = qRgb(255, 0, 0);
-constexpr QRgb kGray = qRgb(128, 128, 128);
-constexpr QRgb kLime = qRgb(0, 255, 0);
-constexpr QRgb kOlive = qRgb(128, 128, 0);
-constexpr QRgb kPurple = qRgb(128, 0, 128);
-constexpr QRgb kFuchsia = qRgb(255, 0, 255);
-constexpr QRgb kTeal = qRgb(0, 128, 128);
-constexpr QRgb kAqua = qRgb(0, 255, 255);
-constexpr QRgb kWhite = qRgb(255, 255, 255);
-constexpr QRgb kYellow = qRgb(255, 255, 0);
-constexpr QRgb kSilver = qRgb(192, 192, 192);
+using namespace namedcolor;
 constexpr int kMarkRadius = 3;
 
 QRgb priceColor(double price, double reference)
@@ -109,14 +100,20 @@ TransactionChartRenderer::Frame TransactionChartRenderer::frameOf(
     const QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view) const
 {
     Frame f;
+    setFrameBase(f, image, chart, view);
+    extendFrame(f, chart, view, view.firstShown(), -1, 0);
+    return f;
+}
+
+void TransactionChartRenderer::setFrameBase(
+    Frame& f, const QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view)
+{
     f.size = image.size();
     f.density = view.density();
     f.first = view.firstShown();
     f.fitting = view.fittingCount();
     f.reference = chart.referencePrice();
     f.decimals = chart.decimals();
-    extendFrame(f, chart, view, view.firstShown(), -1, 0);
-    return f;
 }
 
 void TransactionChartRenderer::extendFrame(
@@ -151,12 +148,7 @@ TransactionChartRenderer::Frame TransactionChartRenderer::liveFrame(
     const QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view, int firstNewIndex) const
 {
     Frame f = m_frame;
-    f.size = image.size();
-    f.density = view.density();
-    f.first = view.firstShown();
-    f.fitting = view.fittingCount();
-    f.reference = chart.referencePrice();
-    f.decimals = chart.decimals();
+    setFrameBase(f, image, chart, view);
     // Trades before the new ones are as the last frame saw them: it runs on
     // from its last trade, with the volume of that trade's column so far.
     if (f != m_frame || firstNewIndex <= m_frame.last || m_frame.last >= chart.capacity())
@@ -443,6 +435,26 @@ void TransactionChartRenderer::flipCursor(QImage& image)
         xorColumn(image, m_lineX, m_plot.top(), m_plot.bottom(), kSilver);
 }
 
+QRect TransactionChartRenderer::hideCursor(QImage& image)
+{
+    if (m_lineX < 0)
+        return {};
+    flipCursor(image);
+    const QRect line(m_lineX, m_plot.top(), 1, m_plot.height());
+    m_lineX = -1;
+    return line;
+}
+
+QRect TransactionChartRenderer::showCursor(QImage& image, const TransactionView& view)
+{
+    m_lineX = cursorX(view);
+    flipCursor(image);
+    // The image as this renderer leaves it: drawn over by anyone else, it
+    // gets a whole drawing next time.
+    m_imageKey = image.cacheKey();
+    return m_lineX < 0 ? QRect() : QRect(m_lineX, m_plot.top(), 1, m_plot.height());
+}
+
 void TransactionChartRenderer::render(QImage& image, const C_TRANSACTION_LIST& chart, TransactionView& view)
 {
     if (image.isNull())
@@ -470,10 +482,8 @@ void TransactionChartRenderer::drawWhole(
     drawInfoLine1(p, chart);
     drawInfoLine2(p, chart, view);
     p.end();
-    m_lineX = cursorX(view);
-    flipCursor(image);
-    m_drawnCursor = view.cursor();
-    m_imageKey = image.cacheKey();
+    m_lineX = -1;
+    showCursor(image, view);
 }
 
 QRect TransactionChartRenderer::moveCursor(QImage& image, const C_TRANSACTION_LIST& chart, TransactionView& view)
@@ -487,25 +497,14 @@ QRect TransactionChartRenderer::moveCursor(QImage& image, const C_TRANSACTION_LI
         drawWhole(image, chart, view, frame);
         return image.rect();
     }
-    QRect damage;
-    if (m_lineX >= 0) {
-        flipCursor(image);
-        damage |= QRect(m_lineX, m_plot.top(), 1, m_plot.height());
-    }
+    QRect damage = hideCursor(image);
     {
         QPainter p(&image);
         p.setFont(m_font);
         drawInfoLine2(p, chart, view);
     }
     damage |= infoRow(2);
-    m_lineX = cursorX(view);
-    if (m_lineX >= 0) {
-        flipCursor(image);
-        damage |= QRect(m_lineX, m_plot.top(), 1, m_plot.height());
-    }
-    m_drawnCursor = view.cursor();
-    m_imageKey = image.cacheKey();
-    return damage;
+    return damage | showCursor(image, view);
 }
 
 QRect TransactionChartRenderer::renderLive(
@@ -533,10 +532,7 @@ QRect TransactionChartRenderer::renderLive(
     image.bits();
     QPainter p(&image);
     p.setFont(m_font);
-    if (m_lineX >= 0) {
-        flipCursor(image);
-        damage |= QRect(m_lineX, m_plot.top(), 1, m_plot.height());
-    }
+    damage |= hideCursor(image);
     const int last = view.lastShown();
     if (firstNewIndex <= last) {
         // From the column before the first new trade (its segment runs into
@@ -568,14 +564,7 @@ QRect TransactionChartRenderer::renderLive(
     drawInfoLine1(p, chart);
     drawInfoLine2(p, chart, view);
     p.end();
-    m_lineX = cursorX(view);
-    if (m_lineX >= 0) {
-        flipCursor(image);
-        damage |= QRect(m_lineX, m_plot.top(), 1, m_plot.height());
-    }
-    m_drawnCursor = view.cursor();
-    m_imageKey = image.cacheKey();
-    return damage;
+    return damage | showCursor(image, view);
 }
 
 int TransactionChartRenderer::tradeAtColumn(int x) const

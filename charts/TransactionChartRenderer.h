@@ -22,6 +22,7 @@
 #include <QRect>
 
 #include <array>
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -72,7 +73,7 @@ public:
         if (!(m_yScale > 0))
             return (m_priceTop + m_priceBottom) / 2;
         // Half up; the value is not negative for a shown price.
-        return m_priceBottom - int((price - m_frameLow) * m_yScale + 0.5);
+        return m_priceBottom - int(std::floor((price - m_frameLow) * m_yScale + 0.5));
     }
     // Whether the last renderLive drew only the changed columns.
     bool lastLivePartial() const { return m_lastPartial; }
@@ -118,6 +119,9 @@ private:
 
     void layout(const QImage& image, TransactionView& view);
     void setFrame(const Frame& frame);
+    // What the frame takes from the image, the view and the chart.
+    static void setFrameBase(
+        Frame& f, const QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view);
     void drawWhole(QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view, const Frame& frame);
     // The price range and the largest column volume of the shown trades.
     Frame frameOf(const QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view) const;
@@ -142,6 +146,9 @@ private:
     QRect infoRow(int line) const;
     // The cursor's XOR line on or off.
     void flipCursor(QImage& image);
+    // The line off, the view's cursor's line on; each returns where it drew.
+    QRect hideCursor(QImage& image);
+    QRect showCursor(QImage& image, const TransactionView& view);
     int cursorX(const TransactionView& view) const;
 
     bool m_simplified;
@@ -164,7 +171,6 @@ private:
     std::array<std::vector<MarkPixel>, 3> m_sprites;
     int m_summaryX = 0; // where the profit summaries start
     int m_lineX = -1; // where the XOR line is drawn, -1 when it is not
-    int m_drawnCursor = -1;
     qint64 m_imageKey = 0;
     bool m_lastPartial = false;
 };

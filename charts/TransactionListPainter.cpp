@@ -1,5 +1,6 @@
 #include "charts/TransactionListPainter.h"
 
+#include "charts/NamedColors.h"
 #include "charts/PriceCell.h"
 #include "foundation/ChineseConvert.h"
 #include "foundation/EditionText.h"
@@ -12,10 +13,7 @@ namespace vxap {
 
 namespace {
 
-constexpr QRgb kWhite = qRgb(255, 255, 255);
-constexpr QRgb kRed = qRgb(255, 0, 0);
-constexpr QRgb kLime = qRgb(0, 255, 0);
-constexpr QRgb kGray = qRgb(128, 128, 128);
+using namespace namedcolor;
 
 // The prices are right-aligned to their titles' widths in the code page.
 constexpr int kPriceWidth = 9;

@@ -5,6 +5,7 @@
 // rows.
 
 #include "charts/C_TRANSACTION_LIST.h"
+#include "charts/NamedColors.h"
 
 #include <QByteArrayView>
 #include <QColor>
@@ -19,8 +20,8 @@ class QPainter;
 namespace vxap {
 
 namespace transactionlist {
-constexpr QRgb kBack = qRgb(0, 0, 0);
-constexpr QRgb kSelectedBack = qRgb(0, 0, 128); // navy
+constexpr QRgb kBack = namedcolor::kBlack;
+constexpr QRgb kSelectedBack = namedcolor::kNavy;
 } // namespace transactionlist
 
 // The eight titles of the trade list, in the edition's characters.

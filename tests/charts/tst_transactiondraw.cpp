@@ -5,6 +5,7 @@
 // test; the price cell's colours and its limit rule; the rows of the trade
 // and decision lists. Pictures are checked pixel by pixel; the payloads
 // come from the simulated service's encoder.
+#include "charts/NamedColors.h"
 #include "charts/PriceCell.h"
 #include "charts/TransactionChartRenderer.h"
 #include "charts/TransactionListPainter.h"
@@ -20,11 +21,7 @@ using namespace vxap::test;
 
 namespace {
 
-constexpr QRgb kRed = qRgb(255, 0, 0);
-constexpr QRgb kGray = qRgb(128, 128, 128);
-constexpr QRgb kLime = qRgb(0, 255, 0);
-constexpr QRgb kWhite = qRgb(255, 255, 255);
-constexpr QRgb kOlive = qRgb(128, 128, 0);
+using namespace namedcolor;
 
 QRgb rgb(const QImage& image, int x, int y)
 {
@@ -121,6 +118,21 @@ struct Chart {
     }
     int x(int index) const { return renderer.xOf(index, view); }
     int y(double price) const { return renderer.yOf(price); }
+};
+
+// A black picture with a painter in a font of `pixels` pixels.
+struct Canvas {
+    QImage image;
+    QFont font;
+    QPainter p;
+    Canvas(int w, int h, int pixels, QColor back = Qt::black)
+        : image(w, h, QImage::Format_RGB32)
+    {
+        image.fill(back);
+        font.setPixelSize(pixels);
+        p.begin(&image);
+        p.setFont(font);
+    }
 };
 
 void savePicture(const QImage& image, const char* name)
@@ -341,14 +353,10 @@ private Q_SLOTS:
         QCOMPARE(look.text, QRgb(text));
         QCOMPARE(look.hasBack, back != 0);
 
-        QImage image(200, 20, QImage::Format_RGB32);
-        image.fill(Qt::black);
-        QPainter p(&image);
-        QFont f;
-        f.setPixelSize(14);
-        p.setFont(f);
-        const int end = paintPriceCell(p, image.rect(), 0, r, {}, {});
-        p.end();
+        Canvas c(200, 20, 14);
+        const QImage& image = c.image;
+        const int end = paintPriceCell(c.p, image.rect(), 0, r, {}, {});
+        c.p.end();
         QVERIFY(end > 0);
         QVERIFY(countColor(image, image.rect(), text) > 0);
         for (const QRgb limitBack : { qRgb(128, 0, 0), qRgb(0, 128, 128) })
@@ -372,12 +380,9 @@ private Q_SLOTS:
         QCOMPARE(vxap::priceCellTexts(r, 0, true).change, QStringLiteral("▼1.00%"));
 
         // Nothing for no price; the volumes follow in yellow.
-        QImage image(300, 20, QImage::Format_RGB32);
-        image.fill(Qt::black);
-        QPainter p(&image);
-        QFont f;
-        f.setPixelSize(14);
-        p.setFont(f);
+        Canvas c(300, 20, 14);
+        QImage& image = c.image;
+        QPainter& p = c.p;
         PriceRecord none;
         QCOMPARE(paintPriceCell(p, QRect(5, 0, 200, 20), 0, none, {}, {}), 5);
         PriceCellSwitches on;
@@ -411,14 +416,11 @@ private Q_SLOTS:
         QVERIFY(loadPayload(chart,
             transactionPayload(SimLatestTrades, transactionHeader(stock, t), { { t + 1, 10000, bid, ask, 7, true } }),
             stock));
-        QImage image(700, 24, QImage::Format_RGB32);
-        image.fill(Qt::black);
-        QPainter p(&image);
-        QFont f;
-        f.setPixelSize(15);
-        p.setFont(f);
-        paintTradeRow(p, image.rect(), chart, 0, false);
-        p.end();
+        Canvas c(700, 24, 15);
+        const QImage& image = c.image;
+        const QFont& f = c.font;
+        paintTradeRow(c.p, image.rect(), chart, 0, false);
+        c.p.end();
         savePicture(image, "transaction-traderow.png");
         const auto parts = tradeListParts(image.rect(), false, f);
         const QRect volumePart = parts[TransactionRecord::VolumeColumn];
@@ -452,11 +454,10 @@ private Q_SLOTS:
             QRgb changeColor;
         } rows[] = { { 0, false, 0 }, { 1, true, kRed }, { 2, false, kLime } };
         for (const auto& row : rows) {
-            image.fill(Qt::white);
-            QPainter p(&image);
-            p.setFont(f);
-            paintTradeRow(p, image.rect(), chart, row.index, row.selected);
-            p.end();
+            Canvas c(image.width(), image.height(), 15, Qt::white);
+            paintTradeRow(c.p, image.rect(), chart, row.index, row.selected);
+            c.p.end();
+            image = c.image;
             QCOMPARE(rgb(image, 0, 0), row.selected ? qRgb(0, 0, 128) & 0xFFFFFF : 0u);
             if (row.changeColor == 0)
                 QCOMPARE(countColor(image, change, kRed) + countColor(image, change, kLime), 0);
@@ -480,14 +481,10 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, fixed);
         QFETCH(uint, color);
-        QImage image(600, 24, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        QFont f;
-        f.setPixelSize(15);
-        p.setFont(f);
-        paintDecisionRow(p, image.rect(), toWire(text), fixed, false);
-        p.end();
+        Canvas c(600, 24, 15, Qt::white);
+        const QImage& image = c.image;
+        paintDecisionRow(c.p, image.rect(), toWire(text), fixed, false);
+        c.p.end();
         QVERIFY(countColor(image, image.rect(), color) > 0);
         // Other pure colours; white text edges may blend into gray.
         for (const QRgb other : { kRed, kLime, kWhite })
