@@ -97,10 +97,11 @@ void TransactionChartRenderer::setFrame(const Frame& frame)
 }
 
 TransactionChartRenderer::Frame TransactionChartRenderer::frameOf(
-    const QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view) const
+    const QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view)
 {
     Frame f;
     setFrameBase(f, image, chart, view);
+    m_shown.clear();
     extendFrame(f, chart, view, view.firstShown(), -1, 0);
     return f;
 }
@@ -117,13 +118,17 @@ void TransactionChartRenderer::setFrameBase(
 }
 
 void TransactionChartRenderer::extendFrame(
-    Frame& f, const C_TRANSACTION_LIST& chart, const TransactionView& view, int from, int column, double volume) const
+    Frame& f, const C_TRANSACTION_LIST& chart, const TransactionView& view, int from, int column, double volume)
 {
     const auto records = chart.records();
     const int last = std::min(view.lastShown(), int(records.size()) - 1);
     f.last = std::max(f.last, last);
-    for (int i = std::max(0, from); i <= last; ++i) {
+    from = std::max({ 0, from, view.firstShown() });
+    if (last >= view.firstShown())
+        m_shown.resize(std::size_t(last - view.firstShown() + 1));
+    for (int i = from; i <= last; ++i) {
         const TransactionRecord& r = records[std::size_t(i)];
+        m_shown[std::size_t(i - view.firstShown())] = { r.price, r.volume, r.loaded() };
         if (!r.loaded())
             continue;
         if (f.lowIndex < 0 || r.price < f.low) {
@@ -145,7 +150,7 @@ void TransactionChartRenderer::extendFrame(
 }
 
 TransactionChartRenderer::Frame TransactionChartRenderer::liveFrame(
-    const QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view, int firstNewIndex) const
+    const QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view, int firstNewIndex)
 {
     Frame f = m_frame;
     setFrameBase(f, image, chart, view);
@@ -153,13 +158,14 @@ TransactionChartRenderer::Frame TransactionChartRenderer::liveFrame(
     // from its last trade, with the volume of that trade's column so far.
     if (f != m_frame || firstNewIndex <= m_frame.last || m_frame.last >= chart.capacity())
         return frameOf(image, chart, view);
-    const auto records = chart.records();
     int column = -1;
     double volume = 0;
-    if (m_frame.last >= view.firstShown()) {
+    if (m_frame.last >= view.firstShown() && m_frame.last - view.firstShown() < int(m_shown.size())) {
         column = xOf(m_frame.last, view);
-        for (int i = m_frame.last; i >= view.firstShown() && xOf(i, view) == column; --i)
-            volume += records[std::size_t(i)].loaded() ? records[std::size_t(i)].volume : 0;
+        for (int i = m_frame.last; i >= view.firstShown() && xOf(i, view) == column; --i) {
+            const ShownTrade& t = m_shown[std::size_t(i - view.firstShown())];
+            volume += t.loaded ? t.volume : 0;
+        }
     }
     extendFrame(f, chart, view, m_frame.last + 1, column, volume);
     return f;
@@ -196,8 +202,8 @@ void TransactionChartRenderer::drawPlot(QImage& image, QPainter& p, const C_TRAN
     const TransactionView& view, int from, const QRect& mask)
 {
     DirectFill f(&image, m_plot, &p, mask);
-    const auto records = chart.records();
-    const int last = std::min(view.lastShown(), int(records.size()) - 1);
+    const int first = view.firstShown();
+    const int last = std::min(view.lastShown(), first + int(m_shown.size()) - 1);
     const double reference = chart.referencePrice();
     const double volumeScale = m_frame.largestVolume > 0 ? (m_plot.bottom() - m_volumeTop) / m_frame.largestVolume : 0;
     const int step = view.density() / 100;
@@ -222,9 +228,9 @@ void TransactionChartRenderer::drawPlot(QImage& image, QPainter& p, const C_TRAN
             f.fill(column, std::min(top, m_plot.bottom()), column + barWidth - 1, m_plot.bottom(), kOlive);
         }
     };
-    for (int i = std::max(from, view.firstShown()); i <= last; ++i) {
-        const TransactionRecord& r = records[std::size_t(i)];
-        if (!r.loaded())
+    for (int i = std::max(from, first); i <= last; ++i) {
+        const ShownTrade& r = m_shown[std::size_t(i - first)];
+        if (!r.loaded)
             continue;
         const int x = xOf(i, view);
         const int y = yOf(r.price);

@@ -124,15 +124,22 @@ private:
         Frame& f, const QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view);
     void drawWhole(QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view, const Frame& frame);
     // The price range and the largest column volume of the shown trades.
-    Frame frameOf(const QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view) const;
+    Frame frameOf(const QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view);
     // Runs the frame on over the shown trades from `from`; column and volume:
     // the pixel column of the trade before and its volume so far.
-    void extendFrame(Frame& f, const C_TRANSACTION_LIST& chart, const TransactionView& view, int from, int column,
-        double volume) const;
+    void extendFrame(
+        Frame& f, const C_TRANSACTION_LIST& chart, const TransactionView& view, int from, int column, double volume);
+    // The shown trades' values that the plot draws, in one small array:
+    // the records are many times larger and a day's do not fit the cache.
+    struct ShownTrade {
+        double price;
+        double volume;
+        bool loaded;
+    };
     // The frame after live trades from firstNewIndex on, from the last one
     // where it can.
     Frame liveFrame(
-        const QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view, int firstNewIndex) const;
+        const QImage& image, const C_TRANSACTION_LIST& chart, const TransactionView& view, int firstNewIndex);
     // The marks of the shown signals of trades from `from` on.
     std::vector<Mark> marksOf(const C_TRANSACTION_LIST& chart, const TransactionView& view, int from = 0) const;
     // The plot of trades from `from` on, within mask when it is not empty.
@@ -168,6 +175,7 @@ private:
     double m_frameLow = 0;
     std::vector<int> m_columns; // the trade of each plot column, -1 for none
     std::vector<Mark> m_marks;
+    std::vector<ShownTrade> m_shown; // from the first shown trade, as the frame saw them
     std::array<std::vector<MarkPixel>, 3> m_sprites;
     int m_summaryX = 0; // where the profit summaries start
     int m_lineX = -1; // where the XOR line is drawn, -1 when it is not
