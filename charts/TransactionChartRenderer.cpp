@@ -125,7 +125,7 @@ void TransactionChartRenderer::extendFrame(
     f.last = std::max(f.last, last);
     from = std::max({ 0, from, view.firstShown() });
     if (last >= view.firstShown())
-        m_shown.resize(std::size_t(last - view.firstShown() + 1));
+        m_shown.resize(std::size_t(last) - std::size_t(view.firstShown()) + 1);
     for (int i = from; i <= last; ++i) {
         const TransactionRecord& r = records[std::size_t(i)];
         m_shown[std::size_t(i - view.firstShown())] = { r.price, r.volume, r.loaded() };
