@@ -271,6 +271,37 @@ private Q_SLOTS:
         QCOMPARE(firstDifference(wide.image, wide.wholeDrawing()), QString());
     }
 
+    void nothingToDrawDrawsTheFrame_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("trades");
+        QTest::newRow("no trades") << QSize(600, 400) << 0;
+        QTest::newRow("a tiny image") << QSize(12, 9) << 20;
+        QTest::newRow("a thin image") << QSize(3, 400) << 20;
+        QTest::newRow("a null image") << QSize() << 20;
+    }
+    void nothingToDrawDrawsTheFrame()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, trades);
+        Chart c(5);
+        c.image = size.isValid() ? QImage(size, QImage::Format_RGB32) : QImage();
+        if (trades > 0)
+            c.load(QList<qint64>(trades, 10000));
+        else
+            c.renderer.render(c.image, c.chart, c.view);
+        c.view.setCursor(0);
+        c.renderer.moveCursor(c.image, c.chart, c.view);
+        c.renderer.renderLive(c.image, c.chart, c.view, trades);
+        QVERIFY(c.renderer.marksNear(QPoint(2, 2)).isEmpty());
+        if (size.isValid())
+            QCOMPARE(hex(rgb(c.image, 0, 0)), hex(TransactionChartRenderer::kFrame));
+        if (trades == 0) {
+            QCOMPARE(c.renderer.tradeAtColumn(c.renderer.plotRect().center().x()), -1);
+            QVERIFY(countColor(c.image, QRect(0, 0, 600, 20), kYellow) > 0); // the title alone
+        }
+    }
+
     void aLiveTradeDrawsAsAWholeDrawing_data()
     {
         QTest::addColumn<int>("density");
