@@ -215,7 +215,8 @@ struct DrawnDay {
     {
         const QByteArray& payload = dayPayload();
         chart.LoadTransactions(payload.constData(), int(payload.size()), stock);
-        renderer.render(image, chart, view); // the plot's width
+        view.setLastLoaded(chart.lastIndex());
+        renderer.fitView(image, view);
         view.showLatest();
         renderer.render(image, chart, view);
     }

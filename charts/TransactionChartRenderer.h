@@ -43,6 +43,10 @@ public:
 
     explicit TransactionChartRenderer(bool simplified);
 
+    // Tells the view the plot's width for the image without drawing: before
+    // the view shows the latest trades of a full load, so that they fill
+    // the plot.
+    void fitView(const QImage& image, TransactionView& view) { layout(image, view); }
     // The whole picture; the view learns the plot's width first, so that
     // its fitting count and span follow the image.
     void render(QImage& image, const C_TRANSACTION_LIST& chart, TransactionView& view);

@@ -91,7 +91,8 @@ struct Chart {
         h.limitUp = limitUp;
         h.limitDown = limitDown;
         QVERIFY(loadPayload(chart, transactionPayload(SimLatestTrades, h, tradesAt(prices, start + 10)), stock));
-        renderer.render(image, chart, view);
+        view.setLastLoaded(chart.lastIndex());
+        renderer.fitView(image, view);
         view.showLatest();
         renderer.render(image, chart, view);
     }
