@@ -52,6 +52,7 @@ public:
     // Forgets trades and stock, empties both lists and the decisions.
     void reset();
 
+    bool simplifiedEdition() const { return m_simplified; }
     const STOCK_NAME& stock() const { return m_stock; }
     int decimals() const { return m_decimals; }
     double divisor() const { return m_divisor; }

@@ -66,50 +66,23 @@ void drawLeft(QPainter& p, const QRect& rect, const QString& text, ShapedTexts* 
         p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
-int paintPriceCell(QPainter& p, const QRect& cell, const NamePriceRow& prices, const NameRowLook& look,
+// The shared price cell with this list's colours: bold, the change or its
+// percentage after a separator.
+void paintRowPriceCell(QPainter& p, const QRect& cell, const NamePriceRow& prices, const NameRowLook& look,
     const NameListColors& colors, ShapedTexts* shaped)
 {
-    const PriceCellTexts texts = priceCellTexts(prices, kPriceCellWidth, look.percent);
-    if (texts.price.isEmpty())
-        return cell.left();
-    p.save();
-    QFont bold = p.font();
-    bold.setBold(true);
-    p.setFont(bold);
-    QColor text = prices.last > prices.previousClose ? colors.priceUp
-        : prices.last < prices.previousClose         ? colors.priceDown
-                                                     : colors.priceFlat;
-    QColor back;
-    // Limits that were never sent (0) mark nothing.
-    if (prices.limitUp > 0 && prices.last >= prices.limitUp) {
-        text = colors.limitUpText;
-        back = colors.limitUpBack;
-    } else if (prices.limitDown > 0 && prices.last <= prices.limitDown) {
-        text = colors.limitDownText;
-        back = colors.limitDownBack;
-    }
-    int x = cell.left();
-    const int priceWidth = advance(bold, texts.price, shaped);
-    const QRect priceRect(x, cell.top(), priceWidth, cell.height());
-    if (back.isValid())
-        p.fillRect(priceRect, back);
-    p.setPen(text);
-    drawLeft(p, priceRect, texts.price, shaped);
-    x += priceWidth;
-    if (!texts.change.isEmpty()) {
-        const QColor sep[] = { QColor(192, 192, 192), QColor(128, 128, 128), QColor(192, 192, 192) };
-        for (int i = 0; i < 3; ++i) {
-            p.setPen(sep[i]);
-            p.drawLine(x + i, cell.top(), x + i, cell.bottom());
-        }
-        x += 3;
-        p.setPen(text);
-        const int w = advance(bold, texts.change, shaped);
-        drawLeft(p, QRect(x, cell.top(), w, cell.height()), texts.change, shaped);
-        x += w;
-    }
-    p.restore();
-    return x;
+    PriceCellSwitches on;
+    on.change = on.separator = on.bold = true;
+    on.percent = look.percent;
+    PriceCellColors c;
+    c.up = colors.priceUp.rgb();
+    c.down = colors.priceDown.rgb();
+    c.flat = colors.priceFlat.rgb();
+    c.limitUpText = colors.limitUpText.rgb();
+    c.limitUpBack = colors.limitUpBack.rgb();
+    c.limitDownText = colors.limitDownText.rgb();
+    c.limitDownBack = colors.limitDownBack.rgb();
+    paintPriceCell(p, cell, kPriceCellWidth, priceRecord(prices), on, c, shaped);
 }
 
 void paintCandle(QPainter& p, const QRect& row, const NamePriceRow& r, const NameListColors& colors)
@@ -164,24 +137,18 @@ StateColors stateColors(char letter)
     }
 }
 
-PriceCellTexts priceCellTexts(const NamePriceRow& prices, int widthChars, bool percent)
+PriceRecord priceRecord(const NamePriceRow& prices)
 {
-    PriceCellTexts texts;
-    if (prices.last <= 0)
-        return texts;
-    const int decimals = qBound(0, int(prices.decimals), 9);
-    texts.price = QString::number(prices.last, 'f', decimals);
-    if (widthChars >= 1)
-        texts.price = texts.price.rightJustified(widthChars, QLatin1Char(' '));
-    const double change = prices.last - prices.previousClose;
-    if (change == 0)
-        return texts;
-    texts.change = change > 0 ? QStringLiteral("▲") : QStringLiteral("▼");
-    if (percent && prices.previousClose > 0)
-        texts.change += QString::number(std::fabs(change * 100 / prices.previousClose), 'f', 2) + QLatin1Char('%');
-    else
-        texts.change += QString::number(std::fabs(change), 'f', percent ? 2 : decimals);
-    return texts;
+    PriceRecord r;
+    r.open = prices.open;
+    r.high = prices.high;
+    r.low = prices.low;
+    r.last = prices.last;
+    r.previousClose = prices.previousClose;
+    r.limitUp = prices.limitUp;
+    r.limitDown = prices.limitDown;
+    r.decimals = prices.decimals;
+    return r;
 }
 
 CellTextPainter& ShapedTexts::forFont(const QFont& font)
@@ -249,7 +216,7 @@ void paintNameRow(QPainter& p, const QRect& rect, int row, const QByteArray& tex
         drawLeft(p, inner.adjusted(margin, 0, 0, 0), shownName, shaped);
         const int cellLeft = namePriceLeft(font, rect, name, shaped);
         const QRect cell(cellLeft, inner.top(), qMax(0, inner.right() - kCandleWidth - 4 - cellLeft), inner.height());
-        paintPriceCell(p, cell, prices, look, colors, shaped);
+        paintRowPriceCell(p, cell, prices, look, colors, shaped);
         paintCandle(p, inner, prices, colors);
     }
 

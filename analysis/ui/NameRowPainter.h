@@ -5,6 +5,7 @@
 
 #include "analysis/core/CellTextPainter.h"
 #include "analysis/core/NameListRows.h"
+#include "charts/PriceCell.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -45,22 +46,23 @@ struct StateColors {
 };
 StateColors stateColors(char letter);
 
-// Price and change texts of a price cell (empty price: nothing to draw).
-struct PriceCellTexts {
-    QString price; // right-aligned to the cell's width in characters
-    QString change; // "▲"/"▼" and the change, or the percentage; empty when 0
-};
-PriceCellTexts priceCellTexts(const NamePriceRow& prices, int widthChars, bool percent);
+// The price cell's record of a row's prices.
+PriceRecord priceRecord(const NamePriceRow& prices);
+// Price and change texts of a row's price cell (empty price: nothing to draw).
+inline PriceCellTexts priceCellTexts(const NamePriceRow& prices, int widthChars, bool percent)
+{
+    return priceCellTexts(priceRecord(prices), widthChars, percent);
+}
 
 // The texts of the rows, drawn without shaping them each time (names and
 // prices repeat from frame to frame, price texts change all the time).
-class ShapedTexts {
+class ShapedTexts final : public PriceCellText {
 public:
     // Draws text left-aligned and centred vertically in rect, in the
     // painter's font and pen, clipped to rect when it is wider.
-    void draw(QPainter& painter, const QRect& rect, const QString& text);
+    void draw(QPainter& painter, const QRect& rect, const QString& text) override;
     // The width text is drawn with in font.
-    int width(const QFont& font, const QString& text);
+    int width(const QFont& font, const QString& text) override;
 
 private:
     CellTextPainter& forFont(const QFont& font);
