@@ -96,6 +96,18 @@ void TransactionView::setCursor(int index)
     follow();
 }
 
+bool TransactionView::followLatest()
+{
+    if (m_lastLoaded < 0)
+        return false;
+    m_cursor = m_lastLoaded;
+    const int count = fittingCount();
+    if (qint64(m_cursor) <= qint64(m_first) + count - 1)
+        return false;
+    m_first = qMax(0, m_cursor - count + 1 + count / 10);
+    return true;
+}
+
 // The span moves to show the cursor: a tenth of it before the cursor when
 // going back, after it when going forward.
 void TransactionView::follow()

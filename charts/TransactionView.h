@@ -67,6 +67,11 @@ public:
     // Selects a trade (a row of the trade list or of the decision list) and
     // scrolls the span so that it shows.
     void setCursor(int index);
+    // Live trades with the cursor on the latest: the cursor stays on the
+    // latest, and when it runs past the span the span moves on by a tenth,
+    // leaving room for the trades to come, so that it moves once in many
+    // trades. True when the span moved.
+    bool followLatest();
     // The keys of the table; false for another key. End, Left and Right
     // switch tracking off.
     bool TransactionCommand(int key);

@@ -52,8 +52,8 @@ void TFormClient::buildTransactionPanel()
         connect(splitter, &QSplitter::splitterMoved, this, [this, splitter] {
             if (!m_transaction || m_transaction->parentWidget() != splitter || splitter->height() <= 0)
                 return;
-            m_settings.transactionHeightPercent = std::clamp(
-                (m_transaction->height() + splitter->handleWidth()) * 100 / splitter->height(), 0, 100);
+            m_settings.transactionHeightPercent
+                = std::clamp((m_transaction->height() + splitter->handleWidth()) * 100 / splitter->height(), 0, 100);
         });
     }
     m_transaction = new TransactionPanel(editions().simplifiedEdition, m_chartSplitters[0]);

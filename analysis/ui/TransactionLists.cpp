@@ -1,7 +1,7 @@
 #include "analysis/ui/TransactionLists.h"
 
 #include "charts/C_TRANSACTION_LIST.h"
-#include "charts/TransactionChartRenderer.h"
+#include "charts/TransactionListPainter.h"
 #include "charts/TransactionView.h"
 #include "foundation/ChineseConvert.h"
 #include "foundation/Edition.h"
@@ -11,15 +11,31 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace vxap {
 
 namespace {
 // The selected row's shade of navy and the lists' background.
 constexpr QRgb kBackground = 0x000000;
 
-int rowHeightFor(const QWidget* w)
+int rowHeightFor(const QFont& font)
 {
-    return QFontMetrics(w->font()).height() + 4;
+    return QFontMetrics(font).height() + 4;
+}
+
+// The widget's font, made smaller (down to a readable least) until `text`
+// fits `width`.
+QFont fittedFont(const QFont& base, int width, const QString& text)
+{
+    constexpr double kLeast = 6.0;
+    QFont f = base;
+    double points = f.pointSizeF() > 0 ? f.pointSizeF() : 9.0;
+    while (points > kLeast && QFontMetrics(f).horizontalAdvance(text) > width) {
+        points = std::max(kLeast, points - 0.5);
+        f.setPointSizeF(points);
+    }
+    return f;
 }
 } // namespace
 
@@ -29,6 +45,7 @@ TransactionTradeList::TransactionTradeList(
     , m_chart(chart)
     , m_view(view)
     , m_simplified(simplifiedEdition)
+    , m_drawFont(font())
 {
     setObjectName(QStringLiteral("StringGridTransaction"));
     setFrameShape(QFrame::NoFrame);
@@ -40,7 +57,23 @@ TransactionTradeList::TransactionTradeList(
 
 int TransactionTradeList::rowHeight() const
 {
-    return rowHeightFor(this);
+    return rowHeightFor(m_drawFont);
+}
+
+void TransactionTradeList::fitFont()
+{
+    // The titles set the columns' widths; the gaps between them want room too.
+    const QString titles = tradeListTitles(m_simplified).join(QString()) + QStringLiteral("        ");
+    m_drawFont = fittedFont(font(), viewport()->width(), titles);
+}
+
+void TransactionTradeList::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        fitFont();
+        syncRows();
+    }
 }
 
 int TransactionTradeList::visibleRows() const
@@ -98,8 +131,8 @@ void TransactionTradeList::paintEvent(QPaintEvent*)
     const int h = rowHeight();
     const int w = viewport()->width();
     p.fillRect(viewport()->rect(), QColor(kBackground));
-    p.setFont(font());
-    paintTradeHeader(p, QRect(0, 0, w, h), m_simplified, font());
+    p.setFont(m_drawFont);
+    paintTradeHeader(p, QRect(0, 0, w, h), m_simplified, m_drawFont);
     const int last = m_chart.lastIndex();
     for (int row = 0; row < visibleRows() + 1; ++row) {
         const int index = topRow() + row;
@@ -112,6 +145,7 @@ void TransactionTradeList::paintEvent(QPaintEvent*)
 void TransactionTradeList::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    fitFont();
     const bool end = showingEnd();
     syncRows();
     if (end)
@@ -182,6 +216,7 @@ TransactionDecisionList::TransactionDecisionList(
     : QAbstractScrollArea(parent)
     , m_chart(chart)
     , m_simplified(simplifiedEdition)
+    , m_drawFont(font())
 {
     setObjectName(QStringLiteral("StringGridDecision"));
     setFrameShape(QFrame::NoFrame);
@@ -194,7 +229,22 @@ TransactionDecisionList::TransactionDecisionList(
 
 int TransactionDecisionList::rowHeight() const
 {
-    return rowHeightFor(this);
+    return rowHeightFor(m_drawFont);
+}
+
+void TransactionDecisionList::fitFont()
+{
+    // A signal row at its widest: time, blank, a close with its profit.
+    m_drawFont = fittedFont(font(), viewport()->width(), QStringLiteral("00:00:00 空平 +0000.00 "));
+}
+
+void TransactionDecisionList::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        fitFont();
+        syncRows();
+    }
 }
 
 int TransactionDecisionList::fixedRows() const
@@ -240,7 +290,7 @@ void TransactionDecisionList::paintEvent(QPaintEvent*)
     const int h = rowHeight();
     const int w = viewport()->width();
     p.fillRect(viewport()->rect(), QColor(kBackground));
-    p.setFont(font());
+    p.setFont(m_drawFont);
     const QList<QByteArray> summary = m_chart.summaryLines();
     const int fixed = fixedRows();
     for (int row = 0; row < fixed; ++row) {
@@ -249,7 +299,7 @@ void TransactionDecisionList::paintEvent(QPaintEvent*)
     }
     const auto& rows = m_chart.decisionRows();
     for (int i = verticalScrollBar()->value(), y = fixed * h; i < int(rows.size()) && y < viewport()->height();
-        ++i, y += h) {
+         ++i, y += h) {
         paintDecisionRow(p, QRect(0, y, w, h), rows[size_t(i)].text, false, i == m_selected);
     }
 }
@@ -257,6 +307,7 @@ void TransactionDecisionList::paintEvent(QPaintEvent*)
 void TransactionDecisionList::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    fitFont();
     syncRows();
 }
 

@@ -7,6 +7,7 @@
 // panel moves.
 
 #include <QAbstractScrollArea>
+#include <QFont>
 
 namespace vxap {
 
@@ -20,6 +21,9 @@ public:
         QWidget* parent = nullptr);
 
     int rowHeight() const;
+    // The list's own font: the window's, made smaller where the eight
+    // columns would not fit the width.
+    const QFont& drawFont() const { return m_drawFont; }
     // Trade rows that fit below the title row, at least 1.
     int visibleRows() const;
     // The trade in the first row under the titles.
@@ -49,13 +53,16 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void checkTopRow();
+    void fitFont();
 
     const C_TRANSACTION_LIST& m_chart;
     const TransactionView& m_view;
     bool m_simplified;
+    QFont m_drawFont;
 };
 
 class TransactionDecisionList : public QAbstractScrollArea {
@@ -64,6 +71,7 @@ public:
     TransactionDecisionList(const C_TRANSACTION_LIST& chart, bool simplifiedEdition, QWidget* parent = nullptr);
 
     int rowHeight() const;
+    const QFont& drawFont() const { return m_drawFont; }
     int fixedRows() const;
     int rowCount() const;
     // The decision row (0 = first signal) selected, -1 for none.
@@ -82,14 +90,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void choose(int decision);
     void showSelected();
+    void fitFont();
 
     const C_TRANSACTION_LIST& m_chart;
     bool m_simplified;
     int m_selected = -1;
+    QFont m_drawFont;
 };
 
 } // namespace vxap

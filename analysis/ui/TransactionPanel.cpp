@@ -155,6 +155,14 @@ QWidget* TransactionPanel::buildToolbar(bool simplified)
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("PanelTransactionToolsBar"));
     bar->setFixedHeight(kSplitterMinimum);
+    // A strip of its own: a compact font, light texts on the panel colour.
+    QFont small = bar->font();
+    small.setPointSize(9);
+    bar->setFont(small);
+    QPalette barColors = bar->palette();
+    barColors.setColor(QPalette::ButtonText, QColor(220, 220, 220));
+    barColors.setColor(QPalette::WindowText, QColor(220, 220, 220));
+    bar->setPalette(barColors);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(2, 0, 2, 0);
     row->setSpacing(1);
@@ -166,6 +174,8 @@ QWidget* TransactionPanel::buildToolbar(bool simplified)
     titleColors.setColor(QPalette::WindowText, Qt::yellow);
     m_title->setPalette(titleColors);
     m_title->installEventFilter(this);
+    m_title->setMinimumWidth(0);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_title, 1);
 
     struct ButtonText {
@@ -251,25 +261,31 @@ void TransactionPanel::load(const QByteArray& payload, const STOCK_NAME& current
     if (!m_chart.LoadTransactions(payload.constData(), int(payload.size()), currentStock))
         return;
     m_view.setLastLoaded(m_chart.lastIndex());
-    m_trades->syncRows();
-    m_decisions->syncRows();
     if (kind == C_TRANSACTION_LIST::FullLoad) {
+        // The span's width comes from the picture before the latest trades
+        // are laid into it.
+        m_renderer->fitView(m_image->image(), m_view);
         m_view.showLatest();
+        m_trades->syncRows();
         m_trades->setTopRow(m_chart.lastIndex());
         redraw();
     } else if (kind == C_TRANSACTION_LIST::LiveTrades) {
+        m_trades->syncRows();
+        m_decisions->syncRows();
         // A cursor on the latest trade stays on the latest: the chart
         // follows the market while the user is not looking back.
+        bool moved = false;
         if (followEnd && !m_view.tracking())
-            m_view.setCursor(m_chart.lastIndex());
+            moved = m_view.followLatest();
         if (listAtEnd)
             m_trades->setTopRow(m_chart.lastIndex());
-        const int first = m_view.firstShown();
-        const QRect damage = m_renderer->renderLive(m_image->image(), m_chart, m_view, lastBefore + 1);
-        if (first != m_view.firstShown())
+        if (moved || m_image->image().isNull()) {
             redraw();
-        else
-            repaintImage(damage);
+        } else {
+            repaintImage(m_renderer->renderLive(m_image->image(), m_chart, m_view, lastBefore + 1));
+            if (followEnd && !m_view.tracking())
+                repaintImage(m_renderer->moveCursor(m_image->image(), m_chart, m_view));
+        }
         m_trades->viewport()->update();
     } else {
         redraw();

@@ -226,6 +226,32 @@ private Q_SLOTS:
         QCOMPARE(p->view().cursor(), 49);
     }
 
+    // Live trades drawn into the picture as they come, with the span moving
+    // on now and then, give the picture a whole redraw gives; the span moves
+    // by a tenth, not trade by trade.
+    void livePictureEqualsAWholeRedraw()
+    {
+        auto p = panel(600, 300);
+        QVERIFY(p);
+        p->setShowMode(3);
+        p->setDensity(100); // a trade a pixel
+        const QList<SimTrade> day = walk(1400);
+        p->load(payload(SimLatestTrades, m_stock, 0, day.mid(0, 1000)), m_stock);
+        const int count = p->view().lastShown() - p->view().firstShown() + 1;
+        QVERIFY(count < 1000);
+        int moves = 0;
+        for (int first = 1000; first < 1400; first += 4) {
+            const int shownBefore = p->view().firstShown();
+            p->load(payload(SimLiveTrades, m_stock, first, day.mid(first, 4), day[first - 1].time), m_stock);
+            QCOMPARE(p->view().cursor(), first + 3);
+            moves += p->view().firstShown() != shownBefore;
+            const QImage live = p->chartImage()->image().copy();
+            p->redraw();
+            QVERIFY2(live == p->chartImage()->image(), qPrintable(QStringLiteral("after trade %1").arg(first + 3)));
+        }
+        QVERIFY(moves >= 2 && moves <= 400 * 10 / count + 1);
+    }
+
     void anotherStocksPayloadChangesNothing()
     {
         auto p = panel();
