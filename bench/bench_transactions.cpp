@@ -261,9 +261,9 @@ BENCHMARK(BM_RedrawBareLoop)->Arg(1)->Arg(5)->Arg(500)->Unit(benchmark::kMicrose
 // leaves the view: the cursor where it was. At density 1 (range 1) the
 // whole day is shown and every new trade is drawn in its column; at the
 // default density 5 (range 5) the span is full and the new trade only
-// changes the info lines. With range 0 the cursor follows every new trade
-// (End pressed after each): the span scrolls and each trade is a whole
-// drawing at density 5.
+// changes the info lines. With range 0 the cursor stays on the latest trade
+// as in the window: the span moves on by a tenth when the cursor runs past
+// it (a whole drawing then), the live strip and the cursor move otherwise.
 void BM_LiveTradeDrawn(benchmark::State& state)
 {
     const bool follow = state.range(0) == 0;
@@ -285,10 +285,14 @@ void BM_LiveTradeDrawn(benchmark::State& state)
         const QByteArray& p = live[next - kTrades];
         day.chart.LoadTransactions(p.constData(), int(p.size()), day.stock);
         day.view.setLastLoaded(day.chart.lastIndex());
-        if (follow)
-            day.view.TransactionCommand(TransactionView::KeyEnd);
-        benchmark::DoNotOptimize(day.renderer.renderLive(day.image, day.chart, day.view, next));
-        partial += day.renderer.lastLivePartial() ? 1 : 0;
+        if (follow && day.view.followLatest()) {
+            day.renderer.render(day.image, day.chart, day.view);
+        } else {
+            benchmark::DoNotOptimize(day.renderer.renderLive(day.image, day.chart, day.view, next));
+            partial += day.renderer.lastLivePartial() ? 1 : 0;
+            if (follow)
+                benchmark::DoNotOptimize(day.renderer.moveCursor(day.image, day.chart, day.view));
+        }
         ++passes;
         ++next;
     }

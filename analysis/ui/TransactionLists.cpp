@@ -234,8 +234,9 @@ int TransactionDecisionList::rowHeight() const
 
 void TransactionDecisionList::fitFont()
 {
-    // A signal row at its widest: time, blank, a close with its profit.
-    m_drawFont = fittedFont(font(), viewport()->width(), QStringLiteral("00:00:00 空平 +0000.00 "));
+    // A signal row at its widest: time, blank, the closing-time exit with
+    // its price and profit.
+    m_drawFont = fittedFont(font(), viewport()->width(), QStringLiteral("00:00:00 強平清倉0000.00(多平+000.00)"));
 }
 
 void TransactionDecisionList::changeEvent(QEvent* event)
