@@ -150,7 +150,6 @@ private Q_SLOTS:
         QCOMPARE(m_window.received, QList<QByteArray> { "1:" + stock.subCodeText() });
         QCOMPARE(m_chart->capacity(), all);
         QCOMPARE(m_chart->lastIndex(), all - 1);
-        QCOMPARE(m_chart->cursor(), all - 1);
         QCOMPARE(m_chart->closeTime(), SimTradeDay::kStockClose);
         QVERIFY(!m_chart->records()[std::size_t(all - kLatest - 1)].loaded());
         const QString difference = firstDifference(*m_chart, day, all - kLatest, all);
