@@ -3,6 +3,7 @@
 #include "analysis/ui/TFormClient.h"
 #include "feed/core/CommandLine.h"
 #include "feed/core/MainWindowSettings.h"
+#include "feed/ui/MainMenu.h"
 #include "feed/ui/TFormMainAP.h"
 #include "feed/ui/TPasswordDlg.h"
 #include "foundation/C_REGISTER.h"
@@ -14,11 +15,13 @@
 #include "platform/web/WebView.h"
 #include "platform/widgets/CredentialStore.h"
 #include "platform/widgets/UserPrompter.h"
+#include "platform/widgets/WindowPicture.h"
 #include "sim/SimServer.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStandardPaths>
@@ -187,6 +190,18 @@ int main(int argc, char* argv[])
     if (!demoProfile.isEmpty())
         keepWorkFolderIn(demoProfile);
 
+    // A name that is no menu item is refused before any window or question.
+    if (!command.triggers.isEmpty()) {
+        QMenuBar bar;
+        const MainMenu menu(&bar);
+        for (const QString& name : command.triggers) {
+            if (!menu.action(name))
+                return refuse(QStringLiteral("--trigger: the main menu has no item named \"%1\" (the names are the "
+                                             "items' object names, e.g. MenuBuyList)")
+                                  .arg(name));
+        }
+    }
+
     MessageBoxPrompter prompter;
     MainWindowOptions options;
     options.prompter = &prompter;
@@ -220,6 +235,7 @@ int main(int argc, char* argv[])
         = [](AnalysisHost& host, int number) -> QWidget* { return new TFormClient(host, number); };
     TFormMainAP mainWindow(options);
     window = &mainWindow;
+    mainWindow.triggerWhenReady(command.triggers);
 
     QObject::connect(&instance, &SingleInstance::activationRequested, &mainWindow, [&mainWindow] {
         if (mainWindow.isMinimized())
@@ -231,7 +247,7 @@ int main(int argc, char* argv[])
     if (!command.screenshot.isEmpty()) {
         const QString file = command.screenshot;
         QObject::connect(&mainWindow, &TFormMainAP::closing, &mainWindow, [&mainWindow, file] {
-            if (!mainWindow.grab().save(file, "PNG"))
+            if (!windowPicture(&mainWindow).save(file, "PNG"))
                 std::fprintf(stderr, "vxap: cannot write %s\n", qPrintable(file));
         });
     }

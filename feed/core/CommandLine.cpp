@@ -127,7 +127,12 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption locale(QStringLiteral("locale"),
         QStringLiteral("Use this system language (e.g. zh_TW, zh_CN, en_US)."), QStringLiteral("NAME"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-        QStringLiteral("Save a PNG of the main window when the program quits."), QStringLiteral("FILE"));
+        QStringLiteral("Save a PNG of the main window, with the dialogs shown over it, when the program quits."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption trigger(QStringLiteral("trigger"),
+        QStringLiteral("Trigger the main menu item with this object name (e.g. MenuBuyList) once the stock table "
+                       "is ready; repeatable."),
+        QStringLiteral("NAME"));
     const QCommandLineOption quitAfter(
         QStringLiteral("quit-after"), QStringLiteral("Quit after this many seconds."), QStringLiteral("SECONDS"));
     const QCommandLineOption server(QStringLiteral("server"),
@@ -140,7 +145,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption offline(
         QStringLiteral("offline"), QStringLiteral("Start offline: show the data saved by earlier sessions."));
     parser.addOptions({ help, helpAll, version, demo, server, configDir, account, autoLogin, offline, locale,
-        screenshot, quitAfter });
+        screenshot, trigger, quitAfter });
     for (const char* name : kQtValueOptions) {
         QCommandLineOption option(QLatin1String(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -198,6 +203,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
         if (result.screenshot.isEmpty())
             return refuse(QStringLiteral("--screenshot needs a file name"));
     }
+    result.triggers = parser.values(trigger);
+    if (result.triggers.contains(QString()))
+        return refuse(QStringLiteral("--trigger needs the object name of a menu item"));
     if (parser.isSet(locale))
         result.locale = parser.value(locale);
     if (parser.isSet(account)) {

@@ -35,6 +35,9 @@ struct CommandLine {
     QString locale; // empty: the system's
     QString screenshot;
     std::optional<int> quitAfterMs;
+    // Object names of main-menu items to trigger, in order, once the stock
+    // table is ready (--trigger, repeatable).
+    QStringList triggers;
     QStringList words; // CHINA, TAIWAN, IP:host
 };
 

@@ -50,6 +50,8 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <utility>
+
 namespace vxap {
 
 namespace {
@@ -597,6 +599,29 @@ QWidget* TFormMainAP::openAnalysisWindow()
     sendAppMessage(window, msg::kLoadWindowSettings, 1);
     postAppMessage(window, msg::kStockNamesReady);
     return window;
+}
+
+void TFormMainAP::runReadyTriggers()
+{
+    // As a user would reach it: enabled, and shown with every menu above it.
+    const auto reachable = [](const auto& self, const QAction* item) -> bool {
+        if (!item->isEnabled() || !item->isVisible())
+            return false;
+        for (const QObject* holder : item->associatedObjects()) {
+            if (const auto* menu = qobject_cast<const QMenu*>(holder); menu && !self(self, menu->menuAction()))
+                return false;
+        }
+        return true;
+    };
+    const QStringList names = std::exchange(m_readyTriggers, {});
+    for (const QString& name : names) {
+        QAction* item = m_menu->action(name);
+        if (item && reachable(reachable, item))
+            item->trigger();
+        else
+            qCWarning(lcStartup).noquote()
+                << "--trigger" << name << "skipped: no such menu item, or it is hidden or disabled";
+    }
 }
 
 void TFormMainAP::closeEvent(QCloseEvent* event)

@@ -119,6 +119,12 @@ public:
     QWidget* openAnalysisWindow();
     static constexpr int kMaxAnalysisWindows = 5;
 
+    // Menu items (by object name) triggered once, in the given order, when
+    // the stock table is first ready: after the login, or offline after the
+    // replay (the command line's --trigger). A name the user cannot reach
+    // then (no such item, hidden or disabled) is skipped with a warning.
+    void triggerWhenReady(const QStringList& names) { m_readyTriggers = names; }
+
 Q_SIGNALS:
     // Emitted when the close query starts, while everything is still shown.
     void closing();
@@ -164,6 +170,7 @@ private:
     void showNewsPage();
     void showConnectionProblem(const QString& text);
     void fillWindowList();
+    void runReadyTriggers();
 
     MainWindowOptions m_options;
     AnalysisWindows m_windows;
@@ -196,6 +203,7 @@ private:
     QByteArray m_newsAddress;
     std::unique_ptr<WebPageHost> m_newsPage;
     QString m_newsShown; // the news address last opened, with its width
+    QStringList m_readyTriggers;
     QString m_workFolder;
     quint32 m_lastFrontTick = 0;
     int m_payloadCount = 0;

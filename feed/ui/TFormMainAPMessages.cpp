@@ -63,6 +63,7 @@ void TFormMainAP::handleMessage(const AppMessage& message)
     case msg::kOpenWindows:
         for (int i = 0; i < int(wParam); ++i)
             openAnalysisWindow();
+        runReadyTriggers();
         break;
     case msg::kShowAlerts:
         m_alerts->enableTimer();

@@ -1,6 +1,7 @@
 #include "feed/ui/TOKBottomDlgBSInfo.h"
 
 #include "feed/core/StockInfoListModel.h"
+#include "feed/ui/GridColumns.h"
 #include "foundation/EditionText.h"
 
 #include <QFontMetrics>
@@ -67,6 +68,7 @@ void TOKBottomDlgBSInfo::refresh(const StockInfoListModel& list)
             m_grid->setItem(r, c, item);
         }
     }
+    widenColumnsToFit(m_grid);
     if (const int selected = list.selectedRow(); selected >= 0)
         m_grid->selectRow(selected);
 }

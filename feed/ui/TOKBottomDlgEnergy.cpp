@@ -1,6 +1,7 @@
 #include "feed/ui/TOKBottomDlgEnergy.h"
 
 #include "feed/core/MarketListModel.h"
+#include "feed/ui/GridColumns.h"
 #include "foundation/EditionText.h"
 
 #include <QHeaderView>
@@ -55,6 +56,7 @@ void fillGrid(QTableWidget* grid, const MarketListModel& list, MarketListModel::
             grid->setItem(r, c, item);
         }
     }
+    widenColumnsToFit(grid);
 }
 } // namespace
 

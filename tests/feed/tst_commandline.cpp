@@ -67,6 +67,10 @@ private Q_SLOTS:
         QTest::newRow("account with a blank") << QStringList { "--account", "a b" } << Action::Refuse << "\"a b\"";
         QTest::newRow("empty config dir") << QStringList { "--config-dir", "" } << Action::Refuse << "--config-dir";
         QTest::newRow("empty screenshot") << QStringList { "--screenshot", "" } << Action::Refuse << "--screenshot";
+        QTest::newRow("empty trigger") << QStringList { "--trigger", "" } << Action::Refuse << "--trigger";
+        QTest::newRow("empty second trigger")
+            << QStringList { "--trigger", "MenuBuyList", "--trigger", "" } << Action::Refuse << "--trigger";
+        QTest::newRow("trigger without a name") << QStringList { "--trigger" } << Action::Refuse << "trigger";
         QTest::newRow("Qt's own options pass")
             << QStringList { "-platform", "offscreen", "-reverse", "--demo" } << Action::Run << "";
     }
@@ -95,7 +99,8 @@ private Q_SLOTS:
     {
         const CommandLine command = parseCommandLine({ "vxap", "--demo", "--server", "[::1]:18543", "--quit-after",
             "1.5", "--config-dir", "/tmp/p", "--account", "demo", "--auto-login", "--offline", "--locale", "zh_TW",
-            "--screenshot", "s.png", "TAIWAN", "IP:10.0.0.1", "-platform", "offscreen" });
+            "--screenshot", "s.png", "--trigger", "MenuSellList", "--trigger", "MenuDayEnergy", "--trigger",
+            "MenuSellList", "TAIWAN", "IP:10.0.0.1", "-platform", "offscreen" });
         QCOMPARE(command.action, Action::Run);
         QVERIFY(command.demo && command.autoLogin && command.offline);
         QCOMPARE(command.server, (ServerTarget { "::1", 18543 }));
@@ -104,12 +109,14 @@ private Q_SLOTS:
         QCOMPARE(command.account, QStringLiteral("demo"));
         QCOMPARE(command.locale, QStringLiteral("zh_TW"));
         QCOMPARE(command.screenshot, QStringLiteral("s.png"));
+        // In the order given, a repeated name as often as given.
+        QCOMPARE(command.triggers, (QStringList { "MenuSellList", "MenuDayEnergy", "MenuSellList" }));
         QCOMPARE(command.words, (QStringList { "TAIWAN", "IP:10.0.0.1" }));
 
         const CommandLine plain = parseCommandLine({ "vxap" });
         QVERIFY(!plain.demo && !plain.autoLogin && !plain.offline);
         QVERIFY(!plain.server && !plain.quitAfterMs);
-        QVERIFY(plain.configDir.isEmpty() && plain.words.isEmpty());
+        QVERIFY(plain.configDir.isEmpty() && plain.words.isEmpty() && plain.triggers.isEmpty());
     }
 };
 

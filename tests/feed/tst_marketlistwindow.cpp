@@ -6,6 +6,7 @@
 // dialogs.
 
 #include "feed/core/FeedConnection.h"
+#include "feed/core/FeedSession.h"
 #include "feed/core/MarketListRoutes.h"
 #include "feed/core/MarketLists.h"
 #include "feed/core/MessageDispatcher.h"
@@ -36,6 +37,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace vxap;
@@ -85,6 +87,40 @@ public:
     }
 };
 
+// Calls back on one event type of the watched object.
+class EventCallback : public QObject {
+public:
+    EventCallback(QObject* parent, QEvent::Type type, std::function<void()> call)
+        : QObject(parent)
+        , m_type(type)
+        , m_call(std::move(call))
+    {
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == m_type)
+            m_call();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_call;
+};
+
+// The columns whose title or cells the grid cuts short.
+QStringList cutColumns(const QTableWidget* grid)
+{
+    QStringList cut;
+    const QAbstractItemView* view = grid;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const int needed = std::max(view->sizeHintForColumn(c), grid->horizontalHeader()->sectionSizeHint(c));
+        if (grid->columnWidth(c) < needed)
+            cut << QStringLiteral("%1 (%2 < %3)").arg(c).arg(grid->columnWidth(c)).arg(needed);
+    }
+    return cut;
+}
+
 QStringList modelRows(const MarketListModel& list, MarketListModel::Grid grid)
 {
     QStringList rows;
@@ -128,6 +164,16 @@ class tst_MarketListWindow : public QObject {
         AutoLogin in;
         in.offline = true;
         return in;
+    }
+    // A market of 100 stocks that stands still.
+    static void standingMarket(SimServer& server, SimEdition edition)
+    {
+        server.setEdition(edition);
+        SimStockTableSettings stocks;
+        stocks.format = SimStockFormat::Paged237;
+        stocks.count = 100;
+        server.setStockTable(stocks);
+        server.setLiveRate(0);
     }
     // The codes of the requests the server received.
     static QList<int> codes(const QSignalSpy& requests)
@@ -262,6 +308,13 @@ private Q_SLOTS:
                 QWidget* dialog = item.info ? static_cast<QWidget*>(lists.infoDialog(item.dialog))
                                             : static_cast<QWidget*>(lists.listDialog(item.dialog));
                 QVERIFY2(dialog->isVisible(), item.item);
+                // Every title and cell is shown whole.
+                if (item.info) {
+                    QCOMPARE(cutColumns(lists.infoDialog(item.dialog)->grid()), QStringList());
+                } else {
+                    QCOMPARE(cutColumns(lists.listDialog(item.dialog)->topGrid()), QStringList());
+                    QCOMPARE(cutColumns(lists.listDialog(item.dialog)->minusGrid()), QStringList());
+                }
                 if (item.code >= 0)
                     QTRY_VERIFY2(codes(requests).contains(item.code), item.item);
             }
@@ -287,18 +340,59 @@ private Q_SLOTS:
         // Offline, the screening results ask nothing.
         QVERIFY(m_prompter.questions.isEmpty());
     }
+    // The command line's --trigger: the named menu items run in order,
+    // when the stock table is ready after the login; one the user cannot
+    // reach (hidden in this edition, disabled, unknown) is skipped with a
+    // warning.
+    void triggersRunWhenTheTableIsReady()
+    {
+        setEditions(parseEditionSwitches({ "vxap" }, "zh_CN"));
+        SimServer server;
+        standingMarket(server, SimEdition::Simplified);
+        server.setMarketLists(true);
+        QVERIFY(server.listen());
+        QSignalSpy requests(&server, &SimServer::requestReceived);
+        MainWindowOptions options;
+        options.prompter = &m_prompter;
+        options.credentials = &m_credentials;
+        options.autoLogin = demo();
+        options.fixedTarget = ServerTarget { "127.0.0.1", server.port() };
+        TFormMainAP main(options);
+        main.triggerWhenReady({ "MenuPercentList", "MenuEnergy3Days", "MenuUserStock", "NoSuchItem", "MenuBuyList" });
+        const MainMarketLists& lists = *main.marketListDialogs();
+        QWidget* percent = lists.infoDialog(MarketLists::kGainPercent);
+        QWidget* buy = lists.infoDialog(MarketLists::kBuyList);
+        // Whether the table was ready when each dialog was shown.
+        QList<bool> readyAtShow;
+        const auto watch = [&main, &readyAtShow](QWidget* dialog) {
+            dialog->installEventFilter(new EventCallback(
+                dialog, QEvent::Show, [&main, &readyAtShow] { readyAtShow << main.stockTableReady(); }));
+        };
+        watch(percent);
+        watch(buy);
+        for (const char* skipped : { "MenuEnergy3Days", "MenuUserStock", "NoSuchItem" })
+            QTest::ignoreMessage(QtWarningMsg,
+                qPrintable(QStringLiteral("--trigger %1 skipped: no such menu item, or it is hidden or disabled")
+                               .arg(QLatin1String(skipped))));
+        main.showAsStored();
+        QTRY_VERIFY_WITH_TIMEOUT(buy->isVisible(), 15000);
+        QVERIFY(percent->isVisible());
+        QCOMPARE(readyAtShow, (QList<bool> { true, true }));
+        QVERIFY(!lists.listDialog(MarketLists::kEnergyRatio3Days)->isVisible());
+        // Both asked for their lists, in the order given, after the
+        // requests of the login.
+        QTRY_VERIFY(codes(requests).size() >= 2
+            && codes(requests).mid(codes(requests).size() - 2)
+                == (QList<int> { SimServer::kCodeGainPercent, SimServer::kCodeBuySell }));
+    }
+
     // Screening results online: with rows the user is asked, and Yes tells
     // the analysis windows (1049); without rows the user is told so.
     void screeningResultsAskOnline()
     {
         setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
         SimServer server;
-        server.setEdition(SimEdition::Traditional);
-        SimStockTableSettings stocks;
-        stocks.format = SimStockFormat::Paged237;
-        stocks.count = 100;
-        server.setStockTable(stocks);
-        server.setLiveRate(0);
+        standingMarket(server, SimEdition::Traditional);
         QVERIFY(server.listen());
         QSignalSpy connected(&server, &SimServer::clientConnected);
         MessageRecorder* window = nullptr;
@@ -357,12 +451,7 @@ private Q_SLOTS:
     {
         setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
         SimServer server;
-        server.setEdition(SimEdition::Traditional);
-        SimStockTableSettings stocks;
-        stocks.format = SimStockFormat::Paged237;
-        stocks.count = 100;
-        server.setStockTable(stocks);
-        server.setLiveRate(0);
+        standingMarket(server, SimEdition::Traditional);
         QVERIFY(server.listen());
         QSignalSpy connected(&server, &SimServer::clientConnected);
         auto main = start(demo(), ServerTarget { "127.0.0.1", server.port() });

@@ -203,6 +203,8 @@ private Q_SLOTS:
         QTest::newRow("auto-login without a password")
             << QStringList { "--auto-login", "--account", "demo" } << QByteArray("VXAP_PASSWORD");
         QTest::newRow("auto-login without an account") << QStringList { "--auto-login" } << QByteArray("--account");
+        QTest::newRow("trigger of no menu item") << QStringList { "--trigger", "MenuBuyList", "--trigger",
+            "MenuNoSuch" } << QByteArray("the main menu has no item named \"MenuNoSuch\"");
     }
     void badOptionValuesAreRefused()
     {
