@@ -274,7 +274,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
         // Kept beside the test binary for a look by eye.
-        image.save(QDir(m_dir->startDir()).absoluteFilePath(QStringLiteral("mainwindow.png")));
+        image.save(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("mainwindow.png")));
 
         const auto mapped
             = [&](QWidget* child, const QRect& r) { return QRect(child->mapTo(w.get(), r.topLeft()), r.size()); };
