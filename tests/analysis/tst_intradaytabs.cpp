@@ -18,6 +18,7 @@
 #include "platform/Fonts.h"
 #include "platform/widgets/CredentialStore.h"
 #include "sim/SimServer.h"
+#include "support/AnalysisWindowFixture.h"
 #include "support/FakePrompter.h"
 #include "support/SettingsFolder.h"
 
@@ -68,62 +69,9 @@ void compareBar(const MinuteBar& got, const SimMinuteBar& want, int decimals, co
 
 } // namespace
 
-class tst_IntradayTabs : public QObject {
+class tst_IntradayTabs : public QObject, protected test::AnalysisWindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<test::SettingsFolder> m_dir;
-    std::unique_ptr<SimServer> m_server;
-    std::unique_ptr<TFormMainAP> m_main;
-    test::FakePrompter m_prompter;
-    MemoryCredentialStore m_credentials;
-
-    TFormClient* client() const
-    {
-        const QList<QMdiSubWindow*> subs = m_main->findChild<QMdiArea*>(QStringLiteral("MdiArea"))->subWindowList();
-        return subs.isEmpty() ? nullptr : qobject_cast<TFormClient*>(subs.first()->widget());
-    }
-    TFormClient* start(bool offline = false)
-    {
-        MainWindowOptions options;
-        options.prompter = &m_prompter;
-        options.credentials = &m_credentials;
-        AutoLogin login;
-        if (offline) {
-            login.offline = true;
-        } else {
-            options.fixedTarget = ServerTarget { "127.0.0.1", m_server->port() };
-            login.account = "demo";
-            login.password = "demo1234";
-        }
-        options.autoLogin = login;
-        options.analysisWindowFactory
-            = [](AnalysisHost& host, int number) -> QWidget* { return new TFormClient(host, number); };
-        m_main = std::make_unique<TFormMainAP>(options);
-        m_main->showNormal();
-        if (!QTest::qWaitFor([this] { return client() && m_main->stockTableReady(); }, 15000))
-            return nullptr;
-        m_main->findChild<QMdiArea*>(QStringLiteral("MdiArea"))->subWindowList().first()->showMaximized();
-        // Online the window has asked for its quote page when it is ready.
-        if (!offline && !QTest::qWaitFor([this] { return !requests(39).isEmpty(); }, 10000))
-            return nullptr;
-        return client();
-    }
-    QList<SimRequest> requests(int code) const
-    {
-        QList<SimRequest> found;
-        for (int id : m_server->connectionIds())
-            for (const SimRequest& r : m_server->requests(id))
-                if (r.code == code)
-                    found << r;
-        return found;
-    }
-    const STOCK_NAME& record(int i) const { return m_main->stockTable().records()[std::size_t(i)]; }
-    // Shows the stock, then the tab by its key.
-    void show(TFormClient* c, const STOCK_NAME& stock, int key)
-    {
-        sendAppMessage(c, msg::kShowStockOrFunction, std::intptr_t(&stock));
-        QVERIFY(c->HandleKey(key));
-    }
     SimIntraday* intradayOf(const STOCK_NAME& stock) { return m_server->intraday(stock.kind, stock.subCodeText()); }
     // Waits until the minute chart holds the stock's bars of its period.
     bool minuteLoaded(TFormClient* c, FuncTab tab, const STOCK_NAME& stock, int period)
@@ -149,28 +97,8 @@ class tst_IntradayTabs : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { installFontSubstitutions(); }
-    void init()
-    {
-        m_dir = std::make_unique<test::SettingsFolder>();
-        WriteSetting(QString(), "ActiveWindows", "1");
-        setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
-        m_server = std::make_unique<SimServer>();
-        m_server->setEdition(SimEdition::Traditional);
-        SimStockTableSettings stocks;
-        stocks.format = SimStockFormat::Paged237;
-        m_server->setStockTable(stocks);
-        m_server->setLiveRate(0);
-        m_server->setServiceVersion("1.21");
-        QVERIFY(m_server->listen());
-        m_prompter = test::FakePrompter();
-        m_prompter.answer = true;
-    }
-    void cleanup()
-    {
-        m_main.reset();
-        m_server.reset();
-        m_dir.reset();
-    }
+    void init() { setUpService(); }
+    void cleanup() { tearDown(); }
 
     // The full load and the storage values, field by field, with and
     // without the period field; then live steps update the newest bar and,

@@ -19,6 +19,7 @@
 #include "sim/SimIntraday.h"
 #include "sim/SimServer.h"
 #include "sim/SimTradeDay.h"
+#include "support/AnalysisWindowFixture.h"
 #include "support/FakePrompter.h"
 #include "support/SettingsFolder.h"
 
@@ -38,63 +39,18 @@
 using namespace vxap;
 using namespace vxap::sim;
 
-class tst_TransactionWindow : public QObject {
+class tst_TransactionWindow : public QObject, protected test::AnalysisWindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<test::SettingsFolder> m_dir;
-    std::unique_ptr<SimServer> m_server;
-    std::unique_ptr<TFormMainAP> m_main;
-    test::FakePrompter m_prompter;
-    MemoryCredentialStore m_credentials;
+    static constexpr QSize kMainSize { 1200, 800 };
 
-    TFormClient* client() const
-    {
-        const QList<QMdiSubWindow*> subs = m_main->findChild<QMdiArea*>(QStringLiteral("MdiArea"))->subWindowList();
-        return subs.isEmpty() ? nullptr : qobject_cast<TFormClient*>(subs.first()->widget());
-    }
-    TFormClient* start()
-    {
-        MainWindowOptions options;
-        options.prompter = &m_prompter;
-        options.credentials = &m_credentials;
-        AutoLogin login;
-        options.fixedTarget = ServerTarget { "127.0.0.1", m_server->port() };
-        login.account = "demo";
-        login.password = "demo1234";
-        options.autoLogin = login;
-        options.analysisWindowFactory
-            = [](AnalysisHost& host, int number) -> QWidget* { return new TFormClient(host, number); };
-        m_main = std::make_unique<TFormMainAP>(options);
-        m_main->resize(1200, 800);
-        m_main->showNormal();
-        if (!QTest::qWaitFor([this] { return client() && m_main->stockTableReady(); }, 15000))
-            return nullptr;
-        m_main->findChild<QMdiArea*>(QStringLiteral("MdiArea"))->subWindowList().first()->showMaximized();
-        if (!QTest::qWaitFor([this] { return !requests(39).isEmpty(); }, 10000))
-            return nullptr;
-        return client();
-    }
     // The user closes the main window.
     void stop()
     {
         m_main->close();
         m_main.reset();
     }
-    QList<SimRequest> requests(int code) const
-    {
-        QList<SimRequest> found;
-        for (int id : m_server->connectionIds())
-            for (const SimRequest& r : m_server->requests(id))
-                if (r.code == code)
-                    found << r;
-        return found;
-    }
-    const STOCK_NAME& record(int i) const { return m_main->stockTable().records()[std::size_t(i)]; }
-    void show(TFormClient* c, const STOCK_NAME& stock, int key)
-    {
-        sendAppMessage(c, msg::kShowStockOrFunction, std::intptr_t(&stock));
-        QVERIFY(c->HandleKey(key));
-    }
+
     // The transaction requests' bodies after the window number: the text
     // and the request's own closing ';'.
     QList<QByteArray> transactionTexts() const
@@ -108,32 +64,12 @@ class tst_TransactionWindow : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { installFontSubstitutions(); }
-    void init()
-    {
-        m_dir = std::make_unique<test::SettingsFolder>();
-        WriteSetting(QString(), "ActiveWindows", "1");
-        setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
-        m_server = std::make_unique<SimServer>();
-        m_server->setEdition(SimEdition::Traditional);
-        SimStockTableSettings stocks;
-        stocks.format = SimStockFormat::Paged237;
-        m_server->setStockTable(stocks);
-        m_server->setLiveRate(0);
-        m_server->setServiceVersion("1.21");
-        QVERIFY(m_server->listen());
-        m_prompter = test::FakePrompter();
-        m_prompter.answer = true;
-    }
-    void cleanup()
-    {
-        m_main.reset();
-        m_server.reset();
-        m_dir.reset();
-    }
+    void init() { setUpService(); }
+    void cleanup() { tearDown(); }
 
     void panelSitsUnderTheActiveChartTab()
     {
-        TFormClient* c = start();
+        TFormClient* c = start(false, kMainSize);
         QVERIFY(c);
         TransactionPanel* panel = c->transactionPanel();
         QVERIFY(panel);
@@ -160,7 +96,7 @@ private Q_SLOTS:
 
     void heightButtonsKeepTheShareAndSettingsComeBack()
     {
-        TFormClient* c = start();
+        TFormClient* c = start(false, kMainSize);
         QVERIFY(c);
         show(c, record(4), Qt::Key_F7);
         TransactionPanel* panel = c->transactionPanel();
@@ -207,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(reg.readString(QStringLiteral("TransactionShowMode")), QString("2"));
         QCOMPARE(reg.readString(QStringLiteral("TransactionGraphDensityWidth")), QString("500"));
         QCOMPARE(reg.readString(QStringLiteral("TransactionHeightPercent")), QString::number(percent));
-        c = start();
+        c = start(false, kMainSize);
         QVERIFY(c);
         QCOMPARE(c->transactionPanel()->view().showMode(), 2);
         QCOMPARE(c->transactionPanel()->view().density(), 500);
@@ -219,7 +155,7 @@ private Q_SLOTS:
         C_REGISTER reg(QStringLiteral("W0"));
         reg.writeString(QStringLiteral("TransactionGraphDensityWidth"), QStringLiteral("9000"));
         reg.writeString(QStringLiteral("TransactionShowMode"), QStringLiteral("7"));
-        TFormClient* c = start();
+        TFormClient* c = start(false, kMainSize);
         QVERIFY(c);
         QCOMPARE(c->transactionPanel()->view().density(), 500);
         QCOMPARE(c->transactionPanel()->view().showMode(), 3);
@@ -231,7 +167,7 @@ private Q_SLOTS:
         const STOCK_NAME* first = nullptr;
         const STOCK_NAME* second = nullptr;
         {
-            TFormClient* c = start();
+            TFormClient* c = start(false, kMainSize);
             QVERIFY(c);
             first = &record(4);
             second = &record(5);
@@ -267,7 +203,7 @@ private Q_SLOTS:
     // a new stock's trades replacing them.
     void tradesArriveFollowTheMarketAndFillBackwards()
     {
-        TFormClient* c = start();
+        TFormClient* c = start(false, kMainSize);
         QVERIFY(c);
         TransactionPanel* panel = c->transactionPanel();
         C_TRANSACTION_LIST& chart = panel->chart();
