@@ -68,8 +68,12 @@ private Q_SLOTS:
     {
         DECITION_SETUP d = DECITION_SETUP::defaults();
         QCOMPARE(d.strategy, 20);
-        QCOMPARE(d.swing_ratio, 0.1);
-        QCOMPARE(d.stop_loss.adjust, 0.1);
+        // Packed fields are read into locals: a reference to one would be
+        // misaligned.
+        const double ratio = d.swing_ratio;
+        const double adjust = d.stop_loss.adjust;
+        QCOMPARE(ratio, 0.1);
+        QCOMPARE(adjust, 0.1);
         QCOMPARE(d.stop_profit.amount(), 0.0);
         d.swing_on = 1;
         d.cue_trade = 1;
