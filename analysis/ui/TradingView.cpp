@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace vxap {
@@ -53,11 +55,13 @@ void fillGrid(QTableWidget* grid, const GridRows& rows, bool simplified)
     QStringList titles;
     for (int c = 0; c < C_K_TRADING::kColumns; ++c)
         titles << fromCodePage(rows[0][std::size_t(c)], simplified);
-    if (grid->horizontalHeaderItem(0) == nullptr || grid->horizontalHeaderItem(0)->text() != titles[0]) {
+    if (grid->horizontalHeaderItem(0) == nullptr || grid->horizontalHeaderItem(0)->text() != titles[0])
         grid->setHorizontalHeaderLabels(titles);
-        for (int c = 0; c < C_K_TRADING::kColumns; ++c)
-            grid->setColumnWidth(c, metrics.horizontalAdvance(titles[c] + pad));
-    }
+    // Each column as wide as its title and a few blanks, or its widest text
+    // when that is wider (the dates are).
+    std::array<int, C_K_TRADING::kColumns> widths {};
+    for (int c = 0; c < C_K_TRADING::kColumns; ++c)
+        widths[std::size_t(c)] = metrics.horizontalAdvance(titles[c] + pad);
     grid->setRowCount(int(rows.size()) - 1);
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const int row = int(r) - 1;
@@ -72,7 +76,12 @@ void fillGrid(QTableWidget* grid, const GridRows& rows, bool simplified)
             }
             if (item->text() != text)
                 item->setText(text);
+            widths[std::size_t(c)] = std::max(widths[std::size_t(c)], metrics.horizontalAdvance(text + pad));
         }
+    }
+    for (int c = 0; c < C_K_TRADING::kColumns; ++c) {
+        if (grid->columnWidth(c) != widths[std::size_t(c)])
+            grid->setColumnWidth(c, widths[std::size_t(c)]);
     }
 }
 
@@ -134,8 +143,11 @@ QWidget* TradingView::buildProfitPanel()
 {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("PanelProfitMin"));
-    auto* layout = new QHBoxLayout(panel);
+    // The summary and the two groups in a row, the grid under them, the
+    // profit chart at the bottom.
+    auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     m_profitStock = new QLabel(panel);
     QPalette blue = m_profitStock->palette();
@@ -151,12 +163,14 @@ QWidget* TradingView::buildProfitPanel()
 
     auto* periodBox = new QGroupBox(edition("分鐘", m_simplified), panel);
     periodBox->setObjectName(QStringLiteral("RadioGroupProfitMin"));
-    auto* periodLayout = new QHBoxLayout(periodBox);
+    auto* periodLayout = new QGridLayout(periodBox);
     m_periods = new QButtonGroup(periodBox);
+    int column = 0;
     for (int minutes : kPeriods) {
         auto* button = new QRadioButton(QString::number(minutes), periodBox);
         m_periods->addButton(button, minutes);
-        periodLayout->addWidget(button);
+        periodLayout->addWidget(button, column % 2, column / 2);
+        ++column;
     }
     connect(m_periods, &QButtonGroup::idClicked, this, [this](int minutes) {
         if (minutes == m_profitMin.period())
@@ -164,7 +178,8 @@ QWidget* TradingView::buildProfitPanel()
         m_profitMin.setPeriod(minutes);
         Q_EMIT periodRequested(minutes);
     });
-    left->addWidget(periodBox);
+    top->addLayout(left, 1);
+    top->addWidget(periodBox);
 
     auto* modeBox = new QGroupBox(edition("開單模式", m_simplified), panel);
     auto* modeLayout = new QVBoxLayout(modeBox);
@@ -180,15 +195,15 @@ QWidget* TradingView::buildProfitPanel()
         m_profitMin.setOrderMode(mode);
         refreshProfitMin();
     });
-    left->addWidget(modeBox);
+    top->addWidget(modeBox);
+    layout->addLayout(top);
     m_profitChart = new QLabel(panel);
     m_profitChart->setObjectName(QStringLiteral("ImageProfitMin"));
     m_profitChart->setMinimumSize(80, 60);
     m_profitChart->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    left->addWidget(m_profitChart, 1);
-    layout->addLayout(left, 2);
     m_profitGrid = makeGrid(QStringLiteral("StringGridProfitMin"), panel);
-    layout->addWidget(m_profitGrid, 3);
+    layout->addWidget(m_profitGrid, 2);
+    layout->addWidget(m_profitChart, 1);
     return panel;
 }
 
