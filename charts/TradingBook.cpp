@@ -173,32 +173,53 @@ private:
         return p;
     }
 
-    void addProfit(TradingEntry& e, double profit)
+    // One side of the book: a long bought and sold, or a short sold and
+    // bought back.
+    struct Position {
+        bool isLong;
+        int quantity = 0;
+        int adds = 0; // add marks since the opening
+        double entry = 0; // what the entries cost (long) or brought (short)
+    };
+
+    // The entry columns of a long are the buy columns, of a short the sell
+    // columns; the exit columns the other pair.
+    static void showTrade(TradingEntry& e, bool buyColumns, double price, int quantity)
     {
+        (buyColumns ? e.buyPrice : e.sellPrice) = price;
+        (buyColumns ? e.buyQuantity : e.sellQuantity) = quantity;
+    }
+
+    void close(Position& pos, int i, TradingEntry& e, bool atEnd)
+    {
+        const double p = price(i, atEnd);
+        const double v = m_market.amount(p, pos.quantity, pos.isLong);
+        showTrade(e, !pos.isLong, p, pos.quantity);
+        const double profit = (pos.isLong ? v - pos.entry : pos.entry - v) - m_market.lotCost() * pos.quantity;
         e.profit = e.profit.value_or(0) + profit;
         m_book.total += profit;
+        pos.quantity = 0;
+        pos.entry = 0;
     }
 
-    void closeLong(int i, TradingEntry& e, bool atEnd)
+    // A short opened on the bar a long closed keeps the closing columns.
+    void open(Position& pos, double p, TradingEntry& e)
     {
-        const double p = price(i, atEnd);
-        const double v = m_market.amount(p, m_long, true);
-        e.sellPrice = p;
-        e.sellQuantity = m_long;
-        addProfit(e, v - m_entryLong - m_market.lotCost() * m_long);
-        m_long = 0;
-        m_entryLong = 0;
+        pos.quantity = m_plan.first;
+        pos.adds = 0;
+        pos.entry = m_market.amount(p, pos.quantity, !pos.isLong);
+        if (pos.isLong || e.sellQuantity == 0)
+            showTrade(e, pos.isLong, p, pos.quantity);
     }
 
-    void closeShort(int i, TradingEntry& e, bool atEnd)
+    void add(Position& pos, double p, TradingEntry& e)
     {
-        const double p = price(i, atEnd);
-        const double v = m_market.amount(p, m_short, false);
-        e.buyPrice = p;
-        e.buyQuantity = m_short;
-        addProfit(e, m_entryShort - v - m_market.lotCost() * m_short);
-        m_short = 0;
-        m_entryShort = 0;
+        const int q = m_plan.add(pos.quantity, pos.adds++);
+        if (q <= 0)
+            return;
+        pos.entry += m_market.amount(p, q, !pos.isLong);
+        pos.quantity += q;
+        showTrade(e, pos.isLong, p, q);
     }
 
     void step(int i, TradingEntry& e, bool lastOfLoop)
@@ -206,47 +227,24 @@ private:
         const char mark = m_bars[std::size_t(i)].markCode;
         const double p = price(i, false);
         if (mark == 'B') {
-            if (m_market.futures && m_short > 0)
-                closeShort(i, e, false);
-            m_long = m_plan.first;
-            m_longAdds = 0;
-            m_entryLong = m_market.amount(p, m_long, false);
-            e.buyPrice = p;
-            e.buyQuantity = m_long;
+            if (m_market.futures && m_short.quantity > 0)
+                close(m_short, i, e, false);
+            open(m_long, p, e);
         } else if (mark == 'b') {
-            const int q = m_plan.add(m_long, m_longAdds++);
-            if (q > 0) {
-                m_entryLong += m_market.amount(p, q, false);
-                m_long += q;
-                e.buyPrice = p;
-                e.buyQuantity = q;
-            }
+            add(m_long, p, e);
         } else if (mark == 'S') {
-            if (m_long > 0)
-                closeLong(i, e, false);
-            if (m_market.futures) {
-                m_short = m_plan.first;
-                m_shortAdds = 0;
-                m_entryShort = m_market.amount(p, m_short, true);
-                if (e.sellQuantity == 0) {
-                    e.sellPrice = p;
-                    e.sellQuantity = m_short;
-                }
-            }
+            if (m_long.quantity > 0)
+                close(m_long, i, e, false);
+            if (m_market.futures)
+                open(m_short, p, e);
         } else if (mark == 's' && m_market.futures) {
-            const int q = m_plan.add(m_short, m_shortAdds++);
-            if (q > 0) {
-                m_entryShort += m_market.amount(p, q, true);
-                m_short += q;
-                e.sellPrice = p;
-                e.sellQuantity = q;
-            }
+            add(m_short, p, e);
         }
         if (lastOfLoop && mark != 'B' && mark != 'S') {
-            if (m_long > 0)
-                closeLong(i, e, true);
-            if (m_short > 0)
-                closeShort(i, e, true);
+            for (Position* pos : { &m_long, &m_short }) {
+                if (pos->quantity > 0)
+                    close(*pos, i, e, true);
+            }
         }
     }
 
@@ -255,12 +253,8 @@ private:
     Plan m_plan;
     bool m_middleBasis;
     TradingBook m_book;
-    int m_long = 0;
-    int m_short = 0;
-    int m_longAdds = 0;
-    int m_shortAdds = 0;
-    double m_entryLong = 0;
-    double m_entryShort = 0;
+    Position m_long { true };
+    Position m_short { false };
 };
 
 } // namespace
