@@ -166,10 +166,10 @@ QWidget* TradingView::buildProfitPanel()
     auto* periodLayout = new QGridLayout(periodBox);
     m_periods = new QButtonGroup(periodBox);
     int column = 0;
-    for (int minutes : kPeriods) {
+    for (int minutes : ClientWindowSettings::kMinutePeriods) {
         auto* button = new QRadioButton(QString::number(minutes), periodBox);
         m_periods->addButton(button, minutes);
-        periodLayout->addWidget(button, column % 2, column / 2);
+        periodLayout->addWidget(button, column / 6, column % 6);
         ++column;
     }
     connect(m_periods, &QButtonGroup::idClicked, this, [this](int minutes) {

@@ -5,6 +5,7 @@
 // profit chart, the period and order-mode groups and the summary labels).
 // One of the two is visible, by where the user came from.
 
+#include "analysis/core/ClientWindowSettings.h"
 #include "charts/C_K_TRADING.h"
 #include "charts/C_PROFIT_MIN.h"
 
@@ -20,9 +21,6 @@ namespace vxap {
 class TradingView : public QWidget {
     Q_OBJECT
 public:
-    // The periods RadioGroupProfitMin offers, in minutes.
-    static constexpr int kPeriods[] = { 1, 3, 5, 10, 15, 30, 60 };
-
     explicit TradingView(bool simplifiedEdition, QWidget* parent = nullptr);
 
     C_K_TRADING& trading() { return m_trading; }
