@@ -7,6 +7,7 @@
 #include "sim/SimDayBars.h"
 #include "sim/SimLogging.h"
 #include "sim/SimMarketLists.h"
+#include "sim/SimProfitMin.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -307,6 +308,8 @@ void SimServer::onRequest(int id, const SimRequest& request)
         handleMoreDayHistory(*connection, request.body);
     if (request.requestClass == kRequestClassMain && request.code == kCodeMinuteData && connection->loggedIn())
         handleMinuteRequest(*connection, request.body);
+    if (request.requestClass == kRequestClassMain && request.code == kCodeMinuteProfit && connection->loggedIn())
+        handleMinuteProfitRequest(*connection, request.body);
     if (request.requestClass == kRequestClassMain && request.code == kCodeTickData && connection->loggedIn())
         handleTickRequest(*connection, request.body);
     if (request.requestClass == kRequestClassMain && request.code == kCodeSmallTicks && connection->loggedIn())
@@ -836,6 +839,31 @@ void SimServer::handleMinuteRequest(SimConnection& connection, const QByteArray&
     view.period = period;
     view.sentBars = day->minuteBarCount(period);
     m_intradayViews[connection.id()][window] = view;
+}
+
+void SimServer::handleMinuteProfitRequest(SimConnection& connection, const QByteArray& body)
+{
+    // "kind,subcode,window,period,"
+    const QList<QByteArray> fields = body.split(',');
+    if (fields.size() < 4)
+        return;
+    bool kindOk = false, periodOk = false;
+    const int kind = fields.at(0).trimmed().toInt(&kindOk);
+    const int period = fields.at(3).trimmed().toInt(&periodOk);
+    if (!kindOk || !periodOk || period < 1 || period > 60)
+        return;
+    const SimQuote* quote = market().quoteByKind(kind, fields.at(1));
+    SimIntraday* day = quote ? intraday(quote->kind, quote->subCode) : nullptr;
+    if (!day)
+        return;
+    const SimProfitMinHeader header { quote->kind, quote->subCode, period, day->decimals() };
+    const QByteArray wire = wireMessage(
+        frametype::kNumbered, SimProfitMin::kNumberedPrefix + SimProfitMin::payload(header, day->minuteBars(period)));
+    if (wire.isEmpty()) {
+        qCWarning(lcSim) << "minute profits of" << quote->code << "do not fit a frame";
+        return;
+    }
+    connection.enqueue(wire);
 }
 
 void SimServer::handleTickRequest(SimConnection& connection, const QByteArray& body)

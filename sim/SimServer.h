@@ -185,6 +185,10 @@ public:
     // window's two charts asked, so the answers go to both: the chart on the
     // active tab takes them, and the period tells a chart its own.
     static constexpr quint8 kCodeMinuteData = 30;
+    // Minute profits: code 42 ("kind,subcode,window,period,") is answered
+    // with the trades of that period's minute signals (SimProfitMin) in a
+    // numbered frame.
+    static constexpr quint8 kCodeMinuteProfit = 42;
     // Trend chart: code 38 ("kind,subcode;window;") is answered with the
     // day's ticks and the quote (type 20); the live steps append a tick.
     static constexpr quint8 kCodeTickData = 38;
@@ -327,6 +331,7 @@ private:
     void handleDayRequest(SimConnection& connection, const QByteArray& body);
     void handleMoreDayHistory(SimConnection& connection, const QByteArray& body);
     void handleMinuteRequest(SimConnection& connection, const QByteArray& body);
+    void handleMinuteProfitRequest(SimConnection& connection, const QByteArray& body);
     void handleTickRequest(SimConnection& connection, const QByteArray& body);
     void handleSmallTickRequest(SimConnection& connection, const QByteArray& body);
     void sendIntradayLive(SimConnection& connection);

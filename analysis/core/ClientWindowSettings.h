@@ -14,6 +14,9 @@ struct ClientWindowSettings {
     static constexpr int kMinimumSize = 200; // a stored size below 201 becomes this
     static constexpr int kDefaultFirstMinute = 10;
     static constexpr int kDefaultSecondMinute = 20;
+    // The minute periods a user picks from (the minute toolbar, the
+    // performance tab's period group).
+    static constexpr int kMinutePeriods[] = { 1, 3, 5, 7, 10, 15, 20, 30, 40, 50, 60 };
     static constexpr int kQuoteTabIndex = 5;
 
     bool showSmallTick = true;

@@ -8,6 +8,7 @@
 #include "analysis/ui/MinuteChartView.h"
 #include "analysis/ui/QuoteGridView.h"
 #include "analysis/ui/StringGridStockName.h"
+#include "analysis/ui/TradingView.h"
 #include "analysis/ui/TransactionPanel.h"
 #include "feed/core/AnalysisHost.h"
 #include "feed/core/LoginReply.h"
@@ -28,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <span>
@@ -102,6 +104,8 @@ TFormClient::TFormClient(AnalysisHost& host, int windowNumber, QWidget* parent)
     m_quote->setOfflineMode(m_host.offlineMode());
     m_dayChart->chart().setStockTable(&m_host.stockTable());
     m_dayChart->chart().setWorkFolder(m_host.workFolder());
+    m_tradingView->trading().setStockTable(&m_host.stockTable());
+    m_tradingView->trading().setWorkFolder(m_host.workFolder());
     applyIntradaySettings();
     applyChartSwitches();
 }
@@ -183,6 +187,13 @@ void TFormClient::buildTabs()
             m_dayChart->setContextMenuPolicy(Qt::ActionsContextMenu);
             m_dayChart->installEventFilter(this);
             connect(m_dayChart, &DayChartView::animationWanted, m_circle.get(), &C_CIRCLE_SHOW::resume);
+        } else if (t.tab == FuncTab::Trading) {
+            m_tradingView = new TradingView(editions().simplifiedEdition, sheet);
+            sheet->layout()->addWidget(m_tradingView);
+            connect(m_tradingView, &TradingView::periodRequested, this, [this](int minutes) {
+                m_profitMinutePeriod = minutes;
+                send(stockRequest(16, m_current, m_windowNumber, minutes));
+            });
         } else if (t.tab == FuncTab::FirstMinK || t.tab == FuncTab::SecondMinK || t.tab == FuncTab::Tick) {
             // Their charts come with buildIntradayCharts().
         } else {
@@ -202,7 +213,7 @@ void TFormClient::buildTabs()
     buildTransactionPanel();
     m_enabled.fill(true);
     // Tabs whose engines or pages are not available stay hidden.
-    for (FuncTab hidden : { FuncTab::Trading, FuncTab::Announcement, FuncTab::Basic, FuncTab::Virtual }) {
+    for (FuncTab hidden : { FuncTab::Announcement, FuncTab::Basic, FuncTab::Virtual }) {
         m_enabled.at(std::size_t(hidden)) = false;
         m_tabs->setTabVisible(m_tabs->indexOf(page(hidden)), false);
     }
@@ -440,6 +451,7 @@ void TFormClient::RequestTabData(const QByteArray& code, bool force)
     }
     switch (tab) {
     case FuncTab::Trading:
+        m_tradingView->trading().setSaveInfo(m_host.saveInfo());
         send(m_profitMinute ? stockRequest(16, m_current, m_windowNumber, m_profitMinutePeriod)
                             : stockRequest(0, m_current, m_windowNumber));
         break;
@@ -531,9 +543,18 @@ void TFormClient::onTabChanging(FuncTab from)
     if (from == FuncTab::FirstMinK || from == FuncTab::SecondMinK) {
         m_profitMinute = true;
         m_profitMinutePeriod = minutePeriod(from);
+        m_tradingView->profitMin().reset();
     } else if (from != FuncTab::Trading) {
         m_profitMinute = false;
+        m_tradingView->profitMin().reset();
     }
+    showProfitPart();
+}
+
+void TFormClient::showProfitPart()
+{
+    m_tradingView->setProfitMinute(m_profitMinute, m_profitMinutePeriod);
+    m_tradingView->refreshProfitMin();
 }
 
 void TFormClient::onTabChanged()
@@ -550,6 +571,14 @@ void TFormClient::onTabChanged()
         m_quoteGrid->setFocus();
     } else if (m_current.code[0])
         ShowStock(m_current.codeText());
+    if (tab == FuncTab::Trading) {
+        if (m_profitMinute) {
+            m_tradingView->profitGrid()->setFocus();
+        } else {
+            m_tradingView->tradingGrid()->setFocus();
+            m_tradingView->refreshTrading();
+        }
+    }
     m_previousTab = tab;
     m_circle->resume();
 }

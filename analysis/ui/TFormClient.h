@@ -37,6 +37,7 @@ class C_QUOTE;
 class DayChartView;
 class MinuteChartView;
 class TickChartView;
+class TradingView;
 class TransactionPanel;
 class QuoteGridView;
 class StringGridStockName;
@@ -64,6 +65,8 @@ public:
     // and the small trend chart of PanelWeightIndex.
     MinuteChartView* minuteChart(FuncTab tab) const { return tab == FuncTab::SecondMinK ? m_secondMin : m_firstMin; }
     TickChartView* tickChart() const { return m_tickChart; }
+    // The performance tab's page: the day grid and the minute profit panel.
+    TradingView* tradingView() const { return m_tradingView; }
     TickChartView* smallTickChart() const { return m_smallTick; }
     // PanelTransaction, under the active chart tab.
     TransactionPanel* transactionPanel() const { return m_transaction; }
@@ -131,6 +134,9 @@ private:
     void handleMessage(const AppMessage& message);
     void routePayload(const char* payload, int length, int code);
     void routeDayPayload(Route route, const QByteArray& payload);
+    // The performance tab's payloads (codes 0, 6, 10 and 16).
+    void routeTradingPayload(Route route, const QByteArray& payload);
+    void showProfitPart();
     // The minute and trend charts' payloads (codes 1, 2, 7, 8, 4, 9) and
     // the minute storage values (1030, 1031).
     void routeIntradayPayload(Route route, const QByteArray& payload);
@@ -213,6 +219,7 @@ private:
     MinuteChartView* m_firstMin = nullptr;
     MinuteChartView* m_secondMin = nullptr;
     TickChartView* m_tickChart = nullptr;
+    TradingView* m_tradingView = nullptr;
     QWidget* m_minuteToolbar = nullptr; // PanelToolbarMinK
     QWidget* m_weightPanel = nullptr; // PanelWeightIndex
     TickChartView* m_smallTick = nullptr;

@@ -27,10 +27,6 @@
 
 namespace vxap {
 
-namespace {
-constexpr int kMinutePeriods[] = { 1, 3, 5, 7, 10, 15, 20, 30, 40, 50, 60 };
-} // namespace
-
 void TFormClient::buildIntradayCharts()
 {
     const bool simplified = editions().simplifiedEdition;
@@ -90,7 +86,7 @@ QWidget* TFormClient::buildMinuteToolbar()
     small.setPointSize(9);
     bar->setFont(small);
     bar->setStyleSheet(QStringLiteral("QToolButton { padding: 0px 3px; }"));
-    for (int minutes : kMinutePeriods) {
+    for (int minutes : ClientWindowSettings::kMinutePeriods) {
         auto* button = new QToolButton(bar);
         button->setObjectName(QStringLiteral("ToolButtonMinK%1m").arg(minutes));
         button->setText(interfaceText("%1分").arg(minutes));

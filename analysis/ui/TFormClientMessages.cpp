@@ -7,6 +7,7 @@
 #include "analysis/ui/QuoteGridView.h"
 #include "analysis/ui/StringGridStockName.h"
 #include "analysis/ui/TFormClient.h"
+#include "analysis/ui/TradingView.h"
 #include "analysis/ui/TransactionPanel.h"
 #include "feed/core/AnalysisHost.h"
 #include "feed/core/MessageDispatcher.h"
@@ -44,6 +45,8 @@ void TFormClient::routePayload(const char* payload, int length, int code)
     }
     EngineSet engines;
     engines.transaction = m_transaction != nullptr;
+    engines.trading = m_tradingView != nullptr;
+    engines.profitMin = m_tradingView != nullptr;
     const Route route = routeTabPayload(code, copy.isEmpty() ? 0 : copy.at(0), activeTab(), engines);
     if (route == Route::Drop)
         return;
@@ -59,6 +62,12 @@ void TFormClient::routePayload(const char* payload, int length, int code)
     if (route == Route::FirstMinKLoad || route == Route::SecondMinKLoad || route == Route::FirstMinKExtra
         || route == Route::SecondMinKExtra || route == Route::TickLoad) {
         routeIntradayPayload(route, copy);
+        Q_EMIT payloadRouted(route, copy);
+        return;
+    }
+    if (route == Route::TradingDayLoad || route == Route::TradingExtra || route == Route::TradingDecision
+        || route == Route::ProfitMinLoad) {
+        routeTradingPayload(route, copy);
         Q_EMIT payloadRouted(route, copy);
         return;
     }
@@ -124,6 +133,30 @@ void TFormClient::routeDayPayload(Route route, const QByteArray& payload)
     }
 }
 
+void TFormClient::routeTradingPayload(Route route, const QByteArray& payload)
+{
+    const char* bytes = payload.constData();
+    const int length = int(payload.size());
+    if (route == Route::ProfitMinLoad) {
+        if (m_tradingView->profitMin().Load(bytes, length, m_current)) {
+            m_tradingView->refreshProfitMin();
+            QApplication::beep();
+        }
+        return;
+    }
+    C_K_TRADING& trading = m_tradingView->trading();
+    if (route == Route::TradingDayLoad) {
+        trading.LoadDayData(bytes, length, m_current.codeText());
+    } else if (route == Route::TradingExtra) {
+        trading.LoadExtraData(bytes, length, m_current.codeText());
+    } else if (route == Route::TradingDecision) {
+        if (length < 1)
+            return;
+        trading.LoadDecisionData(bytes + 1, length - 1, quint8(bytes[0]), m_current);
+    }
+    m_tradingView->refreshTrading();
+}
+
 void TFormClient::handleMessage(const AppMessage& message)
 {
     const int number = message.number();
@@ -146,6 +179,13 @@ void TFormClient::handleMessage(const AppMessage& message)
                 m_dayChart->chart().SetProfitValues(copy.constData(), int(copy.size()));
             else
                 m_dayChart->chart().LoadEnergyValues(copy.constData(), int(copy.size()));
+        } else if (view && activeTab() == FuncTab::Trading) {
+            const QByteArray copy(view->data, view->length);
+            if (number == msg::kMarketData1028)
+                m_tradingView->trading().SetProfitValues(copy.constData(), int(copy.size()));
+            else
+                m_tradingView->trading().LoadEnergyValues(copy.constData(), int(copy.size()));
+            m_tradingView->refreshTrading();
         }
         break;
     case msg::kMarketData1030:
