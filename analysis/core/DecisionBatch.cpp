@@ -55,7 +55,7 @@ int DecisionBatch::nextRequest(DECITION_SETUP& live)
         live.swing_on = 0;
     } else if (m_variant > kSwingOffColumn) {
         live.swing_on = 1;
-        live.swing_ratio = double(13 - m_variant) * 0.1;
+        live.swing_ratio = double(13 - m_variant) / 10.0;
     }
     return m_next;
 }

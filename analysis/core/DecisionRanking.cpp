@@ -45,8 +45,8 @@ int winRate(std::span<const STRATEGY_RESULT> results, int column)
 {
     if (results.empty() || column < 0 || column >= kColumns)
         return 0;
-    const auto above = std::count_if(results.begin(), results.end(),
-        [column](const STRATEGY_RESULT& r) { return r.profit[size_t(column)] > 0; });
+    const auto above = std::count_if(
+        results.begin(), results.end(), [column](const STRATEGY_RESULT& r) { return r.profit[size_t(column)] > 0; });
     return int(std::trunc(double(above) * 100.0 / double(results.size()) + 0.5));
 }
 

@@ -32,7 +32,7 @@ bool saveDecisionSetup(int windowNumber, const STOCK_NAME& stock, const DECITION
         return false;
     QByteArray bytes(DECITION_SETUP::kRecordSize, Qt::Uninitialized);
     setup.toBytes(bytes.data());
-    C_REGISTER reg(decisionSetupKey(windowNumber), RegistryRoot::LocalMachine, true);
+    C_REGISTER reg(decisionSetupKey(windowNumber));
     return reg.writeBinary(decisionSetupValueName(stock), bytes);
 }
 

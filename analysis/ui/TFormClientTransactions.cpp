@@ -15,8 +15,8 @@
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
 
-#include <QLayout>
 #include <QApplication>
+#include <QLayout>
 #include <QSplitter>
 #include <QTabWidget>
 

@@ -102,9 +102,8 @@ public:
             p->fillRect(option.rect, Qt::yellow);
             p->setPen(Qt::black);
             p->drawText(option.rect.adjusted(2, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter,
-                column == kTotalColumn
-                    ? QString::asprintf("%7.2f", results[size_t(row - 1)].total)
-                    : todayCellText(results[size_t(row - 1)], column));
+                column == kTotalColumn ? QString::asprintf("%7.2f", results[size_t(row - 1)].total)
+                                       : todayCellText(results[size_t(row - 1)], column));
             return;
         }
         if (column < kUserColumn)
@@ -422,8 +421,8 @@ QGroupBox* TFormDecisionSetup::buildProfitShow()
     m_bestSum = new QLabel(box);
     m_bestSum->setObjectName(QStringLiteral("LabelBestProfitSum"));
     grid->addWidget(m_bestSum, 0, 0);
-    const QString digits[] = { QStringLiteral("１"), QStringLiteral("２"), QStringLiteral("３"),
-        QStringLiteral("４"), QStringLiteral("５") };
+    const QString digits[] = { QStringLiteral("１"), QStringLiteral("２"), QStringLiteral("３"), QStringLiteral("４"),
+        QStringLiteral("５") };
     for (int tag = 0; tag < kBestCells; ++tag) {
         auto* b = new QPushButton(uiText(QStringLiteral("最佳獲利 ") + digits[tag]), box);
         b->setObjectName(QStringLiteral("ButtonBestProfit%1").arg(tag + 1));
@@ -514,8 +513,8 @@ void TFormDecisionSetup::SetMinStrategy(int n)
 void TFormDecisionSetup::OpenForStock(DECITION_SETUP* setup, const STOCK_NAME& stock)
 {
     m_stock = stock;
-    const QString title = QStringLiteral("%1 %2").arg(
-        QString::fromLatin1(stock.subCodeText()), fromWire(stock.nameText()));
+    const QString title
+        = QStringLiteral("%1 %2").arg(QString::fromLatin1(stock.subCodeText()), fromWire(stock.nameText()));
     setWindowTitle(title + QStringLiteral("  ") + uiText(QStringLiteral("高頻交易")));
     m_setup = setup;
     m_openCopy = *setup;
@@ -574,7 +573,8 @@ void TFormDecisionSetup::ApplySetup()
     cutdownClicked(true);
     m_profitCutdown->setChecked(s.stop_profit.cutdown != 0);
     cutdownClicked(false);
-    for (auto [rule, box] : { std::pair { &s.stop_loss, m_lossAdjust }, std::pair { &s.stop_profit, m_profitAdjust } }) {
+    for (auto [rule, box] :
+        { std::pair { &s.stop_loss, m_lossAdjust }, std::pair { &s.stop_profit, m_profitAdjust } }) {
         const double adjust = rule->adjust;
         const QSignalBlocker quiet(box);
         if (adjust > 0) {
@@ -646,7 +646,7 @@ void TFormDecisionSetup::ratioChanged(int position)
     m_ratioLabel->setText(QString::number(position));
     if (!m_setup)
         return;
-    m_setup->swing_ratio = position * 0.1;
+    m_setup->swing_ratio = position / 10.0;
     const bool changed = position != m_lastRatio;
     m_lastRatio = position;
     if (changed && m_swing->isChecked())
@@ -800,10 +800,10 @@ void TFormDecisionSetup::TakeTestResult(const QByteArray& text, int mode)
         const QString swing = m_ratioLabel->isVisible() && !m_ratioLabel->text().isEmpty()
             ? m_ratioLabel->text()
             : edText(QStringLiteral("不擺蕩"));
-        m_userProfit->setText(edText(QStringLiteral("策 略:%1\r\n擺 蕩:%2\r\n獲 利:%3\r\n手 數:%4"))
-                                  .arg(result.strategy)
-                                  .arg(swing, QString::asprintf("%.3f", result.profit),
-                                      QString::asprintf("%.0f", result.signals)));
+        m_userProfit->setText(
+            edText(QStringLiteral("策 略:%1\r\n擺 蕩:%2\r\n獲 利:%3\r\n手 數:%4"))
+                .arg(result.strategy)
+                .arg(swing, QString::asprintf("%.3f", result.profit), QString::asprintf("%.0f", result.signals)));
         return;
     }
     const DecisionBatch::Step step = m_batch.take(result);
