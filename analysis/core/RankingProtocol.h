@@ -96,7 +96,18 @@ public:
     // Column 1 of a row as a number, 0 when empty.
     int strategyAt(int row) const;
 
+    // The titles in the Simplified characters (the Simplified edition).
+    void setSimplified(bool simplified) { m_simplified = simplified; }
+
 private:
+    QString text(QStringView traditional) const;
+    // "profit(trades)" with the stock's decimals, right-aligned to the width
+    // of the column's title.
+    QString cellText(double profit, int trades, int column) const;
+    void addColumn();
+    int dateColumn();
+    int strategyRow(int strategy);
+    void putResult(int swing, int strategy, double profit, int trades);
     void finish();
 
     QList<QStringList> m_cells;
@@ -105,6 +116,7 @@ private:
     QChar m_separator = u'/';
     int m_winRate = 0;
     QString m_dateTitle;
+    bool m_simplified = false;
 };
 
 enum class RankingFailure { General, Send, Receive, Connect, Disconnect, Accept, Lookup };

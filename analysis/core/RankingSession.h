@@ -1,14 +1,14 @@
 #pragma once
 // One connection to the strategy ranking service: the queued request frames
 // go out, reply frames come back as texts, a keep-alive "Live" goes out every
-// 2 s while the connection is open. Failures come out by kind; the owner
-// shows them.
+// 2 s while the connection is open. Received bytes are read when the socket
+// has them (no polling timer) and cut into frames across any split. Failures
+// come out by kind, after which the session is closed; the owner shows them.
 
 #include "analysis/core/RankingProtocol.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -43,16 +43,17 @@ Q_SIGNALS:
     void closed();
 
 private:
-    void poll();
+    void flush();
+    void readAvailable();
     void onStateChanged(QAbstractSocket::SocketState state);
     void onError(QAbstractSocket::SocketError error);
+    void fail(RankingFailure kind);
 
     QTcpSocket* m_socket = nullptr;
-    QTimer m_check;
-    QElapsedTimer m_sinceKeepAlive;
-    QByteArray m_send;
-    QByteArray m_received;
+    QTimer m_keepAlive;
+    QByteArray m_send; // scrambled frames the socket has not taken yet
     RankingFrameParser m_parser;
+    quint64 m_generation = 0; // counts closes
     bool m_wasConnected = false;
 };
 
