@@ -219,6 +219,10 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "vxap: the demo service cannot listen: %s\n", qPrintable(demoService->errorString()));
             return 1;
         }
+        // Its ranking service too, on another free port the login names.
+        if (!demoService->listenRanking())
+            std::fprintf(stderr, "vxap: the demo ranking service cannot listen: %s\n",
+                qPrintable(demoService->rankingServer()->errorString()));
         options.fixedTarget = ServerTarget { QStringLiteral("127.0.0.1"), demoService->port() };
     }
     if (command.server)

@@ -95,6 +95,7 @@ public:
     const QList<GroupEntry>& groupTable1() const override;
     const QList<GroupEntry>& groupTable2() const override;
     const ServiceAddresses& serviceAddresses() const override;
+    QByteArray loginAccount() const override;
     const MarketLists& marketLists() const override;
     void sendRequest(const QByteArray& bytes, bool longForm) override;
     void postToAnalysisWindows(int number, int wParam, int lParam) override;
