@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -50,6 +51,17 @@ void colorBox(QWidget* box, std::uint32_t color)
     p.setColor(QPalette::Window, colorFromTColor(color));
     p.setColor(QPalette::WindowText, Qt::black);
     box->setPalette(p);
+}
+
+// The system's date separator: the first character of its short date
+// format that is no field letter.
+QChar dateSeparator()
+{
+    for (const QChar ch : QLocale::system().dateFormat(QLocale::ShortFormat)) {
+        if (!ch.isLetter())
+            return ch;
+    }
+    return QLatin1Char('/');
 }
 
 QTableWidgetItem* cell(QTableWidget* grid, int row, int column)
@@ -140,6 +152,11 @@ TFormDecisionSetup::TFormDecisionSetup(AnalysisHost* host, QObject* window, QWid
     m_runAll.setObjectName(QStringLiteral("TimerRunTestAll"));
     m_runAll.setSingleShot(true);
     connect(&m_runAll, &QTimer::timeout, this, &TFormDecisionSetup::batchTick);
+    connect(&m_ranking, &RankingSession::replyText, this, &TFormDecisionSetup::TakeRankingReply);
+    connect(&m_ranking, &RankingSession::failed, this,
+        [this](RankingFailure kind) { showMessage(rankingFailureText(kind, editions().simplifiedEdition)); });
+    connect(&m_ranking, &RankingSession::closed, this,
+        [this] { m_hisSearch->setText(uiText(QStringLiteral("開始計算 Start"))); });
     m_common.setObjectName(QStringLiteral("TimerCommon"));
     m_common.setInterval(500);
     connect(&m_common, &QTimer::timeout, this, &TFormDecisionSetup::commonTimer);
@@ -221,6 +238,7 @@ QWidget* TFormDecisionSetup::buildHistory()
     m_history->verticalHeader()->hide();
     m_history->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_history->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(m_history, &QTableWidget::cellDoubleClicked, this, &TFormDecisionSetup::historyHandBack);
     layout->addWidget(m_history, 1);
     m_historyGaugePanel = new QWidget(sheet);
     m_historyGaugePanel->setObjectName(QStringLiteral("PanelHisProfitPercent"));
@@ -496,6 +514,7 @@ QGroupBox* TFormDecisionSetup::buildHistoryBox()
     };
     for (QRadioButton* r : { m_week, m_month, m_define })
         connect(r, &QRadioButton::clicked, this, period);
+    connect(m_hisSearch, &QPushButton::clicked, this, &TFormDecisionSetup::ButtonHisSearchClick);
     return box;
 }
 
@@ -532,13 +551,9 @@ void TFormDecisionSetup::OpenForStock(DECITION_SETUP* setup, const STOCK_NAME& s
     clearTodayRows();
     m_userProfit->clear();
     runTest();
-    m_history->setRowCount(2);
-    m_history->setColumnCount(3);
-    m_history->clearContents();
-    const QString titles[]
-        = { edText(QStringLiteral("排名")), edText(QStringLiteral("策略")), QStringLiteral("   獲利(手數)   ") };
-    for (int c = 0; c < 3; ++c)
-        cell(m_history, 0, c)->setText(edText(titles[c]));
+    m_historyTable.setSimplified(editions().simplifiedEdition);
+    m_historyTable.begin(0, stock.decimals, dateSeparator());
+    showHistoryTable();
 }
 
 void TFormDecisionSetup::setStrategyQuietly(int strategy)
@@ -1002,6 +1017,7 @@ void TFormDecisionSetup::done(int result)
     m_common.stop();
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
     m_batch.stopAfterNext();
+    m_ranking.close();
     if (m_window)
         postAppMessage(m_window, msg::kDecisionStore, 0, 0);
     QDialog::done(result);
@@ -1011,8 +1027,10 @@ bool TFormDecisionSetup::event(QEvent* e)
 {
     if (e->type() == AppMessage::eventType()) {
         const auto* message = static_cast<const AppMessage*>(e);
-        if (message->number() == msg::kRankingClose)
+        if (message->number() == msg::kRankingClose) {
+            m_ranking.close();
             return true;
+        }
     }
     return QDialog::event(e);
 }
@@ -1074,6 +1092,148 @@ void TFormDecisionSetup::zoom(bool out)
         resize(width(), std::max(m_fullHeight, kDesignHeight));
     }
     FormResize();
+}
+
+void TFormDecisionSetup::showMessage(const QString& text)
+{
+    if (m_host)
+        m_host->showAlert(toWire(text));
+}
+
+RankingRequest TFormDecisionSetup::historyRequest(QDate start, QDate end) const
+{
+    RankingRequest r;
+    r.user = m_host ? m_host->loginAccount() : QByteArray();
+    r.kind = m_stock.kind;
+    r.code = m_stock.codeText();
+    r.swing = m_swing->isChecked() ? m_ratioBar->value() : 0;
+    const bool one = m_onePolicy->isChecked();
+    r.first = one ? m_strategyBar->value() : m_strategyBar->minimum();
+    r.last = one ? m_strategyBar->value() : m_strategyBar->maximum();
+    r.sampleSeconds = m_setup ? m_setup->sample_seconds : 0;
+    r.start = start;
+    r.end = end;
+    if (m_stopProfit->isChecked())
+        r.stopProfit = m_stopProfitEdit->text().toLatin1();
+    if (m_stopLoss->isChecked())
+        r.stopLoss = m_stopLossEdit->text().toLatin1();
+    r.reverse = m_stopLoss->isChecked() && m_reverse->isChecked();
+    return r;
+}
+
+void TFormDecisionSetup::ButtonHisSearchClick()
+{
+    m_pages->setCurrentIndex(1);
+    const QString warning = QStringLiteral("Warning");
+    if (m_ranking.isOpen()) {
+        m_prompter->inform(this, uiText(QStringLiteral("後台正在計算中，請稍後...")), warning);
+        return;
+    }
+    QDate start = m_startDate->date();
+    QDate end = m_endDate->date();
+    const RankingRangeCheck check = checkRankingRange(start, end, QDate::currentDate());
+    m_startDate->setDate(start);
+    m_endDate->setDate(end);
+    switch (check) {
+    case RankingRangeCheck::StartAfterEnd:
+        m_prompter->error(this,
+            uiText(QStringLiteral("注意！『起始日』必須小於或是等於『結束日』\r\n\r\n請重新選擇日期")), warning);
+        return;
+    case RankingRangeCheck::TooLong:
+        m_prompter->error(this, uiText(QStringLiteral("注意！您所選擇的范圍超過 3 個月\r\n\r\n請重新選擇日期")), warning);
+        return;
+    case RankingRangeCheck::AskLong:
+        if (!m_prompter->askYesNo(this,
+                uiText(QStringLiteral("注意！您所選擇的范圍超過 1 個月，會產生較久的等候時間\r\n\r\n是否繼續?")), warning,
+                true))
+            return;
+        break;
+    case RankingRangeCheck::Ok:
+        break;
+    }
+    const RankingRequest request = historyRequest(start, end);
+    m_historyTable.begin(request.swing, m_stock.decimals, dateSeparator());
+    showHistoryTable();
+    m_ranking.queue(rankingRequestFrame(request));
+    if (!m_ranking.isOpen()) {
+        const RankingEndpoint endpoint = rankingEndpoint(m_host ? m_host->backgroundJobHost() : QByteArray());
+        m_ranking.open(endpoint.host, endpoint.port);
+        m_hisSearch->setText(uiText(QStringLiteral("計算中 Waiting...")));
+        m_historyRate = 0;
+        drawGauge(false, 0);
+    }
+    m_progress->setRange(0, rankingProgressMaximum(start, end));
+    m_progress->setValue(0);
+}
+
+void TFormDecisionSetup::TakeRankingReply(const QByteArray& text)
+{
+    const RankingHistoryTable::Outcome outcome = m_historyTable.take(text);
+    showHistoryTable();
+    m_progress->setValue(std::min(m_progress->maximum(), m_progress->value() + outcome.dates));
+    for (const QByteArray& error : outcome.errors)
+        showMessage(fromWire(error));
+    if (outcome.finished) {
+        m_progress->setValue(m_progress->maximum());
+        m_historyRate = m_historyTable.winRate();
+        drawGauge(false, m_historyRate);
+        QApplication::beep();
+        postAppMessage(this, msg::kRankingClose);
+        if (isVisible()) {
+            m_pages->setCurrentIndex(1);
+            m_history->setFocus(Qt::OtherFocusReason);
+        }
+    } else if (outcome.unknownStock) {
+        QApplication::beep();
+        postAppMessage(this, msg::kRankingClose);
+        showMessage(edText(QStringLiteral("商品異常，無法提供訊息，請更換其他商品查詢")));
+    }
+}
+
+void TFormDecisionSetup::showHistoryTable()
+{
+    const QList<QStringList>& cells = m_historyTable.cells();
+    int columns = 0;
+    for (const QStringList& row : cells)
+        columns = std::max(columns, int(row.size()));
+    m_history->setUpdatesEnabled(false);
+    m_history->setRowCount(int(cells.size()));
+    m_history->setColumnCount(columns);
+    for (int r = 0; r < int(cells.size()); ++r) {
+        for (int c = 0; c < columns; ++c) {
+            QTableWidgetItem* item = cell(m_history, r, c);
+            item->setText(c < cells[r].size() ? cells[r][c] : QString());
+            if (r == 0 || c < 2)
+                item->setBackground(palette().color(QPalette::Button));
+            else
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
+    m_history->setUpdatesEnabled(true);
+}
+
+void TFormDecisionSetup::historyHandBack()
+{
+    if (m_historyTable.strategyAt(1) == 0) {
+        showMessage(edText(QStringLiteral(
+            " 目前沒有數據可供選擇 \r\n\r\n 請在'策略排名'內選擇計算周期 \r\n\r\n 再點選'開始計算' ")));
+        return;
+    }
+    const int strategy = m_historyTable.strategyAt(m_history->currentRow());
+    if (!m_setup || strategy < m_batch.lowest() || strategy > m_batch.highest())
+        return;
+    const bool was = m_suppress;
+    m_suppress = true;
+    setStrategyQuietly(strategy);
+    const int level = m_historyTable.swingLevel();
+    if (level != 0) {
+        m_ratioBar->setValue(level);
+        ratioChanged(level);
+    }
+    m_swing->setChecked(level != 0);
+    swingClicked();
+    m_suppress = was;
+    postRun(0, strategy);
 }
 
 } // namespace vxap

@@ -6,6 +6,8 @@
 // paced by a timer) and shows the rankings. It computes no profit itself.
 
 #include "analysis/core/DecisionBatch.h"
+#include "analysis/core/RankingProtocol.h"
+#include "analysis/core/RankingSession.h"
 #include "feed/core/STOCK_NAME.h"
 
 #include <QDialog>
@@ -67,6 +69,9 @@ public:
 
     // Runs a batch as its button does.
     void RunBatch(DecisionBatch::Kind kind);
+    // The history ranking's grid as data, and its connection.
+    const RankingHistoryTable& historyTable() const { return m_historyTable; }
+    const RankingSession& rankingSession() const { return m_ranking; }
 
 protected:
     bool event(QEvent* e) override;
@@ -114,6 +119,14 @@ private:
     void drawGauge(bool today, int rate);
     void commonTimer();
     void setStrategyQuietly(int strategy);
+    // The history ranking: "開始計算 Start", the replies, the grid's
+    // hand-back, and the alert dialog for what the user must read.
+    void ButtonHisSearchClick();
+    RankingRequest historyRequest(QDate start, QDate end) const;
+    void TakeRankingReply(const QByteArray& text);
+    void showHistoryTable();
+    void historyHandBack();
+    void showMessage(const QString& text);
 
     // Texts under the interface switch and under the edition switch.
     static QString uiText(const QString& traditional);
@@ -184,6 +197,8 @@ private:
     QPushButton* m_cancel = nullptr;
     QToolButton* m_zoomOut = nullptr;
     QToolButton* m_zoomIn = nullptr;
+    RankingSession m_ranking;
+    RankingHistoryTable m_historyTable;
     QTimer m_runAll; // TimerRunTestAll
     QTimer m_common; // TimerCommon
 };
