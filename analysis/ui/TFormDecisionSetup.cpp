@@ -1136,16 +1136,17 @@ void TFormDecisionSetup::ButtonHisSearchClick()
     m_endDate->setDate(end);
     switch (check) {
     case RankingRangeCheck::StartAfterEnd:
-        m_prompter->error(this,
-            uiText(QStringLiteral("注意！『起始日』必須小於或是等於『結束日』\r\n\r\n請重新選擇日期")), warning);
+        m_prompter->error(
+            this, uiText(QStringLiteral("注意！『起始日』必須小於或是等於『結束日』\r\n\r\n請重新選擇日期")), warning);
         return;
     case RankingRangeCheck::TooLong:
-        m_prompter->error(this, uiText(QStringLiteral("注意！您所選擇的范圍超過 3 個月\r\n\r\n請重新選擇日期")), warning);
+        m_prompter->error(
+            this, uiText(QStringLiteral("注意！您所選擇的范圍超過 3 個月\r\n\r\n請重新選擇日期")), warning);
         return;
     case RankingRangeCheck::AskLong:
         if (!m_prompter->askYesNo(this,
-                uiText(QStringLiteral("注意！您所選擇的范圍超過 1 個月，會產生較久的等候時間\r\n\r\n是否繼續?")), warning,
-                true))
+                uiText(QStringLiteral("注意！您所選擇的范圍超過 1 個月，會產生較久的等候時間\r\n\r\n是否繼續?")),
+                warning, true))
             return;
         break;
     case RankingRangeCheck::Ok:
@@ -1215,8 +1216,8 @@ void TFormDecisionSetup::showHistoryTable()
 void TFormDecisionSetup::historyHandBack()
 {
     if (m_historyTable.strategyAt(1) == 0) {
-        showMessage(edText(QStringLiteral(
-            " 目前沒有數據可供選擇 \r\n\r\n 請在'策略排名'內選擇計算周期 \r\n\r\n 再點選'開始計算' ")));
+        showMessage(edText(
+            QStringLiteral(" 目前沒有數據可供選擇 \r\n\r\n 請在'策略排名'內選擇計算周期 \r\n\r\n 再點選'開始計算' ")));
         return;
     }
     const int strategy = m_historyTable.strategyAt(m_history->currentRow());

@@ -11,6 +11,9 @@
 #include "analysis/ui/TFormClient.h"
 #include "analysis/ui/TFormDecisionSetup.h"
 #include "analysis/ui/TransactionPanel.h"
+#include "feed/ui/MainAlerts.h"
+#include "feed/ui/TOKBottomDlgShowMsg.h"
+#include "foundation/EditionText.h"
 #include "platform/AppMessage.h"
 #include "platform/Fonts.h"
 #include "sim/SimIntraday.h"
@@ -18,10 +21,15 @@
 #include "support/AnalysisWindowFixture.h"
 #include "support/FakePrompter.h"
 
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -296,6 +304,145 @@ private Q_SLOTS:
         QTRY_COMPARE(int(m_window->runs.size()), runs + 2);
         QCOMPARE(m_window->runs.last().setup.swing_on, quint8(0));
         QCOMPARE(m_window->runs.last().strategy, results[0].strategy);
+    }
+
+    // The date rule of "開始計算 Start", answered without a modal loop:
+    // nothing is asked of the ranking service unless the range passes.
+    void historyDatesAreCheckedBeforeAsking_data()
+    {
+        QTest::addColumn<int>("startDays");
+        QTest::addColumn<int>("endDays");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<int>("shownStart");
+        QTest::addColumn<int>("shownEnd");
+        const QString longRange
+            = QStringLiteral("Warning|注意！您所選擇的范圍超過 1 個月，會產生較久的等候時間\r\n\r\n是否繼續?");
+        const QString tooLong = QStringLiteral("Warning|注意！您所選擇的范圍超過 3 個月\r\n\r\n請重新選擇日期");
+        const QString backwards
+            = QStringLiteral("Warning|注意！『起始日』必須小於或是等於『結束日』\r\n\r\n請重新選擇日期");
+        QTest::newRow("31 days asked") << -31 << 0 << longRange << QString() << -31 << 0;
+        QTest::newRow("91 days asked") << -91 << 0 << longRange << QString() << -91 << 0;
+        QTest::newRow("92 days refused") << -92 << 0 << QString() << tooLong << -92 << 0;
+        QTest::newRow("start after end") << -3 << -5 << QString() << backwards << -3 << -5;
+        // Dates after today become today, then start lies after end.
+        QTest::newRow("future end") << -40 << 9 << longRange << QString() << -40 << 0;
+        QTest::newRow("future start") << 5 << -2 << QString() << backwards << 0 << -2;
+    }
+    void historyDatesAreCheckedBeforeAsking()
+    {
+        QFETCH(int, startDays);
+        QFETCH(int, endDays);
+        QFETCH(QString, question);
+        QFETCH(QString, notice);
+        QFETCH(int, shownStart);
+        QFETCH(int, shownEnd);
+        // Chinese texts appear as typed: the locale is Traditional.
+        setEditions(parseEditionSwitches({ "vxap", "TAIWAN" }, "zh_TW"));
+        open(10, DECITION_SETUP::defaults());
+        m_answers.answer = false; // Cancel
+        find<QRadioButton>("RadioButtonUserDefine")->click();
+        const QDate today = QDate::currentDate();
+        find<QDateEdit>("DateTimePickerStartDate")->setDate(today.addDays(startDays));
+        find<QDateEdit>("DateTimePickerEndDate")->setDate(today.addDays(endDays));
+        click("ButtonHisSearch");
+        QCOMPARE(find<QTabWidget>("PageControlDataShow")->currentIndex(), 1);
+        QCOMPARE(m_answers.questions, question.isEmpty() ? QStringList() : QStringList { question });
+        QCOMPARE(m_answers.notices, notice.isEmpty() ? QStringList() : QStringList { notice });
+        QVERIFY(!m_dialog->rankingSession().isOpen());
+        QCOMPARE(find<QDateEdit>("DateTimePickerStartDate")->date(), today.addDays(shownStart));
+        QCOMPARE(find<QDateEdit>("DateTimePickerEndDate")->date(), today.addDays(shownEnd));
+    }
+
+    void periodButtonsSetTheDates()
+    {
+        open(10, DECITION_SETUP::defaults());
+        const QDate today = QDate::currentDate();
+        auto* start = find<QDateEdit>("DateTimePickerStartDate");
+        auto* end = find<QDateEdit>("DateTimePickerEndDate");
+        QVERIFY(!start->isEnabled());
+        find<QRadioButton>("RadioButtonOneMonth")->click();
+        QCOMPARE(start->date(), today.addDays(-30));
+        QCOMPARE(end->date(), today);
+        find<QRadioButton>("RadioButtonUserDefine")->click();
+        QVERIFY(start->isEnabled() && end->isEnabled());
+        find<QRadioButton>("RadioButtonOneWeek")->click();
+        QCOMPARE(start->date(), today.addDays(-7));
+        QVERIFY(!start->isEnabled());
+    }
+
+    // The history ranking end to end: the login names the simulated ranking
+    // service, "開始計算 Start" asks it, the replies fill the grid until D0
+    // closes the connection; a second Start while it runs is refused, and
+    // a double-click hands the best strategy back to the window.
+    void historyRankingFromTheRankingService()
+    {
+        setUpService();
+        QVERIFY(m_server->listenRanking());
+        QSignalSpy asked(m_server->rankingServer(), &sim::SimRankingServer::requestReceived);
+        TFormClient* c = start(false, QSize(1200, 800));
+        QVERIFY(c);
+        const STOCK_NAME stock = record(4);
+        show(c, stock, Qt::Key_F5);
+        QTRY_VERIFY_WITH_TIMEOUT(c->transactionPanel()->chart().lastIndex() > 0, 10000);
+        c->transactionPanel()->findChild<QToolButton*>(QStringLiteral("SpeedButtonWizard"))->click();
+        TFormDecisionSetup* dialog = c->decisionSetupWindow();
+        QVERIFY(dialog);
+        dialog->setPrompter(&m_prompter);
+        auto* grid = dialog->findChild<QTableWidget*>(QStringLiteral("StringGridHisProfitInfo"));
+        auto doubleClick = [grid](int row, int column) {
+            const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        };
+        // Nothing to hand back yet: the alert dialog says so.
+        dialog->findChild<QTabWidget*>(QStringLiteral("PageControlDataShow"))->setCurrentIndex(1);
+        doubleClick(1, 2);
+        const QByteArray empty = toWire(
+            QStringLiteral(" 目前沒有數據可供選擇 \r\n\r\n 請在'策略排名'內選擇計算周期 \r\n\r\n 再點選'開始計算' "));
+        TOKBottomDlgShowMsg* alerts = m_main->findChild<MainAlerts*>()->dialog();
+        QTRY_VERIFY(alerts->labelText() == fromWire(empty) || alerts->queue().contains(empty));
+
+        auto* search = dialog->findChild<QPushButton*>(QStringLiteral("ButtonHisSearch"));
+        dialog->findChild<QRadioButton*>(QStringLiteral("RadioButtonOneWeek"))->click();
+        search->click();
+        QVERIFY(dialog->rankingSession().isOpen());
+        QCOMPARE(search->text(), QStringLiteral("計算中 Waiting..."));
+        search->click();
+        QCOMPARE(m_prompter.notices, QStringList { QStringLiteral("Warning|後台正在計算中，請稍後...") });
+
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->rankingSession().isOpen(), 10000);
+        QCOMPARE(search->text(), QStringLiteral("開始計算 Start"));
+        QStringList texts;
+        for (const QList<QVariant>& call : asked)
+            if (call.first().toByteArray() != "Live")
+                texts << QString::fromLatin1(call.first().toByteArray());
+        QCOMPARE(texts.size(), 1);
+        const QDate today = QDate::currentDate();
+        QCOMPARE(texts.first(),
+            QStringLiteral("Udemo,X%1,G%2,S0,s%3,e50,T%4,B%5,E%6,P0,L0,R0")
+                .arg(stock.kind)
+                .arg(QString::fromLatin1(stock.codeText()))
+                .arg(lowestStrategy(stock.kind))
+                .arg(c->decisionSetup().sample_seconds)
+                .arg(today.addDays(-7).toString(QStringLiteral("yyyyMMdd")),
+                    today.toString(QStringLiteral("yyyyMMdd"))));
+        // Every strategy has a row, ranked by its summed profit.
+        QCOMPARE(grid->rowCount(), 50 - lowestStrategy(stock.kind) + 2);
+        QVERIFY(grid->columnCount() > 3);
+        QCOMPARE(grid->item(1, 0)->text().trimmed(), QStringLiteral("1"));
+        const int best = dialog->historyTable().strategyAt(1);
+        QVERIFY(best >= lowestStrategy(stock.kind));
+        auto* bar = dialog->findChild<QProgressBar*>(QStringLiteral("ProgressBarTestRun"));
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("LabelHisProfitPercent"))
+                    ->text()
+                    .contains(QString::number(dialog->historyTable().winRate())));
+
+        doubleClick(1, 2);
+        QTRY_COMPARE(c->decisionSetup().strategy, best);
+        QTRY_VERIFY(
+            dialog->findChild<QLabel*>(QStringLiteral("LabelShowUserProfit"))->text().contains(QString::number(best)));
     }
 
     // Through the real window: the wizard opens the window on the current
