@@ -1,10 +1,19 @@
 #include "analysis/core/DecisionBatch.h"
 
+#include "charts/C_TRANSACTION_LIST.h"
+
 #include <algorithm>
 
 namespace vxap {
 
 using namespace ranking;
+
+QByteArray runDecisionTest(C_TRANSACTION_LIST& chart, DECITION_SETUP& live, int strategy)
+{
+    live.strategy = strategy;
+    chart.setDecisionSetup(live);
+    return chart.SignalSummary();
+}
 
 void DecisionBatch::setRange(int lowest, int highest)
 {

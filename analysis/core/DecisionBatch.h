@@ -8,7 +8,16 @@
 
 #include "analysis/core/DecisionRanking.h"
 
+#include <QByteArray>
+
 namespace vxap {
+
+class C_TRANSACTION_LIST;
+
+// One test as the analysis window runs it for the decision setup window: the
+// strategy into the live setup, the setup into the chart engine, the
+// decision rule over the day's trades; returns the result text.
+QByteArray runDecisionTest(C_TRANSACTION_LIST& chart, DECITION_SETUP& live, int strategy);
 
 class DecisionBatch {
 public:

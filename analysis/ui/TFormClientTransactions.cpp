@@ -158,10 +158,7 @@ void TFormClient::runDecisionTest(int mode, int strategy)
 {
     if (!m_transaction || !m_decisionWindow)
         return;
-    m_decisionSetup.strategy = strategy;
-    C_TRANSACTION_LIST& chart = m_transaction->chart();
-    chart.setDecisionSetup(m_decisionSetup);
-    const QByteArray result = chart.SignalSummary();
+    const QByteArray result = vxap::runDecisionTest(m_transaction->chart(), m_decisionSetup, strategy);
     // A batch step leaves the panel alone: only the user's own test is
     // shown in its decision list.
     if (mode == 0)

@@ -157,6 +157,9 @@ TFormDecisionSetup::TFormDecisionSetup(AnalysisHost* host, QObject* window, QWid
         [this](RankingFailure kind) { showMessage(rankingFailureText(kind, editions().simplifiedEdition)); });
     connect(&m_ranking, &RankingSession::closed, this,
         [this] { m_hisSearch->setText(uiText(QStringLiteral("開始計算 Start"))); });
+    m_stepFrame.setSingleShot(true);
+    m_stepFrame.setInterval(kStepFrameMs);
+    connect(&m_stepFrame, &QTimer::timeout, this, &TFormDecisionSetup::showStep);
     m_common.setObjectName(QStringLiteral("TimerCommon"));
     m_common.setInterval(500);
     connect(&m_common, &QTimer::timeout, this, &TFormDecisionSetup::commonTimer);
@@ -809,10 +812,10 @@ void TFormDecisionSetup::TakeTestResult(const QByteArray& text, int mode)
         runTest();
         return;
     }
-    m_userProfit->setText(QStringLiteral("0"));
     const TestResult result = readTestResult(text);
     if (mode == 0 || !m_batch.running()) {
-        const QString swing = m_ratioLabel->isVisible() && !m_ratioLabel->text().isEmpty()
+        showStep();
+        const QString swing = !m_ratioLabel->isHidden() && !m_ratioLabel->text().isEmpty()
             ? m_ratioLabel->text()
             : edText(QStringLiteral("不擺蕩"));
         m_userProfit->setText(
@@ -824,12 +827,27 @@ void TFormDecisionSetup::TakeTestResult(const QByteArray& text, int mode)
     const DecisionBatch::Step step = m_batch.take(result);
     if (step == DecisionBatch::Step::Ignored)
         return;
-    m_userProfit->setText(edText(QStringLiteral("計算中...\r\n策略:%1")).arg(result.strategy));
-    m_progress->setValue(m_batch.finished());
-    if (step == DecisionBatch::Step::More)
+    // The step shows on the next frame: steps that follow faster than
+    // frames are not drawn one by one.
+    m_stepText = edText(QStringLiteral("計算中...\r\n策略:%1")).arg(result.strategy);
+    if (!m_stepFrame.isActive())
+        m_stepFrame.start();
+    if (step == DecisionBatch::Step::More) {
         m_runAll.start(m_pacing);
-    else
+    } else {
+        showStep();
         completeBatch();
+    }
+}
+
+void TFormDecisionSetup::showStep()
+{
+    m_stepFrame.stop();
+    if (m_stepText.isEmpty())
+        return;
+    m_userProfit->setText(m_stepText);
+    m_progress->setValue(m_batch.finished());
+    m_stepText.clear();
 }
 
 void TFormDecisionSetup::completeBatch()

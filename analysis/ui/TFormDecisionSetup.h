@@ -41,6 +41,8 @@ public:
     static constexpr int kDesignWidth = 902;
     static constexpr int kDesignHeight = 366;
     static constexpr int kPacingMs = 50;
+    // A batch step's label and progress are drawn at most this often.
+    static constexpr int kStepFrameMs = 16;
 
     // `window` receives the test and store messages; `host` (may be null)
     // shows the alerts.
@@ -108,6 +110,7 @@ private:
     void restore();
     void save();
     void batchTick();
+    void showStep();
     void completeBatch();
     void clearTodayRows();
     void rewriteToday();
@@ -201,6 +204,8 @@ private:
     RankingHistoryTable m_historyTable;
     QTimer m_runAll; // TimerRunTestAll
     QTimer m_common; // TimerCommon
+    QTimer m_stepFrame;
+    QString m_stepText; // a batch step not shown yet
 };
 
 } // namespace vxap
