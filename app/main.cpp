@@ -195,10 +195,11 @@ int main(int argc, char* argv[])
         QMenuBar bar;
         const MainMenu menu(&bar);
         for (const QString& name : command.triggers) {
-            if (!menu.action(name))
+            if (!menu.action(name) && !TFormClient::triggerButtons().contains(name))
                 return refuse(QStringLiteral("--trigger: the main menu has no item named \"%1\" (the names are the "
-                                             "items' object names, e.g. MenuBuyList)")
-                                  .arg(name));
+                                             "items' object names, e.g. MenuBuyList; or the analysis window's "
+                                             "buttons: %2)")
+                                  .arg(name, TFormClient::triggerButtons().join(QStringLiteral(", "))));
         }
     }
 
@@ -235,6 +236,7 @@ int main(int argc, char* argv[])
         options.autoLogin = values;
         options.fixedTarget.reset();
     }
+    options.triggerButtons = TFormClient::triggerButtons();
     options.analysisWindowFactory
         = [](AnalysisHost& host, int number) -> QWidget* { return new TFormClient(host, number); };
     TFormMainAP mainWindow(options);

@@ -109,6 +109,9 @@ public:
     const DECITION_SETUP& decisionSetup() const { return m_decisionSetup; }
     // SpeedButtonWizard: the decision setup window for the current stock.
     void openDecisionSetup();
+    // The buttons of the window and its decision setup window that the
+    // command line may click (--trigger), by object name.
+    static QStringList triggerButtons();
     bool profitMinute() const { return m_profitMinute; }
     int profitMinutePeriod() const { return m_profitMinutePeriod; }
 

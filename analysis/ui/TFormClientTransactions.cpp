@@ -154,6 +154,13 @@ void TFormClient::openDecisionSetup()
     m_decisionWindow->raise();
 }
 
+QStringList TFormClient::triggerButtons()
+{
+    return { QStringLiteral("SpeedButtonWizard"), QStringLiteral("ButtonRunOrgAllTest"),
+        QStringLiteral("ButtonRunTestAll"), QStringLiteral("ButtonOptimization"), QStringLiteral("RadioButtonOneWeek"),
+        QStringLiteral("RadioButtonOneMonth"), QStringLiteral("ButtonHisSearch") };
+}
+
 void TFormClient::runDecisionTest(int mode, int strategy)
 {
     if (!m_transaction || !m_decisionWindow)

@@ -621,8 +621,13 @@ void TFormDecisionSetup::ApplyFont(const QString& family)
     const QFontMetrics fm(f);
     const int rowHeight = fm.height() + 2;
     m_today->verticalHeader()->setDefaultSectionSize(rowHeight);
-    for (int c = 0; c < kColumns; ++c)
-        m_today->setColumnWidth(c, fm.horizontalAdvance(m_today->item(0, c)->text()) + 2 + 8);
+    // Each column as wide as its title, and as its widest cell where the
+    // title is narrower in this font.
+    const int cellWidth = fm.horizontalAdvance(QStringLiteral("-0000.00(00)"));
+    for (int c = 0; c < kColumns; ++c) {
+        const int title = fm.horizontalAdvance(m_today->item(0, c)->text());
+        m_today->setColumnWidth(c, std::max(title, c >= kUserColumn ? cellWidth : 0) + 2 + 8);
+    }
     m_history->verticalHeader()->setDefaultSectionSize(rowHeight);
     m_history->horizontalHeader()->setDefaultSectionSize(fm.horizontalAdvance(QStringLiteral(" 20140325")) + 3);
     m_history->setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("1234")) + 3);

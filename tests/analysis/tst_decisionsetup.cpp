@@ -465,22 +465,25 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog->isVisible());
         auto* bar = dialog->findChild<QScrollBar*>(QStringLiteral("ScrollBarSensitivity"));
         QCOMPARE(bar->minimum(), lowestStrategy(stock.kind));
-        bar->setValue(33);
+        // The lowest strategy trades on the simulated day.
+        const int chosen = lowestStrategy(stock.kind);
+        bar->setValue(chosen);
         auto* result = dialog->findChild<QLabel*>(QStringLiteral("LabelShowUserProfit"));
-        QTRY_VERIFY(result->text().contains(QStringLiteral("33")));
+        QTRY_VERIFY(result->text().contains(QString::number(chosen)));
         const TestResult own = readTestResult(chart.SignalSummary());
-        QCOMPARE(own.strategy, 33);
+        QCOMPARE(own.strategy, chosen);
+        QVERIFY(own.signals > 0);
         QVERIFY(result->text().contains(QString::asprintf("%.3f", own.profit)));
         QVERIFY(result->text().contains(QString::asprintf("%.0f", own.signals)));
 
         dialog->findChild<QPushButton*>(QStringLiteral("ButtonOK"))->click();
-        QTRY_COMPARE(loadDecisionSetup(c->WindowNumber(), c->currentStock()).strategy, 33);
+        QTRY_COMPARE(loadDecisionSetup(c->WindowNumber(), c->currentStock()).strategy, chosen);
         // An unsaved change is dropped when the window closes.
         bar->setValue(40);
         QCOMPARE(c->decisionSetup().strategy, 40);
         dialog->close();
-        QTRY_COMPARE(c->decisionSetup().strategy, 33);
-        QTRY_COMPARE(chart.decisionSetup().strategy, 33);
+        QTRY_COMPARE(c->decisionSetup().strategy, chosen);
+        QTRY_COMPARE(chart.decisionSetup().strategy, chosen);
     }
 };
 
