@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -53,12 +54,12 @@ void colorBox(QWidget* box, std::uint32_t color)
     box->setPalette(p);
 }
 
-// The system's date separator: the first character of its short date
-// format that is no field letter.
+// The date separator of the user's locale: the first character of its
+// short date format that is no field letter nor blank.
 QChar dateSeparator()
 {
-    for (const QChar ch : QLocale::system().dateFormat(QLocale::ShortFormat)) {
-        if (!ch.isLetter())
+    for (const QChar ch : QLocale().dateFormat(QLocale::ShortFormat)) {
+        if (!ch.isLetter() && !ch.isSpace())
             return ch;
     }
     return QLatin1Char('/');
@@ -148,7 +149,7 @@ TFormDecisionSetup::TFormDecisionSetup(AnalysisHost* host, QObject* window, QWid
     m_prompter = &boxes;
     m_batch.setRange(10, kHighestStrategy);
     buildControls();
-    resize(kDesignWidth, kDesignHeight);
+    resize(designSize());
     m_runAll.setObjectName(QStringLiteral("TimerRunTestAll"));
     m_runAll.setSingleShot(true);
     connect(&m_runAll, &QTimer::timeout, this, &TFormDecisionSetup::batchTick);
@@ -633,6 +634,7 @@ void TFormDecisionSetup::ApplyFont(const QString& family)
     m_history->setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("1234")) + 3);
     m_history->setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("1234")) + 3);
     m_history->setColumnWidth(2, fm.horizontalAdvance(edText(QStringLiteral("獲利(手數)不擺蕩"))) + 3);
+    resize(size().expandedTo(designSize()));
 }
 
 void TFormDecisionSetup::postRun(int mode, int strategy)
@@ -1064,6 +1066,21 @@ void TFormDecisionSetup::resizeEvent(QResizeEvent* e)
     FormResize();
 }
 
+QSize TFormDecisionSetup::designSize() const
+{
+    // The form's size, or what the controls need in this style and font:
+    // the four boxes side by side, and eight rows of the grid above them.
+    int width = 0;
+    int boxes = 0;
+    for (const QGroupBox* box : { m_userDefine, m_wizard, m_profitShow, m_historyBox }) {
+        width += box->sizeHint().width();
+        boxes = std::max(boxes, box->sizeHint().height());
+    }
+    const int grid = m_pages->tabBar()->sizeHint().height() + 9 * (fontMetrics().height() + 8);
+    const int height = grid + m_progress->height() + boxes + m_ok->sizeHint().height() + 8;
+    return { std::max(kDesignWidth, width), std::max(kDesignHeight, height) };
+}
+
 void TFormDecisionSetup::FormResize()
 {
     const int w = width();
@@ -1090,11 +1107,15 @@ void TFormDecisionSetup::FormResize()
         wanted += box->sizeHint().width();
     }
     const int boxesTop = buttonTop - 2 - boxesHeight;
-    // The user's box takes what the others leave.
-    const int spare = std::max(0, w - wanted);
+    // The row shares the width in proportion to what each box asks; the
+    // user's box takes what is left over.
     int x = 0;
     for (QGroupBox* box : boxes) {
-        const int bw = box->sizeHint().width() + (box == m_userDefine ? spare : 0);
+        int bw = wanted > 0 ? box->sizeHint().width() * w / wanted : 0;
+        if (box == m_userDefine && wanted < w)
+            bw += w - wanted;
+        if (box == boxes.last())
+            bw = w - x;
         box->setGeometry(x, boxesTop, bw, boxesHeight);
         x += bw;
     }
@@ -1112,7 +1133,7 @@ void TFormDecisionSetup::zoom(bool out)
     } else {
         m_zoomIn->hide();
         m_zoomOut->show();
-        resize(width(), std::max(m_fullHeight, kDesignHeight));
+        resize(width(), std::max(m_fullHeight, designSize().height()));
     }
     FormResize();
 }
@@ -1233,6 +1254,9 @@ void TFormDecisionSetup::showHistoryTable()
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
     }
+    // The sums and the day cells need more room in a proportional font
+    // than their titles give.
+    m_history->resizeColumnsToContents();
     m_history->setUpdatesEnabled(true);
 }
 

@@ -93,6 +93,7 @@ private:
     QGroupBox* buildProfitShow();
     QGroupBox* buildHistoryBox();
     void FormResize();
+    QSize designSize() const;
     void zoom(bool out);
 
     void postRun(int mode, int strategy);
