@@ -805,7 +805,9 @@ void TFormDecisionSetup::RunBatch(DecisionBatch::Kind kind)
 void TFormDecisionSetup::batchTick()
 {
     m_runAll.stop();
-    if (!m_setup)
+    // A closed window asks nothing more: the window has put the stored
+    // setup back, and a test now would leave its engine on this strategy.
+    if (!m_setup || m_closed)
         return;
     const int strategy = m_batch.nextRequest(*m_setup);
     if (strategy > 0)
@@ -1034,12 +1036,14 @@ void TFormDecisionSetup::commonTimer()
 void TFormDecisionSetup::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    m_closed = false;
     m_common.start();
 }
 
 void TFormDecisionSetup::done(int result)
 {
     m_common.stop();
+    m_closed = true;
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
     m_batch.stopAfterNext();
     m_ranking.close();

@@ -147,6 +147,7 @@ private:
     int m_todayRate = 0;
     int m_historyRate = 0;
     bool m_suppress = false;
+    bool m_closed = false; // closed by the user since last shown
     int m_hotColumn = -1;
     int m_pacing = kPacingMs;
     int m_fullHeight = kDesignHeight;

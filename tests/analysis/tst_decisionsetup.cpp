@@ -130,6 +130,12 @@ class tst_DecisionSetup : public QObject, protected test::AnalysisWindowFixture 
     void click(const char* button) { find<QPushButton>(button)->click(); }
     QString label(const char* name) const { return find<QLabel>(name)->text(); }
     QTableWidget* today() const { return find<QTableWidget>("StringGridProfitInfo"); }
+    // Lets the queued messages and the batch's zero-interval timer run out.
+    static void settle()
+    {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    }
     QPoint cellCentre(int row, int column) const
     {
         return today()->visualRect(today()->model()->index(row, column)).center();
@@ -228,10 +234,30 @@ private Q_SLOTS:
         click("ButtonOptimization");
         QTRY_COMPARE(m_window->stores, QList<int> { 0 });
         QTRY_COMPARE(m_window->runs.last().mode, 0);
-        QTest::qWait(50);
+        settle();
         QCOMPARE(m_window->batchRuns(), 20);
         QVERIFY(!m_dialog->batch().optimizing());
         QVERIFY(!m_dialog->isVisible());
+    }
+
+    // Closing during a run of the user's setup asks for nothing more: a
+    // test after the close would leave the window's engine on a strategy
+    // of the run instead of the stored one the close brings back.
+    void closingDuringARunAsksNothingMore()
+    {
+        open(10, DECITION_SETUP::defaults());
+        m_window->closeAfterBatchRuns = 5;
+        click("ButtonRunTestAll");
+        QTRY_COMPARE(m_window->stores, QList<int> { 0 });
+        settle();
+        QCOMPARE(m_window->batchRuns(), 5);
+        QCOMPARE(m_window->runs.last().strategy, 14);
+        // Opened again, a new run goes through.
+        m_window->closeAfterBatchRuns = -1;
+        m_dialog->OpenForStock(&m_window->live, STOCK_NAME {});
+        m_dialog->show();
+        click("ButtonRunTestAll");
+        QTRY_COMPARE(m_window->batchRuns(), 5 + 41);
     }
 
     void stopValueEdits_data()
