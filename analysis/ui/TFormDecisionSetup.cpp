@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace vxap {
 
 using namespace ranking;
@@ -603,7 +605,7 @@ void TFormDecisionSetup::ApplySetup()
             rule->adjust = 1;
         }
     }
-    m_ratioBar->setValue(int(s.swing_ratio * 10 + 0.5));
+    m_ratioBar->setValue(int(std::lround(s.swing_ratio * 10)));
     ratioChanged(m_ratioBar->value());
     m_swing->setChecked(s.swing_on != 0);
     swingClicked();

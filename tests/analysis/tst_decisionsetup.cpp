@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
 #include <cstring>
 
 using namespace vxap;
@@ -209,11 +210,11 @@ private Q_SLOTS:
         QCOMPARE(today()->item(1, 0)->text(), QStringLiteral(" 1"));
         QCOMPARE(today()->item(1, 2)->text(), QStringLiteral("   3.00( %1)").arg(top.toInt() % 4));
         QVERIFY(label("LabelBestProfitSum").endsWith(QString::number(m_dialog->batch().results().front().strategy)));
-        // 6 of every 7 strategies ... those with strategy % 7 > 3 made a profit.
+        // The strategies with strategy % 7 > 3 made a profit.
         int winners = 0;
         for (int s = 10; s <= 50; ++s)
             winners += s % 7 > 3 ? 1 : 0;
-        QVERIFY(label("LabelProfitPercent").contains(QString::number(int(winners * 100.0 / 41 + 0.5))));
+        QVERIFY(label("LabelProfitPercent").contains(QString::number(std::lround(winners * 100.0 / 41))));
     }
 
     void optimizationAsksElevenTestsPerStrategy()
