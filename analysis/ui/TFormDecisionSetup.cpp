@@ -578,11 +578,13 @@ void TFormDecisionSetup::ApplySetup()
     const bool was = m_suppress;
     m_suppress = true;
     DECITION_SETUP& s = *m_setup;
-    s.strategy = std::clamp(s.strategy, m_strategyBar->minimum(), m_strategyBar->maximum());
+    // Copies of the packed fields: no reference binds to them.
+    s.strategy = std::clamp(int(s.strategy), m_strategyBar->minimum(), m_strategyBar->maximum());
     setStrategyQuietly(s.strategy);
 
     const auto seconds = samplingSeconds();
-    const auto found = std::find(seconds.begin(), seconds.end(), s.sample_seconds);
+    const int sampleSeconds = s.sample_seconds;
+    const auto found = std::find(seconds.begin(), seconds.end(), sampleSeconds);
     samplingClicked(found == seconds.end() ? m_sampleRow : int(found - seconds.begin()));
 
     m_stopLoss->setChecked(s.stop_loss.enabled != 0);

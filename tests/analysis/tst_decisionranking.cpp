@@ -307,11 +307,11 @@ private Q_SLOTS:
         std::strcpy(setup.stop_profit.value, "7.5");
         QVERIFY(saveDecisionSetup(2, stock, setup));
         const DECITION_SETUP back = loadDecisionSetup(2, stock);
-        QCOMPARE(back.strategy, 33);
-        QCOMPARE(back.sample_seconds, 20);
+        QCOMPARE(int(back.strategy), 33);
+        QCOMPARE(int(back.sample_seconds), 20);
         QCOMPARE(QByteArray(back.stop_profit.value), QByteArray("7.5"));
         // Another window keeps its own.
-        QCOMPARE(loadDecisionSetup(1, stock).strategy, DECITION_SETUP::defaults().strategy);
+        QCOMPARE(int(loadDecisionSetup(1, stock).strategy), int(DECITION_SETUP::defaults().strategy));
         STOCK_NAME none {};
         QVERIFY(!saveDecisionSetup(2, none, setup));
     }

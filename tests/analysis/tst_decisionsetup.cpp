@@ -174,7 +174,7 @@ private Q_SLOTS:
         open(lowestStrategy(kind), setup);
         QCOMPARE(today()->rowCount(), rows + 1);
         QCOMPARE(m_dialog->strategyCount(), rows);
-        QCOMPARE(m_window->live.strategy, strategy);
+        QCOMPARE(int(m_window->live.strategy), strategy);
         QCOMPARE(find<QScrollBar>("ScrollBarSensitivity")->value(), strategy);
         // Opening tests the clamped strategy once.
         QTRY_COMPARE(m_window->runs.size(), 1);
@@ -201,7 +201,7 @@ private Q_SLOTS:
         for (const Run& r : m_window->runs) {
             if (r.mode == 1) {
                 QCOMPARE(r.setup.swing_on, quint8(0));
-                QCOMPARE(r.setup.sample_seconds, 0);
+                QCOMPARE(int(r.setup.sample_seconds), 0);
             }
         }
         // The grid ranks by the user's column: strategy % 7 == 6 made most.
@@ -467,7 +467,7 @@ private Q_SLOTS:
                     .contains(QString::number(dialog->historyTable().winRate())));
 
         doubleClick(1, 2);
-        QTRY_COMPARE(c->decisionSetup().strategy, best);
+        QTRY_COMPARE(int(c->decisionSetup().strategy), best);
         QTRY_VERIFY(
             dialog->findChild<QLabel*>(QStringLiteral("LabelShowUserProfit"))->text().contains(QString::number(best)));
     }
@@ -504,13 +504,13 @@ private Q_SLOTS:
         QVERIFY(result->text().contains(QString::asprintf("%.0f", own.signals)));
 
         dialog->findChild<QPushButton*>(QStringLiteral("ButtonOK"))->click();
-        QTRY_COMPARE(loadDecisionSetup(c->WindowNumber(), c->currentStock()).strategy, chosen);
+        QTRY_COMPARE(int(loadDecisionSetup(c->WindowNumber(), c->currentStock()).strategy), chosen);
         // An unsaved change is dropped when the window closes.
         bar->setValue(40);
-        QCOMPARE(c->decisionSetup().strategy, 40);
+        QCOMPARE(int(c->decisionSetup().strategy), 40);
         dialog->close();
-        QTRY_COMPARE(c->decisionSetup().strategy, chosen);
-        QTRY_COMPARE(chart.decisionSetup().strategy, chosen);
+        QTRY_COMPARE(int(c->decisionSetup().strategy), chosen);
+        QTRY_COMPARE(int(chart.decisionSetup().strategy), chosen);
     }
 };
 
