@@ -333,6 +333,37 @@ private Q_SLOTS:
         QCOMPARE(m_window->runs.last().strategy, results[0].strategy);
     }
 
+    // "最佳獲利 １" takes the best swing cell as a double-click would;
+    // "還原 Restore" puts back the setup the window opened with.
+    void bestButtonsAndRestore()
+    {
+        DECITION_SETUP user = DECITION_SETUP::defaults();
+        user.strategy = 12;
+        user.sample_seconds = 30;
+        open(10, user);
+        const QByteArray opened = bytesOf(m_window->live);
+        click("ButtonOptimization");
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->batchRuns(), 451, 20000);
+        QTRY_COMPARE(m_window->runs.last().mode, 0);
+        const BEST_CELL best = m_dialog->best().cells[0];
+        QVERIFY(best.column >= 3 && best.column <= 12);
+        QVERIFY(best.value > 0);
+        const int runs = int(m_window->runs.size());
+        click("ButtonBestProfit1");
+        QTRY_COMPARE(int(m_window->runs.size()), runs + 1);
+        const Run& run = m_window->runs.last();
+        QCOMPARE(run.strategy, m_dialog->batch().results()[size_t(best.row)].strategy);
+        // Its swing is the cell's: the same profit comes back.
+        QCOMPARE(QString::asprintf("%.2f", StandInWindow::profitOf(run.setup)), QString::asprintf("%.2f", best.value));
+        QCOMPARE(today()->currentRow(), best.row + 1);
+        QCOMPARE(today()->currentColumn(), best.column);
+
+        click("ButtonRestoreSetUp");
+        QTRY_COMPARE(int(m_window->runs.size()), runs + 2);
+        QCOMPARE(m_window->runs.last().strategy, 12);
+        QCOMPARE(bytesOf(m_window->live), opened);
+    }
+
     // The date rule of "開始計算 Start", answered without a modal loop:
     // nothing is asked of the ranking service unless the range passes.
     void historyDatesAreCheckedBeforeAsking_data()
