@@ -220,6 +220,8 @@ int RankingHistoryTable::dateColumn()
             return column;
         }
     }
+    if (titles.size() >= kFixedColumns + 1 + kMaxDates)
+        return -1;
     addColumn();
     m_cells[0].last() = m_dateTitle;
     return static_cast<int>(m_cells[0].size()) - 1;
@@ -232,6 +234,8 @@ int RankingHistoryTable::strategyRow(int strategy)
         if (cell.isEmpty() || cell.trimmed().toInt() == strategy)
             return row;
     }
+    if (m_cells.size() > kMaxStrategies)
+        return -1;
     m_cells.append(QStringList(m_cells[0].size(), QString()));
     return static_cast<int>(m_cells.size()) - 1;
 }
@@ -241,7 +245,9 @@ void RankingHistoryTable::putResult(int swing, int strategy, double profit, int 
     m_cells[0][2] = swing != 0 ? text(u"獲利(手數)擺蕩") + QString::asprintf("%2d", swing) : text(u"獲利(手數)不擺蕩");
     m_swingLevel = swing;
     const int column = dateColumn();
-    const int row = strategyRow(strategy);
+    const int row = column < 0 ? -1 : strategyRow(strategy);
+    if (row < 0)
+        return;
     m_cells[row][1] = QString::number(strategy).rightJustified(titleWidth(m_cells[0][1]));
     m_cells[row][column] = cellText(profit, trades, kFixedColumns + 1);
 }

@@ -76,6 +76,12 @@ private:
 // filled by the reply texts of one request.
 class RankingHistoryTable {
 public:
+    // A reply never needs more: a range holds at most 92 dates, and the
+    // strategy numbers stay below 100. Records beyond them are dropped, so
+    // a service gone wrong cannot grow the grid without end.
+    static constexpr int kMaxDates = 92;
+    static constexpr int kMaxStrategies = 100;
+
     // One empty data row and the fixed columns plus one. priceDecimals is
     // the stock's number of price decimals, dateSeparator the system's.
     void begin(int swingLevel, int priceDecimals, QChar dateSeparator);
