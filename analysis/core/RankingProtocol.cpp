@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace vxap {
 
@@ -354,30 +355,18 @@ void RankingHistoryTable::finish()
 
 QString rankingFailureText(RankingFailure kind, bool simplified)
 {
-    QString text;
-    switch (kind) {
-    case RankingFailure::General:
-        text = QStringLiteral("(General)策略排名，計算不完整，請再試一次。");
-        break;
-    case RankingFailure::Send:
-        text = QStringLiteral("(Fail send)策略排名，計算不完整，請再試一次。");
-        break;
-    case RankingFailure::Receive:
-        text = QStringLiteral("(Fail receive)策略排名，計算不完整，請再試一次。");
-        break;
-    case RankingFailure::Connect:
-        text = QStringLiteral("(Fail connect)策略排名，連線異常，請稍後再試。");
-        break;
-    case RankingFailure::Disconnect:
-        text = QStringLiteral("(Fail disconnect)策略排名，計算不完整，請再試一次。");
-        break;
-    case RankingFailure::Accept:
-        text = QStringLiteral("(Fail accept)策略排名，計算不完整，請再試一次。");
-        break;
-    case RankingFailure::Lookup:
-        text = QStringLiteral("(Lookup)策略排名，解析異常，請稍後再試。");
-        break;
-    }
+    // In the order of RankingFailure.
+    static constexpr const char* kTexts[] = {
+        "(General)策略排名，計算不完整，請再試一次。",
+        "(Fail send)策略排名，計算不完整，請再試一次。",
+        "(Fail receive)策略排名，計算不完整，請再試一次。",
+        "(Fail connect)策略排名，連線異常，請稍後再試。",
+        "(Fail disconnect)策略排名，計算不完整，請再試一次。",
+        "(Fail accept)策略排名，計算不完整，請再試一次。",
+        "(Lookup)策略排名，解析異常，請稍後再試。",
+    };
+    static_assert(std::size(kTexts) == std::size_t(RankingFailure::Lookup) + 1);
+    const QString text = QString::fromUtf8(kTexts[static_cast<std::size_t>(kind)]);
     return simplified ? toSimplified(text) : text;
 }
 

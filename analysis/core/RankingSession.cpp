@@ -126,7 +126,6 @@ void RankingSession::onStateChanged(QAbstractSocket::SocketState state)
         m_parser.reset();
         m_keepAlive.start();
         flush();
-        Q_EMIT connected();
     }
 }
 

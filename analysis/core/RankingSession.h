@@ -37,7 +37,6 @@ public:
     void close();
 
 Q_SIGNALS:
-    void connected();
     void replyText(const QByteArray& text);
     void failed(vxap::RankingFailure kind);
     void closed();
