@@ -157,7 +157,7 @@ int titleWidth(const QString& title)
 
 struct CellValue {
     double profit = 0;
-    int trades = 0;
+    qint64 trades = 0;
 };
 
 // "profit(trades)", blanks around allowed; empty or broken parts count 0.
@@ -168,7 +168,7 @@ CellValue parseCell(const QString& cell)
     value.profit = cell.left(open < 0 ? cell.size() : open).trimmed().toDouble();
     if (open >= 0) {
         const qsizetype close = cell.indexOf(u')', open);
-        value.trades = cell.mid(open + 1, close < 0 ? -1 : close - open - 1).trimmed().toInt();
+        value.trades = cell.mid(open + 1, close < 0 ? -1 : close - open - 1).trimmed().toLongLong();
     }
     return value;
 }
@@ -193,9 +193,9 @@ QString RankingHistoryTable::text(QStringView traditional) const
     return m_simplified ? toSimplified(traditional.toString()) : traditional.toString();
 }
 
-QString RankingHistoryTable::cellText(double profit, int trades, int column) const
+QString RankingHistoryTable::cellText(double profit, qint64 trades, int column) const
 {
-    const QString cell = QString::asprintf("%.*f(%d)", std::clamp(m_decimals, 0, 9), profit, trades);
+    const QString cell = QString::asprintf("%.*f(%lld)", std::clamp(m_decimals, 0, 9), profit, trades);
     return cell.rightJustified(titleWidth(m_cells[0].value(column)));
 }
 
@@ -296,7 +296,10 @@ RankingHistoryTable::Outcome RankingHistoryTable::take(const QByteArray& reply)
                 strategy = value.toInt();
                 break;
             case 'P':
+                // "nan" would leave the sort without an order.
                 profit = value.toDouble();
+                if (!std::isfinite(profit))
+                    profit = 0;
                 break;
             case 'C':
                 trades = value.toInt();
@@ -320,7 +323,7 @@ void RankingHistoryTable::finish()
     for (int row = 1; row <= rows; ++row) {
         QStringList& cells = m_cells[row];
         double profit = 0;
-        int trades = 0;
+        qint64 trades = 0;
         bool any = false;
         // The date columns only: column 2 is where the sums go, so a second
         // finish gives the same sums.

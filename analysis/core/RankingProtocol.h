@@ -109,7 +109,7 @@ private:
     QString text(QStringView traditional) const;
     // "profit(trades)" with the stock's decimals, right-aligned to the width
     // of the column's title.
-    QString cellText(double profit, int trades, int column) const;
+    QString cellText(double profit, qint64 trades, int column) const;
     void addColumn();
     int dateColumn();
     int strategyRow(int strategy);

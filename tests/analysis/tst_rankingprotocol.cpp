@@ -335,6 +335,24 @@ private Q_SLOTS:
         QCOMPARE(table.cells()[1][2].trimmed(), QStringLiteral("92.00(92)"));
     }
 
+    void extremeValues_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("sum");
+        QTest::newRow("trade counts past 32 bits")
+            << QByteArray("D20260302;M10,P1,C2147483647;D20260303;M10,P1,C2147483647;D0") << "2.00(4294967294)";
+        QTest::newRow("profit not a number") << QByteArray("D20260302;M10,Pnan,C1;M11,P-1,C1;D0") << "0.00(1)";
+        QTest::newRow("infinite profit") << QByteArray("D20260302;M10,Pinf,C1;M11,P-1,C1;D0") << "0.00(1)";
+    }
+    void extremeValues()
+    {
+        QFETCH(QByteArray, reply);
+        RankingHistoryTable table;
+        table.begin(0, 2, u'/');
+        QVERIFY(table.take(reply).finished);
+        QTEST(table.cells()[1][2].trimmed(), "sum");
+    }
+
     void simplifiedTitles()
     {
         RankingHistoryTable table;
