@@ -2,8 +2,8 @@
 // its ranking service at login, a RankingSession asks it for a ranking and the
 // reply frames (written in pieces of random size) fill the history grid up to
 // D0; an unknown code gets D99999999, a malformed request an "e" error, and
-// keep-alives disturb nothing. Also the send buffer's limit and a refused
-// connection.
+// keep-alives disturb nothing. Also the send buffer's limit and the failures
+// of a connection.
 
 #include "analysis/core/RankingProtocol.h"
 #include "analysis/core/RankingSession.h"
@@ -15,6 +15,7 @@
 
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace vxap;
@@ -177,20 +178,35 @@ private Q_SLOTS:
         QVERIFY(!session.queue(QByteArray(1, 'z'))); // 512 does not
     }
 
-    void refusedConnection()
+    // Each way a connection fails comes out once, by kind, and closes it.
+    void failures_data()
     {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
-        closed.close();
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<RankingFailure>("kind");
+        QTest::newRow("nobody listens") << "refused" << RankingFailure::Connect;
+        QTest::newRow("the service hangs up") << "hang up" << RankingFailure::Disconnect;
+        QTest::newRow("no such host") << "lookup" << RankingFailure::Lookup;
+    }
+    void failures()
+    {
+        QFETCH(QString, how);
+        QTcpServer service;
+        QVERIFY(service.listen(QHostAddress::LocalHost));
+        const quint16 port = service.serverPort();
+        if (how == u"refused")
+            service.close();
+        connect(&service, &QTcpServer::newConnection, &service, [&service] {
+            QTcpSocket* socket = service.nextPendingConnection();
+            socket->close();
+        });
         RankingSession session;
         QSignalSpy failures(&session, &RankingSession::failed);
         QSignalSpy closes(&session, &RankingSession::closed);
         session.queue(rankingKeepAliveFrame());
-        session.open(QStringLiteral("127.0.0.1"), port);
+        session.open(how == u"lookup" ? QStringLiteral("no-such-host.invalid") : QStringLiteral("127.0.0.1"), port);
         QVERIFY(session.isOpen());
         QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, kWaitMs);
-        QCOMPARE(failures[0][0].value<RankingFailure>(), RankingFailure::Connect);
+        QTEST(failures[0][0].value<RankingFailure>(), "kind");
         QCOMPARE(closes.size(), 1);
         QVERIFY(!session.isOpen());
     }
