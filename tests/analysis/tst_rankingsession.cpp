@@ -13,6 +13,7 @@
 #include "support/ClientCore.h"
 #include "support/SessionFakes.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -156,6 +157,38 @@ private Q_SLOTS:
         QTEST(exchange.unknownStock, "unknownStock");
         QTEST(exchange.errors, "errors");
         QCOMPARE(exchange.dates, 0);
+    }
+
+    // The service reads requests written a few bytes at a time.
+    void requestInSmallPieces()
+    {
+        QByteArray bytes = rankingKeepAliveFrame() + rankingRequestFrame(monthRequest("600036"));
+        scrambleRankingFrame(bytes);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+        QVERIFY(socket.waitForConnected(kWaitMs));
+        QSignalSpy requests(m_server.get(), &SimRankingServer::requestReceived);
+        for (qsizetype at = 0; at < bytes.size(); at += 3) {
+            socket.write(bytes.mid(at, 3));
+            QVERIFY(socket.waitForBytesWritten(kWaitMs));
+            QCoreApplication::processEvents(); // the service reads this piece alone
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(requests.size(), 2, kWaitMs);
+        QCOMPARE(requests[1][0].toByteArray(), rankingRequestFrame(monthRequest("600036")).mid(4));
+        RankingFrameParser parser;
+        RankingHistoryTable table;
+        table.begin(0, 2, u'/');
+        bool finished = false;
+        connect(&socket, &QTcpSocket::readyRead, &socket, [&] {
+            const QByteArray read = socket.readAll();
+            QByteArray text;
+            for (int at = 0; at < read.size();) {
+                at += parser.feed(read.constData() + at, int(read.size()) - at, text);
+                finished = finished || (!text.isEmpty() && table.take(text).finished);
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(finished, kWaitMs);
+        QCOMPARE(table.cells().size(), 1 + 41);
     }
 
     void keepAliveEveryTwoSeconds()
