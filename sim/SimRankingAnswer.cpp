@@ -64,12 +64,12 @@ std::optional<SimRankingQuery> SimRankingAnswer::parse(const QByteArray& text, Q
     QList<QByteArray> values;
     for (int i = 0; i < 12; ++i) {
         if (fields[i].isEmpty() || fields[i][0] != kLetters[i])
-            return refuse(QByteArray(1, kLetters[i]));
+            return refuse("field " + QByteArray(1, kLetters[i]));
         values.append(fields[i].mid(1));
     }
     for (int i : { 1, 3, 4, 5, 6, 11 }) {
         if (!isInteger(values[i]))
-            return refuse(QByteArray(1, kLetters[i]));
+            return refuse("field " + QByteArray(1, kLetters[i]));
     }
     SimRankingQuery query;
     query.user = values[0];
@@ -85,19 +85,19 @@ std::optional<SimRankingQuery> SimRankingAnswer::parse(const QByteArray& text, Q
     query.stopLoss = values[10];
     query.reverse = values[11].toInt() != 0;
     if (query.code.isEmpty())
-        return refuse("G");
+        return refuse("field G");
     if (query.swing < 0 || query.swing > 9)
-        return refuse("S");
+        return refuse("field S");
     if (query.first < 1 || query.first > query.last || query.last > 99)
-        return refuse("s");
+        return refuse("field s");
     if (!query.start.isValid())
-        return refuse("B");
+        return refuse("field B");
     if (!query.end.isValid() || query.end < query.start || query.start.daysTo(query.end) >= kMaxDays)
-        return refuse("E");
+        return refuse("field E");
     if (!isStopValue(query.stopProfit))
-        return refuse("P");
+        return refuse("field P");
     if (!isStopValue(query.stopLoss))
-        return refuse("L");
+        return refuse("field L");
     return query;
 }
 

@@ -41,7 +41,7 @@ public:
     // Longest range served, in days (the client refuses 92 and more).
     static constexpr int kMaxDays = 92;
 
-    // The query, or nothing with the name of the first bad field in error.
+    // The query, or nothing with what is wrong ("field E") in error.
     static std::optional<SimRankingQuery> parse(const QByteArray& text, QByteArray* error);
 
     // The reply records of a query: "D<yyyymmdd>" for each weekday, then one

@@ -93,7 +93,7 @@ void SimRankingServer::answer(Client* client, const QByteArray& text)
     const std::optional<SimRankingQuery> query = SimRankingAnswer::parse(text, &error);
     QList<QByteArray> records;
     if (!query)
-        records = { "eRequest refused (field " + error + ')', "D0" };
+        records = { "eRequest refused (" + error + ')', "D0" };
     else if (m_known && !m_known(query->code))
         records = { "D99999999" };
     else

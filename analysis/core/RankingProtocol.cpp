@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace vxap {
 
@@ -156,7 +157,7 @@ int titleWidth(const QString& title)
 
 struct CellValue {
     double profit = 0;
-    int trades = 0;
+    qint64 trades = 0;
 };
 
 // "profit(trades)", blanks around allowed; empty or broken parts count 0.
@@ -167,7 +168,7 @@ CellValue parseCell(const QString& cell)
     value.profit = cell.left(open < 0 ? cell.size() : open).trimmed().toDouble();
     if (open >= 0) {
         const qsizetype close = cell.indexOf(u')', open);
-        value.trades = cell.mid(open + 1, close < 0 ? -1 : close - open - 1).trimmed().toInt();
+        value.trades = cell.mid(open + 1, close < 0 ? -1 : close - open - 1).trimmed().toLongLong();
     }
     return value;
 }
@@ -192,9 +193,9 @@ QString RankingHistoryTable::text(QStringView traditional) const
     return m_simplified ? toSimplified(traditional.toString()) : traditional.toString();
 }
 
-QString RankingHistoryTable::cellText(double profit, int trades, int column) const
+QString RankingHistoryTable::cellText(double profit, qint64 trades, int column) const
 {
-    const QString cell = QString::asprintf("%.*f(%d)", std::clamp(m_decimals, 0, 9), profit, trades);
+    const QString cell = QString::asprintf("%.*f(%lld)", std::clamp(m_decimals, 0, 9), profit, trades);
     return cell.rightJustified(titleWidth(m_cells[0].value(column)));
 }
 
@@ -220,6 +221,8 @@ int RankingHistoryTable::dateColumn()
             return column;
         }
     }
+    if (titles.size() >= kFixedColumns + 1 + kMaxDates)
+        return -1;
     addColumn();
     m_cells[0].last() = m_dateTitle;
     return static_cast<int>(m_cells[0].size()) - 1;
@@ -232,6 +235,8 @@ int RankingHistoryTable::strategyRow(int strategy)
         if (cell.isEmpty() || cell.trimmed().toInt() == strategy)
             return row;
     }
+    if (m_cells.size() > kMaxStrategies)
+        return -1;
     m_cells.append(QStringList(m_cells[0].size(), QString()));
     return static_cast<int>(m_cells.size()) - 1;
 }
@@ -241,7 +246,9 @@ void RankingHistoryTable::putResult(int swing, int strategy, double profit, int 
     m_cells[0][2] = swing != 0 ? text(u"獲利(手數)擺蕩") + QString::asprintf("%2d", swing) : text(u"獲利(手數)不擺蕩");
     m_swingLevel = swing;
     const int column = dateColumn();
-    const int row = strategyRow(strategy);
+    const int row = column < 0 ? -1 : strategyRow(strategy);
+    if (row < 0)
+        return;
     m_cells[row][1] = QString::number(strategy).rightJustified(titleWidth(m_cells[0][1]));
     m_cells[row][column] = cellText(profit, trades, kFixedColumns + 1);
 }
@@ -289,7 +296,10 @@ RankingHistoryTable::Outcome RankingHistoryTable::take(const QByteArray& reply)
                 strategy = value.toInt();
                 break;
             case 'P':
+                // "nan" would leave the sort without an order.
                 profit = value.toDouble();
+                if (!std::isfinite(profit))
+                    profit = 0;
                 break;
             case 'C':
                 trades = value.toInt();
@@ -313,7 +323,7 @@ void RankingHistoryTable::finish()
     for (int row = 1; row <= rows; ++row) {
         QStringList& cells = m_cells[row];
         double profit = 0;
-        int trades = 0;
+        qint64 trades = 0;
         bool any = false;
         // The date columns only: column 2 is where the sums go, so a second
         // finish gives the same sums.
@@ -348,30 +358,18 @@ void RankingHistoryTable::finish()
 
 QString rankingFailureText(RankingFailure kind, bool simplified)
 {
-    QString text;
-    switch (kind) {
-    case RankingFailure::General:
-        text = QStringLiteral("(General)策略排名，計算不完整，請再試一次。");
-        break;
-    case RankingFailure::Send:
-        text = QStringLiteral("(Fail send)策略排名，計算不完整，請再試一次。");
-        break;
-    case RankingFailure::Receive:
-        text = QStringLiteral("(Fail receive)策略排名，計算不完整，請再試一次。");
-        break;
-    case RankingFailure::Connect:
-        text = QStringLiteral("(Fail connect)策略排名，連線異常，請稍後再試。");
-        break;
-    case RankingFailure::Disconnect:
-        text = QStringLiteral("(Fail disconnect)策略排名，計算不完整，請再試一次。");
-        break;
-    case RankingFailure::Accept:
-        text = QStringLiteral("(Fail accept)策略排名，計算不完整，請再試一次。");
-        break;
-    case RankingFailure::Lookup:
-        text = QStringLiteral("(Lookup)策略排名，解析異常，請稍後再試。");
-        break;
-    }
+    // In the order of RankingFailure.
+    static constexpr const char* kTexts[] = {
+        "(General)策略排名，計算不完整，請再試一次。",
+        "(Fail send)策略排名，計算不完整，請再試一次。",
+        "(Fail receive)策略排名，計算不完整，請再試一次。",
+        "(Fail connect)策略排名，連線異常，請稍後再試。",
+        "(Fail disconnect)策略排名，計算不完整，請再試一次。",
+        "(Fail accept)策略排名，計算不完整，請再試一次。",
+        "(Lookup)策略排名，解析異常，請稍後再試。",
+    };
+    static_assert(std::size(kTexts) == std::size_t(RankingFailure::Lookup) + 1);
+    const QString text = QString::fromUtf8(kTexts[static_cast<std::size_t>(kind)]);
     return simplified ? toSimplified(text) : text;
 }
 

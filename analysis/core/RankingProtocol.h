@@ -76,6 +76,12 @@ private:
 // filled by the reply texts of one request.
 class RankingHistoryTable {
 public:
+    // A reply never needs more: a range holds at most 92 dates, and the
+    // strategy numbers stay below 100. Records beyond them are dropped, so
+    // a service gone wrong cannot grow the grid without end.
+    static constexpr int kMaxDates = 92;
+    static constexpr int kMaxStrategies = 100;
+
     // One empty data row and the fixed columns plus one. priceDecimals is
     // the stock's number of price decimals, dateSeparator the system's.
     void begin(int swingLevel, int priceDecimals, QChar dateSeparator);
@@ -103,7 +109,7 @@ private:
     QString text(QStringView traditional) const;
     // "profit(trades)" with the stock's decimals, right-aligned to the width
     // of the column's title.
-    QString cellText(double profit, int trades, int column) const;
+    QString cellText(double profit, qint64 trades, int column) const;
     void addColumn();
     int dateColumn();
     int strategyRow(int strategy);

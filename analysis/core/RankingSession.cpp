@@ -72,12 +72,14 @@ void RankingSession::open(const QString& host, quint16 port)
     if (isOpen())
         return;
     m_wasConnected = false;
+    m_open = true;
     m_socket->connectToHost(host, port);
 }
 
 void RankingSession::close()
 {
-    const bool wasOpen = isOpen();
+    const bool wasOpen = m_open || isOpen();
+    m_open = false;
     ++m_generation;
     m_keepAlive.stop();
     m_send.clear();
@@ -124,7 +126,6 @@ void RankingSession::onStateChanged(QAbstractSocket::SocketState state)
         m_parser.reset();
         m_keepAlive.start();
         flush();
-        Q_EMIT connected();
     }
 }
 

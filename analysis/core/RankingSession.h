@@ -37,7 +37,6 @@ public:
     void close();
 
 Q_SIGNALS:
-    void connected();
     void replyText(const QByteArray& text);
     void failed(vxap::RankingFailure kind);
     void closed();
@@ -54,6 +53,7 @@ private:
     QByteArray m_send; // scrambled frames the socket has not taken yet
     RankingFrameParser m_parser;
     quint64 m_generation = 0; // counts closes
+    bool m_open = false; // since open(), until close()
     bool m_wasConnected = false;
 };
 

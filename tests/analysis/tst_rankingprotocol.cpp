@@ -315,6 +315,44 @@ private Q_SLOTS:
         QCOMPARE(table.cells().size(), 2);
     }
 
+    // A service gone wrong cannot grow the grid without end: 200 dates of
+    // 150 strategies each stop at the most a real ranking has.
+    void gridStaysBounded()
+    {
+        QByteArray text;
+        const QDate first(2020, 1, 1);
+        for (int day = 0; day < 200; ++day) {
+            text += "D" + first.addDays(day).toString(QStringLiteral("yyyyMMdd")).toLatin1() + ';';
+            for (int strategy = 1; strategy <= 150; ++strategy)
+                text += "M" + QByteArray::number(strategy) + ",P1,C1;";
+        }
+        RankingHistoryTable table;
+        table.begin(0, 2, u'/');
+        QCOMPARE(table.take(text).dates, 200);
+        QCOMPARE(table.cells()[0].size(), 3 + RankingHistoryTable::kMaxDates);
+        QCOMPARE(table.cells().size(), 1 + RankingHistoryTable::kMaxStrategies);
+        QVERIFY(table.take("D0").finished);
+        QCOMPARE(table.cells()[1][2].trimmed(), QStringLiteral("92.00(92)"));
+    }
+
+    void extremeValues_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("sum");
+        QTest::newRow("trade counts past 32 bits")
+            << QByteArray("D20260302;M10,P1,C2147483647;D20260303;M10,P1,C2147483647;D0") << "2.00(4294967294)";
+        QTest::newRow("profit not a number") << QByteArray("D20260302;M10,Pnan,C1;M11,P-1,C1;D0") << "0.00(1)";
+        QTest::newRow("infinite profit") << QByteArray("D20260302;M10,Pinf,C1;M11,P-1,C1;D0") << "0.00(1)";
+    }
+    void extremeValues()
+    {
+        QFETCH(QByteArray, reply);
+        RankingHistoryTable table;
+        table.begin(0, 2, u'/');
+        QVERIFY(table.take(reply).finished);
+        QTEST(table.cells()[1][2].trimmed(), "sum");
+    }
+
     void simplifiedTitles()
     {
         RankingHistoryTable table;
