@@ -5,11 +5,11 @@
 // rule alone run once per request in the same run. The user-defined run
 // asks one test per strategy, the optimisation eleven.
 
+#include "TransactionDay.h"
 #include "analysis/core/DecisionBatch.h"
 #include "analysis/ui/TFormDecisionSetup.h"
 #include "charts/C_TRANSACTION_LIST.h"
 #include "platform/AppMessage.h"
-#include "sim/SimTransactions.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,46 +19,12 @@
 
 namespace {
 
-using namespace vxap;
-using namespace vxap::sim;
-
-constexpr int kTrades = 20000;
-constexpr qint64 kMorning = 1797238800; // 09:00
 constexpr int kLowest = 10;
-
-STOCK_NAME benchStock()
-{
-    STOCK_NAME r = emptyStockName();
-    STOCK_NAME::setText(r.code, STOCK_NAME::kSubCodeOffset, "2330");
-    STOCK_NAME::setText(r.subCode(), STOCK_NAME::kSubCodeSize, "2330");
-    STOCK_NAME::setText(r.name, STOCK_NAME::kNameSize, "NAME");
-    r.kind = 3;
-    r.decimals = 2;
-    r.scale = 100;
-    return r;
-}
-
-// A walk around 100.00 with swings of a few ticks, one trade a second or so.
-SimTrade tradeAt(int i)
-{
-    const qint64 price = 10000 + (i * 37) % 61 - 30 + (i / 500) % 40;
-    return { kMorning + i + i / 3, price, price - 1 - i % 3, price + 1 + i % 2, 1 + (i * 13) % 40, i % 7 != 0 };
-}
 
 // The day loaded into a chart engine, as the analysis window holds it.
 void loadDay(C_TRANSACTION_LIST& chart)
 {
-    QList<SimTrade> day;
-    for (int i = 0; i < kTrades; ++i)
-        day.append(tradeAt(i));
-    SimTransactionHeader h;
-    h.kind = 3;
-    h.subCode = "2330";
-    h.decimals = 2;
-    h.reference = 10000;
-    h.baseTime = kMorning;
-    h.closeTime = 13 * 3600 + 30 * 60;
-    const QByteArray payload = transactionPayload(SimLatestTrades, h, day);
+    const QByteArray& payload = dayPayload();
     chart.LoadTransactions(payload.constData(), int(payload.size()), benchStock());
 }
 
