@@ -542,6 +542,16 @@ private Q_SLOTS:
         dialog->close();
         QTRY_COMPARE(int(c->decisionSetup().strategy), chosen);
         QTRY_COMPARE(int(chart.decisionSetup().strategy), chosen);
+
+        // Open on another stock: the window follows it with that stock's setup.
+        c->transactionPanel()->findChild<QToolButton*>(QStringLiteral("SpeedButtonWizard"))->click();
+        QTRY_VERIFY(dialog->isVisible());
+        const STOCK_NAME other = record(5);
+        show(c, other, Qt::Key_F5);
+        QTRY_VERIFY(dialog->windowTitle().startsWith(QString::fromLatin1(other.subCodeText())));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(int(c->decisionSetup().strategy), int(DECITION_SETUP::defaults().strategy));
+        QCOMPARE(bar->value(), int(DECITION_SETUP::defaults().strategy));
     }
 };
 
