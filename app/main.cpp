@@ -42,6 +42,13 @@ int refuse(const QString& why)
     return CommandLine::kUsageExitCode;
 }
 
+// The buttons a --trigger may click: the alert dialog's close button, then
+// the first analysis window's and its decision setup window's.
+QStringList triggerButtons()
+{
+    return QStringList { QStringLiteral("OKBtn") } + TFormClient::triggerButtons();
+}
+
 // The demo's own profile: settings and work folder apart from the user's, so
 // that nothing the demo does changes them.
 QString demoProfileFolder(std::unique_ptr<QTemporaryDir>& temporary)
@@ -195,10 +202,10 @@ int main(int argc, char* argv[])
         QMenuBar bar;
         const MainMenu menu(&bar);
         for (const QString& name : command.triggers) {
-            if (!menu.action(name))
+            if (!menu.action(name) && !triggerButtons().contains(name))
                 return refuse(QStringLiteral("--trigger: the main menu has no item named \"%1\" (the names are the "
-                                             "items' object names, e.g. MenuBuyList)")
-                                  .arg(name));
+                                             "items' object names, e.g. MenuBuyList; or the buttons %2)")
+                                  .arg(name, triggerButtons().join(QStringLiteral(", "))));
         }
     }
 
@@ -219,6 +226,10 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "vxap: the demo service cannot listen: %s\n", qPrintable(demoService->errorString()));
             return 1;
         }
+        // Its ranking service too, on another free port the login names.
+        if (!demoService->listenRanking())
+            std::fprintf(stderr, "vxap: the demo ranking service cannot listen: %s\n",
+                qPrintable(demoService->rankingServer()->errorString()));
         options.fixedTarget = ServerTarget { QStringLiteral("127.0.0.1"), demoService->port() };
     }
     if (command.server)
@@ -231,6 +242,7 @@ int main(int argc, char* argv[])
         options.autoLogin = values;
         options.fixedTarget.reset();
     }
+    options.triggerButtons = triggerButtons();
     options.analysisWindowFactory
         = [](AnalysisHost& host, int number) -> QWidget* { return new TFormClient(host, number); };
     TFormMainAP mainWindow(options);

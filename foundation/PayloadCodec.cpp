@@ -108,6 +108,18 @@ int Decompress(char* payload, int length, int bufferCapacity, W_LZO1X_Compressor
     return produced;
 }
 
+QByteArray InflateZlib(QByteArrayView stream)
+{
+    if (stream.isEmpty() || stream.size() > kPayloadCapacity)
+        return {};
+    QByteArray output(kPayloadCapacity, Qt::Uninitialized);
+    const int produced = inflatePayload(stream.data(), static_cast<int>(stream.size()), output.data());
+    if (produced <= 0)
+        return {};
+    output.resize(produced);
+    return output;
+}
+
 int Decompress(QByteArray& payload, W_LZO1X_Compressor* lzo, double clientVersion)
 {
     if (payload.size() > kPayloadCapacity)

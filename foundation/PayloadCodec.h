@@ -31,6 +31,10 @@ int Decompress(char* payload, int length, int bufferCapacity, W_LZO1X_Compressor
 // success and left unchanged on failure.
 int Decompress(QByteArray& payload, W_LZO1X_Compressor* lzo, double clientVersion);
 
+// Inflates a whole zlib stream (no LZO, whatever its first byte) into at most
+// kPayloadCapacity bytes; an empty result for a stream that must be dropped.
+QByteArray InflateZlib(QByteArrayView stream);
+
 // CRC-16/ARC: reflected polynomial 0x8005, initial value 0, no final XOR.
 // 0 for no bytes (and for a null pointer or negative count).
 quint16 Crc16(const char* bytes, qsizetype count);

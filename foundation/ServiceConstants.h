@@ -66,4 +66,13 @@ inline constexpr char kDefaultDomain1[] = "vxap-quote.example.net";
 inline constexpr char kDefaultDomain2[] = "vxap-data.example.net";
 inline constexpr const char* kServiceDomainPrefixes[] = { "vxap-" };
 
+// The strategy ranking service. Frames the client sends are scrambled
+// ((b + kRankingTxAddend) ^ kRankingTxXorKey); its replies are descrambled
+// with the main connection's receive pair. The host comes with the login
+// ("Background_Job_Host"); until then the service's fixed host.
+inline constexpr unsigned char kRankingTxAddend = 0x53;
+inline constexpr unsigned char kRankingTxXorKey = 0xC9;
+inline constexpr quint16 kRankingPort = 32111;
+inline constexpr char kRankingDefaultHost[] = "vxap-data.example.net";
+
 } // namespace vxap

@@ -73,6 +73,13 @@ inline constexpr int kBlinkTick = 1527; // wParam 1: forced
 // The main window tells a new analysis window to load its settings
 // (wParam 1: restore its bounds too).
 inline constexpr int kLoadWindowSettings = 11030;
+// The decision setup window to its analysis window: test a strategy
+// (wParam 0 single, 1 batch step; lParam the strategy), and store the live
+// setup (wParam 1) or reload the stored one and test it (wParam 0).
+inline constexpr int kDecisionRun = 11024;
+inline constexpr int kDecisionStore = 11025;
+// The decision setup window to itself: close the ranking connection.
+inline constexpr int kRankingClose = 11026;
 } // namespace msg
 
 class AppMessage : public QEvent {

@@ -84,6 +84,8 @@ void SimServer::close()
 {
     m_server->close();
     dropAllConnections();
+    if (m_ranking)
+        m_ranking->close();
 }
 
 void SimServer::setEdition(SimEdition edition)
@@ -361,6 +363,9 @@ void SimServer::handleLogin(SimConnection& connection, const QByteArray& body)
         [](const QByteArray& payload) { return payload.startsWith("2;"); });
     if (!ownEdition && !m_serviceVersion.isEmpty())
         connection.enqueue(wireMessage(frametype::kAccountConfig, "2;EDITION,VxAP Sim," + m_serviceVersion + ';'));
+    if (m_ranking && m_ranking->port() != 0)
+        connection.enqueue(wireMessage(frametype::kAccountConfig,
+            "3;Background_Job_Host 127.0.0.1:" + QByteArray::number(m_ranking->port()) + ';'));
     sendStockTable(connection);
     sendAnnouncements(connection);
     sendMarketLists(connection, m_screeningAtLogin);
@@ -624,6 +629,15 @@ void SimServer::setLiveRate(int stepsPerSecond)
         m_liveTimer.stop();
     else
         m_liveTimer.start(qMax(1, 1000 / m_liveRate));
+}
+
+bool SimServer::listenRanking(quint16 port)
+{
+    if (!m_ranking) {
+        m_ranking = new SimRankingServer(this);
+        m_ranking->setKnownCode([this](QByteArrayView code) { return market().quote(code) != nullptr; });
+    }
+    return m_ranking->listen(port);
 }
 
 SimMarket& SimServer::market()

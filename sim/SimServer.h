@@ -22,6 +22,7 @@
 #include "sim/SimMarket.h"
 #include "sim/SimNamePrices.h"
 #include "sim/SimQuotes.h"
+#include "sim/SimRankingServer.h"
 #include "sim/SimRequestParser.h"
 #include "sim/SimStockTable.h"
 
@@ -177,6 +178,13 @@ public:
     // code. Empty (the default): no edition entry, and no period fields.
     void setServiceVersion(const QByteArray& version) { m_serviceVersion = version; }
     bool minutePeriodField() const;
+
+    // The strategy ranking service beside this one (SimRankingServer) on
+    // loopback (port 0: a free port), knowing the codes of this market;
+    // close() stops it too. While it listens, a login's account
+    // configuration names it as "Background_Job_Host 127.0.0.1:<port>".
+    bool listenRanking(quint16 port = 0);
+    SimRankingServer* rankingServer() const { return m_ranking; }
 
     // Minute charts: a request of class 7, code 30 ("code;window;period;")
     // is answered with the bars of that period (type 16) and their storage
@@ -372,6 +380,7 @@ private:
     SimDayForm m_dayForm = SimDayForm::Full;
     std::map<int, std::map<int, SimDayView>> m_dayViews; // connection, window
     QByteArray m_serviceVersion;
+    SimRankingServer* m_ranking = nullptr;
     std::map<QPair<int, QByteArray>, std::unique_ptr<SimIntraday>> m_intraday; // kind, sub-code
     bool m_newMinute = false; // in the latest step
     struct IntradayView {

@@ -26,4 +26,14 @@ DECITION_SETUP loadDecisionSetup(int windowNumber, const STOCK_NAME& stock)
     return DECITION_SETUP::fromBytes(bytes->constData());
 }
 
+bool saveDecisionSetup(int windowNumber, const STOCK_NAME& stock, const DECITION_SETUP& setup)
+{
+    if (!stock.code[0])
+        return false;
+    QByteArray bytes(DECITION_SETUP::kRecordSize, Qt::Uninitialized);
+    setup.toBytes(bytes.data());
+    C_REGISTER reg(decisionSetupKey(windowNumber));
+    return reg.writeBinary(decisionSetupValueName(stock), bytes);
+}
+
 } // namespace vxap

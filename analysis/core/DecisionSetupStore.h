@@ -15,5 +15,8 @@ QString decisionSetupValueName(const STOCK_NAME& stock);
 // The stored setup, or the defaults when none is stored or the value is
 // not exactly 72 bytes long.
 DECITION_SETUP loadDecisionSetup(int windowNumber, const STOCK_NAME& stock);
+// Stores the setup's 72 bytes for the stock; false when the settings could
+// not be written or the stock has no code.
+bool saveDecisionSetup(int windowNumber, const STOCK_NAME& stock, const DECITION_SETUP& setup);
 
 } // namespace vxap

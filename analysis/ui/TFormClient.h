@@ -9,6 +9,7 @@
 #include "analysis/core/ClientWindowSettings.h"
 #include "analysis/core/TabRouting.h"
 #include "analysis/core/ViewHistory.h"
+#include "analysis/ui/TFormDecisionSetup.h"
 #include "feed/core/STOCK_NAME.h"
 
 #include <QByteArray>
@@ -105,6 +106,15 @@ public:
     const QList<AnalysisRequest>& sentRequests() const { return m_sent; }
     // The minute period of a minute tab.
     int minutePeriod(FuncTab tab) const;
+    // The decision setup window (FormDecisionSetup), once opened.
+    TFormDecisionSetup* decisionSetupWindow() const { return m_decisionWindow; }
+    // The live decision setup of the current stock.
+    const DECITION_SETUP& decisionSetup() const { return m_decisionSetup; }
+    // SpeedButtonWizard: the decision setup window for the current stock.
+    void openDecisionSetup();
+    // The buttons of the window and its decision setup window that the
+    // command line may click (--trigger), by object name.
+    static QStringList triggerButtons();
     bool profitMinute() const { return m_profitMinute; }
     int profitMinutePeriod() const { return m_profitMinutePeriod; }
 
@@ -160,6 +170,9 @@ private:
     // decision setup, the latest trades asked for.
     void requestTransactions();
     QSplitter* chartSplitter(FuncTab tab) const;
+    // kDecisionRun and kDecisionStore of the decision setup window.
+    void runDecisionTest(int mode, int strategy);
+    void storeDecisionSetup(bool save);
     // A tab's engine takes its data: requested online, read from the saved
     // files offline.
     void requestMinuteData(FuncTab tab, const QByteArray& code);
@@ -224,6 +237,8 @@ private:
     QWidget* m_weightPanel = nullptr; // PanelWeightIndex
     TickChartView* m_smallTick = nullptr;
     TransactionPanel* m_transaction = nullptr;
+    QPointer<TFormDecisionSetup> m_decisionWindow;
+    DECITION_SETUP m_decisionSetup = DECITION_SETUP::defaults();
     std::array<QSplitter*, 4> m_chartSplitters {}; // day K, first and second minute, tick
     STOCK_NAME m_smallStock = emptyStockName(); // whose small trend was last asked for
     std::vector<STOCK_NAME> m_listRecords;

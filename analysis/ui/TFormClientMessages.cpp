@@ -163,6 +163,12 @@ void TFormClient::handleMessage(const AppMessage& message)
     const std::intptr_t wParam = message.wParam();
     const std::intptr_t lParam = message.lParam();
     switch (number) {
+    case msg::kDecisionRun:
+        runDecisionTest(int(wParam), int(lParam));
+        return;
+    case msg::kDecisionStore:
+        storeDecisionSetup(wParam == 1);
+        return;
     case msg::kMarketData: {
         // The length travels whole with the payload: the low 16 bits of
         // lParam cannot hold a payload of 64 KiB or more.

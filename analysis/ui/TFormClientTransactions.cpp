@@ -7,6 +7,7 @@
 #include "analysis/ui/DayChartView.h"
 #include "analysis/ui/MinuteChartView.h"
 #include "analysis/ui/TFormClient.h"
+#include "analysis/ui/TFormDecisionSetup.h"
 #include "analysis/ui/TickChartView.h"
 #include "analysis/ui/TransactionPanel.h"
 #include "feed/core/AnalysisHost.h"
@@ -14,6 +15,7 @@
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
 
+#include <QApplication>
 #include <QLayout>
 #include <QSplitter>
 #include <QTabWidget>
@@ -65,6 +67,7 @@ void TFormClient::buildTransactionPanel()
     });
     connect(m_transaction, &TransactionPanel::heightWanted, this,
         [this](TransactionPanel::Height height) { setTransactionHeight(int(height)); });
+    connect(m_transaction, &TransactionPanel::wizardWanted, this, &TFormClient::openDecisionSetup);
     connect(m_transaction, &TransactionPanel::cuesMade, this, [this](const QList<QByteArray>& texts) {
         for (const QByteArray& text : texts)
             m_host.showAlert(text);
@@ -121,12 +124,65 @@ void TFormClient::requestTransactions()
     const QByteArray category = CategoryName(StockKind(m_current.kind), editions().simplifiedEdition);
     m_transaction->setStockCaption(QStringLiteral("%1%2 %3").arg(
         fromWire(category), QString::fromLatin1(m_current.subCodeText()), fromWire(m_current.nameText())));
-    m_transaction->chart().setDecisionSetup(loadDecisionSetup(m_windowNumber, m_current));
+    m_decisionSetup = loadDecisionSetup(m_windowNumber, m_current);
+    m_transaction->chart().setDecisionSetup(m_decisionSetup);
+    // The decision setup window follows the stock.
+    if (m_decisionWindow && m_decisionWindow->isVisible()) {
+        m_decisionWindow->hide();
+        openDecisionSetup();
+    }
     const QByteArray text = C_TRANSACTION_LIST::requestText(m_current, -1, kLatestTrades);
     if (text.isEmpty())
         return;
     send(codeRequest(15, text, m_windowNumber));
     m_transaction->chart().setWaiting(true);
+}
+
+void TFormClient::openDecisionSetup()
+{
+    if (!m_transaction || !m_current.code[0])
+        return;
+    if (!m_decisionWindow) {
+        m_decisionWindow = new TFormDecisionSetup(&m_host, this, this);
+        m_decisionWindow->ApplyFont(QApplication::font().family());
+    }
+    m_decisionWindow->SetMinStrategy(lowestStrategy(m_current.kind));
+    m_decisionSetup = loadDecisionSetup(m_windowNumber, m_current);
+    m_transaction->chart().setDecisionSetup(m_decisionSetup);
+    m_decisionWindow->OpenForStock(&m_decisionSetup, m_current);
+    m_decisionWindow->show();
+    m_decisionWindow->raise();
+}
+
+QStringList TFormClient::triggerButtons()
+{
+    return { QStringLiteral("SpeedButtonWizard"), QStringLiteral("ButtonRunOrgAllTest"),
+        QStringLiteral("ButtonRunTestAll"), QStringLiteral("ButtonOptimization"), QStringLiteral("RadioButtonOneWeek"),
+        QStringLiteral("RadioButtonOneMonth"), QStringLiteral("ButtonHisSearch") };
+}
+
+void TFormClient::runDecisionTest(int mode, int strategy)
+{
+    if (!m_transaction || !m_decisionWindow)
+        return;
+    const QByteArray result = vxap::runDecisionTest(m_transaction->chart(), m_decisionSetup, strategy);
+    // A batch step leaves the panel alone: only the user's own test is
+    // shown in its decision list.
+    if (mode == 0)
+        m_transaction->redraw();
+    m_decisionWindow->TakeTestResult(result, mode);
+}
+
+void TFormClient::storeDecisionSetup(bool save)
+{
+    if (save) {
+        saveDecisionSetup(m_windowNumber, m_current, m_decisionSetup);
+        return;
+    }
+    m_decisionSetup = loadDecisionSetup(m_windowNumber, m_current);
+    if (m_transaction)
+        m_transaction->chart().setDecisionSetup(m_decisionSetup);
+    runDecisionTest(0, m_decisionSetup.strategy);
 }
 
 } // namespace vxap

@@ -234,6 +234,8 @@ QWidget* TransactionPanel::buildToolbar(bool simplified)
         const Height h = height;
         connect(button(text), &QToolButton::clicked, this, [this, h] { Q_EMIT heightWanted(h); });
     }
+    connect(button({ "SpeedButtonWizard", "精", "程式交易精靈，高頻交易" }), &QToolButton::clicked, this,
+        &TransactionPanel::wizardWanted);
     return bar;
 }
 

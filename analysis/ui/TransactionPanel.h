@@ -108,6 +108,8 @@ Q_SIGNALS:
     void heightWanted(Height height);
     // Signal texts for the alert dialog.
     void cuesMade(const QList<QByteArray>& texts);
+    // SpeedButtonWizard: the decision setup window for the current stock.
+    void wizardWanted();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

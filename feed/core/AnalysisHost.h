@@ -34,6 +34,11 @@ public:
     virtual const QList<GroupEntry>& groupTable1() const = 0;
     virtual const QList<GroupEntry>& groupTable2() const = 0;
     virtual const ServiceAddresses& serviceAddresses() const = 0;
+    // The ranking service's host as the login named it ("host" or
+    // "host:port"); empty before a login told one.
+    QByteArray backgroundJobHost() const { return serviceAddresses().backgroundJobHost; }
+    // The account the user logged in with, in the edition's code page.
+    virtual QByteArray loginAccount() const = 0;
     // The market lists the service sent (rankings, pick and reference lists,
     // gain rankings, screening results, categorised lists).
     virtual const MarketLists& marketLists() const = 0;

@@ -32,6 +32,7 @@
 #include "platform/web/WebView.h"
 #include "platform/widgets/UserPrompter.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -614,14 +615,31 @@ void TFormMainAP::runReadyTriggers()
         return true;
     };
     const QStringList names = std::exchange(m_readyTriggers, {});
+    QStringList buttons;
     for (const QString& name : names) {
         QAction* item = m_menu->action(name);
-        if (item && reachable(reachable, item))
+        if (!item && m_options.triggerButtons.contains(name))
+            buttons << name;
+        else if (item && reachable(reachable, item))
             item->trigger();
         else
             qCWarning(lcStartup).noquote()
                 << "--trigger" << name << "skipped: no such menu item, or it is hidden or disabled";
     }
+    if (!buttons.isEmpty())
+        QTimer::singleShot(kButtonTriggerMs, this, [this, buttons] { clickNextButtonTrigger(buttons); });
+}
+
+void TFormMainAP::clickNextButtonTrigger(QStringList names)
+{
+    const QString name = names.takeFirst();
+    auto* button = findChild<QAbstractButton*>(name);
+    if (button && button->isVisible() && button->isEnabled())
+        button->click();
+    else
+        qCWarning(lcStartup).noquote() << "--trigger" << name << "skipped: no such button, or it is hidden or disabled";
+    if (!names.isEmpty())
+        QTimer::singleShot(kButtonTriggerMs, this, [this, names] { clickNextButtonTrigger(names); });
 }
 
 void TFormMainAP::closeEvent(QCloseEvent* event)

@@ -55,6 +55,9 @@ struct MainWindowOptions {
     // Creates an analysis window with the given number (0..4); without one,
     // no analysis window can be opened.
     std::function<QWidget*(AnalysisHost& host, int windowNumber)> analysisWindowFactory;
+    // The buttons of those windows (and their dialogs) a --trigger may
+    // name, by object name.
+    QStringList triggerButtons;
 };
 
 class TFormMainAP : public QMainWindow, public AnalysisHost {
@@ -95,6 +98,7 @@ public:
     const QList<GroupEntry>& groupTable1() const override;
     const QList<GroupEntry>& groupTable2() const override;
     const ServiceAddresses& serviceAddresses() const override;
+    QByteArray loginAccount() const override;
     const MarketLists& marketLists() const override;
     void sendRequest(const QByteArray& bytes, bool longForm) override;
     void postToAnalysisWindows(int number, int wParam, int lParam) override;
@@ -123,7 +127,12 @@ public:
     // the stock table is first ready: after the login, or offline after the
     // replay (the command line's --trigger). A name the user cannot reach
     // then (no such item, hidden or disabled) is skipped with a warning.
+    // A name that is no menu item names a button of a window inside this
+    // one (the first analysis window's, or one of its dialogs'): those are
+    // clicked after the menu items, one every kButtonTriggerMs, as a user
+    // who waits for each window to fill.
     void triggerWhenReady(const QStringList& names) { m_readyTriggers = names; }
+    static constexpr int kButtonTriggerMs = 2000;
 
 Q_SIGNALS:
     // Emitted when the close query starts, while everything is still shown.
@@ -171,6 +180,7 @@ private:
     void showConnectionProblem(const QString& text);
     void fillWindowList();
     void runReadyTriggers();
+    void clickNextButtonTrigger(QStringList names);
 
     MainWindowOptions m_options;
     AnalysisWindows m_windows;

@@ -9,6 +9,7 @@
 #include "feed/ui/MainSessionUi.h"
 #include "feed/ui/TFormCommonList.h"
 #include "feed/ui/TFormMainAP.h"
+#include "foundation/EditionText.h"
 #include "platform/AppMessage.h"
 
 #include <QAction>
@@ -49,6 +50,11 @@ const QList<GroupEntry>& TFormMainAP::groupTable2() const
 const ServiceAddresses& TFormMainAP::serviceAddresses() const
 {
     return m_session->serviceAddresses();
+}
+
+QByteArray TFormMainAP::loginAccount() const
+{
+    return toWire(m_session->account());
 }
 
 const MarketLists& TFormMainAP::marketLists() const

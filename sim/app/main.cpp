@@ -109,8 +109,11 @@ int main(int argc, char* argv[])
         QStringLiteral("After a login and then every this many seconds, send the market lists (rankings, pick and "
                        "reference lists, categorised lists); they are also sent on request. 0: none."),
         QStringLiteral("seconds"), QStringLiteral("0"));
-    parser.addOptions({ portOption, seedOption, stocksOption, stockTableOption, pageSizeOption, rateOption,
-        editionOption, accountOption, heartbeatOption, dayFormOption, announcementsOption, listsOption });
+    const QCommandLineOption rankingPortOption(QStringLiteral("ranking-port"),
+        QStringLiteral("TCP port of the strategy ranking service (0: any free port); logins are told its address."),
+        QStringLiteral("port"), QString::number(vxap::kRankingPort));
+    parser.addOptions({ rankingPortOption, portOption, seedOption, stocksOption, stockTableOption, pageSizeOption,
+        rateOption, editionOption, accountOption, heartbeatOption, dayFormOption, announcementsOption, listsOption });
     parser.process(app);
 
     const auto fail = [](const QString& message) {
@@ -119,6 +122,7 @@ int main(int argc, char* argv[])
     };
 
     qint64 port = 0;
+    qint64 rankingPort = 0;
     qint64 seed = 0;
     qint64 stocks = 0;
     qint64 rate = 0;
@@ -127,6 +131,8 @@ int main(int argc, char* argv[])
     qint64 lists = 0;
     if (!parseNumber(parser.value(portOption), 0, 65535, &port))
         return fail(QStringLiteral("--port must be 0..65535"));
+    if (!parseNumber(parser.value(rankingPortOption), 0, 65535, &rankingPort))
+        return fail(QStringLiteral("--ranking-port must be 0..65535"));
     if (!parseNumber(parser.value(seedOption), 0, 0xFFFFFFFFll, &seed))
         return fail(QStringLiteral("--seed must be 0..4294967295"));
     if (!parseNumber(parser.value(stocksOption), 1, 100000, &stocks))
@@ -182,6 +188,14 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(server.errorString()));
 
     std::printf("vxap-sim listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.port()));
+    // The market-data service runs without its ranking service when the port
+    // is taken (a second simulator on the default port).
+    if (server.listenRanking(static_cast<quint16>(rankingPort)))
+        std::fprintf(stderr, "vxap-sim: strategy rankings on 127.0.0.1:%u\n",
+            static_cast<unsigned>(server.rankingServer()->port()));
+    else
+        std::fprintf(stderr, "vxap-sim: no strategy rankings: cannot listen on 127.0.0.1:%lld: %s\n", rankingPort,
+            qPrintable(server.rankingServer()->errorString()));
     std::fflush(stdout);
     std::fprintf(stderr, "vxap-sim: stock table %s of %lld stocks (seed %lld); %lld updates/s; day charts %s\n",
         qPrintable(tableFormat), stocks, seed, rate, qPrintable(dayForm));

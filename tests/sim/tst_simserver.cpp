@@ -1098,7 +1098,7 @@ void TestSimServer::executableServesUntilTerminated()
     process.start(program,
         { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--edition"), QStringLiteral("traditional"),
             QStringLiteral("--account"), QStringLiteral("bob:pa:ss"), QStringLiteral("--heartbeat"),
-            QStringLiteral("50") });
+            QStringLiteral("50"), QStringLiteral("--ranking-port"), QStringLiteral("0") });
     QVERIFY(process.waitForStarted(kWaitMs));
     QByteArray banner;
     QVERIFY(QTest::qWaitFor(
@@ -1118,11 +1118,12 @@ void TestSimServer::executableServesUntilTerminated()
     QVERIFY(client.waitForFrames(1));
     QCOMPARE(unpack(client.frames[0].payload), big5(u"帳號或密碼錯誤") + ';');
     client.send(shortRequest(24, loginBody("bob", "pa:ss")));
-    QVERIFY(client.waitForFrames(7)); // the reply, the stock table and a heartbeat
+    QVERIFY(client.waitForFrames(8)); // the reply, the stock table and a heartbeat
     QVERIFY(unpack(client.frames[1].payload).startsWith(big5(u"使用中") + ';'));
-    // By default the group tables, 200 stocks in two pages of type 237 and
-    // their states follow the reply.
-    QCOMPARE(client.types().mid(2, 5), (QList<int> { 253, 237, 237, 254, 5 }));
+    // By default the ranking service's address, the group tables, 200 stocks
+    // in two pages of type 237 and their states follow the reply.
+    QCOMPARE(client.types().mid(2, 6), (QList<int> { 253, 253, 237, 237, 254, 5 }));
+    QVERIFY(unpack(client.frames[2].payload).startsWith("3;Background_Job_Host 127.0.0.1:"));
 
     process.terminate();
     QVERIFY(process.waitForFinished(kWaitMs));
