@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace vxap {
+namespace vxap::sim {
 
 SimWeight::Point SimWeight::point(int minute)
 {
@@ -33,4 +33,4 @@ QByteArray SimWeight::payload(int firstMinute, int count)
     return bytes;
 }
 
-} // namespace vxap
+} // namespace vxap::sim

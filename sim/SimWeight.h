@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace vxap {
+namespace vxap::sim {
 
 class SimWeight {
 public:
@@ -27,4 +27,4 @@ public:
     static QByteArray payload(int firstMinute, int count);
 };
 
-} // namespace vxap
+} // namespace vxap::sim

@@ -1,0 +1,78 @@
+// The main window's weight strip against the simulated service over
+// loopback: the day's points at login, the streamed points after it, the
+// strip's file written on close with saving on and read back offline.
+
+#include "analysis/ui/TFormClient.h"
+#include "charts/C_WEIGHT_INDEX.h"
+#include "feed/ui/TFormMainAP.h"
+#include "feed/ui/WeightStripPanel.h"
+#include "foundation/C_REGISTER.h"
+#include "platform/Fonts.h"
+#include "sim/SimServer.h"
+#include "sim/SimWeight.h"
+#include "support/AnalysisWindowFixture.h"
+
+#include <QFile>
+#include <QTest>
+#include <QtEndian>
+
+using namespace vxap;
+using namespace vxap::test;
+
+class tst_WeightStripFeed : public QObject, protected test::AnalysisWindowFixture {
+    Q_OBJECT
+
+    C_WEIGHT_INDEX* strip() const
+    {
+        auto* panel = m_main->findChild<WeightStripPanel*>();
+        return panel ? panel->strip() : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { installFontSubstitutions(); }
+    void init() { setUpService(); }
+    void cleanup() { tearDown(); }
+
+    void streamedPointsSavedAndReadBack()
+    {
+        WriteSetting(QString(), "SaveInfo", "1");
+        WriteSetting(QString(), "WeightIndexClose", "0");
+        // Points only when the test steps the stream (the timer's second is
+        // far longer than the test).
+        m_server->setWeightRate(1);
+        std::vector<WeightPoint> received;
+        {
+            QVERIFY(start());
+            QVERIFY(strip());
+            QTRY_COMPARE(strip()->count(), sim::SimWeight::kDayMinutes);
+            QCOMPARE(strip()->capacity(), sim::SimWeight::kDayMinutes);
+            const auto first = sim::SimWeight::point(0);
+            QCOMPARE(strip()->points()[0].time, first.time);
+            QCOMPARE(strip()->points()[0].trendValue, std::int32_t(first.trend));
+            // One more point scrolls the full array by 20 slots.
+            m_server->weightStep();
+            QTRY_COMPARE(strip()->count(), sim::SimWeight::kDayMinutes - 20 + 1);
+            received = strip()->points();
+            // The plots were drawn: the strip's images are not blank.
+            const QImage& plot = m_main->findChild<WeightStripPanel*>()->image(0);
+            QVERIFY(!plot.isNull());
+            m_main->close();
+        }
+        QFile file(QDir(m_dir->workFolder()).filePath(QStringLiteral("Weight.dat")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.size(), 8 + qint64(received.size()) * 16);
+        QCOMPARE(qFromLittleEndian<double>(file.read(8).constData()), 1.02);
+        file.close();
+        m_main.reset();
+
+        QVERIFY(start(true));
+        QVERIFY(strip());
+        // Offline: the saved slots, the empty ones after the real points.
+        QTRY_COMPARE(strip()->capacity(), sim::SimWeight::kDayMinutes);
+        QCOMPARE(strip()->count(), sim::SimWeight::kDayMinutes);
+        QVERIFY(strip()->points() == received);
+    }
+};
+
+QTEST_MAIN(tst_WeightStripFeed)
+#include "tst_weightstripfeed.moc"
