@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QToolButton>
 #include <QtEndian>
 
 using namespace vxap;
@@ -53,6 +54,19 @@ private Q_SLOTS:
             m_server->weightStep();
             QTRY_COMPARE(strip()->count(), sim::SimWeight::kDayMinutes - 20 + 1);
             received = strip()->points();
+            // The arrows: fewer slots shown down to 30, more up to the array.
+            auto* panel = m_main->findChild<WeightStripPanel*>();
+            auto* fewer = panel->findChild<QToolButton*>(QStringLiteral("UpDownWeightPrevious"));
+            auto* more = panel->findChild<QToolButton*>(QStringLiteral("UpDownWeightNext"));
+            QVERIFY(fewer && more);
+            for (int i = 0; i < 10; ++i)
+                fewer->click();
+            QCOMPARE(strip()->pointsShown(), 30);
+            more->click();
+            QCOMPARE(strip()->pointsShown(), 60);
+            for (int i = 0; i < 10; ++i)
+                more->click();
+            QCOMPARE(strip()->pointsShown(), sim::SimWeight::kDayMinutes);
             // The plots were drawn: the strip's images are not blank.
             const QImage& plot = m_main->findChild<WeightStripPanel*>()->image(0);
             QVERIFY(!plot.isNull());
