@@ -279,6 +279,40 @@ private Q_SLOTS:
         QCOMPARE(countColour(m_image1, blue, QRect(m_image1.width() - 49, 48, 49, 52)), 0);
     }
 
+    // Hour lines: silver columns where the hour changes between neighbouring
+    // slots, the one before the window included.
+    void hourLines_data()
+    {
+        QTest::addColumn<bool>("narrower"); // 30 of the 60 slots shown
+        QTest::addColumn<int>("changeSlot"); // first slot of the new hour
+        QTest::addColumn<int>("lineX"); // -1: no hour line
+        QTest::newRow("inside the window") << false << 10 << 10 * 250 / 60;
+        QTest::newRow("at the first visible slot") << true << 30 << 0;
+        QTest::newRow("before the window") << true << 29 << -1;
+    }
+    void hourLines()
+    {
+        QFETCH(bool, narrower);
+        QFETCH(int, changeSlot);
+        QFETCH(int, lineX);
+        C_WEIGHT_INDEX strip(&m_image0, &m_image1, false, QString());
+        const QByteArray a = fullPayload(60, 10 * 3600 - 60 * changeSlot, -40, 3);
+        strip.TakeWeightPayload(a.constData(), int(a.size()));
+        if (narrower)
+            strip.ChangePointsShown(false);
+        strip.DrawStrip(0);
+        const QRgb silver = qRgb(192, 192, 192);
+        // Below the legend, above the time labels: a vertical line fills
+        // most of its column, the dotted level lines only a few pixels.
+        const auto column = [&](int x) { return countColour(m_image0, silver, QRect(x, 20, 1, 55)); };
+        for (int x = 0; x < m_image0.width() - 50; ++x) {
+            if (x == lineX)
+                QVERIFY2(column(x) > 35, qPrintable(QString::number(column(x))));
+            else
+                QVERIFY2(column(x) < 15, qPrintable(QStringLiteral("x %1: %2").arg(x).arg(column(x))));
+        }
+    }
+
     void flatRangeKeepsPicture()
     {
         m_image0.fill(Qt::black);
