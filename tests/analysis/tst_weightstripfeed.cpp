@@ -13,6 +13,7 @@
 #include "support/AnalysisWindowFixture.h"
 
 #include <QFile>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 #include <QtEndian>
@@ -33,6 +34,39 @@ private Q_SLOTS:
     void initTestCase() { installFontSubstitutions(); }
     void init() { setUpService(); }
     void cleanup() { tearDown(); }
+
+    // The bar between the plots sets their widths: both are drawn again at
+    // their new sizes.
+    void splitRedrawsBothPlots()
+    {
+        WriteSetting(QString(), "WeightIndexClose", "0");
+        m_server->setWeightRate(1);
+        QVERIFY(start(false, QSize(1000, 700)));
+        QTRY_COMPARE(strip()->count(), sim::SimWeight::kDayMinutes);
+        auto* panel = m_main->findChild<WeightStripPanel*>();
+        auto* splitter = panel->findChild<QSplitter*>(QStringLiteral("SplitterWeight"));
+        QVERIFY(splitter && splitter->isVisible());
+        const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+        for (const int left : { total / 4, total * 3 / 4 }) {
+            splitter->setSizes({ left, total - left });
+            const QWidget* view0 = panel->findChild<QWidget*>(QStringLiteral("ImageWeight"));
+            const QWidget* view1 = panel->findChild<QWidget*>(QStringLiteral("ImageWeight1"));
+            QTRY_COMPARE(panel->image(0).size(), view0->size());
+            QCOMPARE(panel->image(1).size(), view1->size());
+            QCOMPARE(view0->width(), left);
+            // The trend line (maroon) and the 鳳 line (blue) across the new widths.
+            const auto reaches = [](const QImage& image, QRgb colour) {
+                int right = -1;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (image.pixel(x, y) == colour)
+                            right = std::max(right, x);
+                return right;
+            };
+            QVERIFY(reaches(panel->image(0), qRgb(128, 0, 0)) > view0->width() - 50 - 10);
+            QVERIFY(reaches(panel->image(1), qRgb(0, 0, 255)) > view1->width() - 50 - 10);
+        }
+    }
 
     void streamedPointsSavedAndReadBack()
     {
