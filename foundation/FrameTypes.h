@@ -17,6 +17,7 @@ inline constexpr quint8 kBuySellLists = 8; // reference buy and sell lists
 inline constexpr quint8 kDayProfit = 9; // window message 1028
 inline constexpr quint8 kGainMoney = 10; // gain ranking by amount
 inline constexpr quint8 kGainPercent = 11; // gain ranking by rate
+inline constexpr quint8 kWeightIndex = 13; // the main window's weight strip
 inline constexpr quint8 kDayEnergy = 14; // window message 1029
 inline constexpr quint8 kPickLists = 15; // after-close or real-time pick list
 inline constexpr quint8 kMinuteBars = 16; // payload codes 1 and 2

@@ -8,6 +8,7 @@
 #include "sim/SimLogging.h"
 #include "sim/SimMarketLists.h"
 #include "sim/SimProfitMin.h"
+#include "sim/SimWeight.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -44,8 +45,10 @@ SimServer::SimServer(QObject* parent)
     m_heartbeatTimer.start();
     m_liveTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_liveTimer, &QTimer::timeout, this, &SimServer::liveStep);
+    connect(&m_weightTimer, &QTimer::timeout, this, &SimServer::weightStep);
     connect(&m_listTimer, &QTimer::timeout, this, &SimServer::sendListsToAll);
     setLiveRate(kDefaultLiveRate);
+    setWeightRate(1);
 }
 
 SimServer::~SimServer()
@@ -369,6 +372,9 @@ void SimServer::handleLogin(SimConnection& connection, const QByteArray& body)
     sendStockTable(connection);
     sendAnnouncements(connection);
     sendMarketLists(connection, m_screeningAtLogin);
+    if (m_weightRate > 0)
+        connection.enqueue(
+            wireMessage(frametype::kWeightIndex, SimWeight::payload(m_weightMinute, SimWeight::kDayMinutes)));
     Q_EMIT loginChecked(id, name, true);
 }
 
@@ -629,6 +635,26 @@ void SimServer::setLiveRate(int stepsPerSecond)
         m_liveTimer.stop();
     else
         m_liveTimer.start(qMax(1, 1000 / m_liveRate));
+}
+
+void SimServer::setWeightRate(int pointsPerSecond)
+{
+    m_weightRate = qMax(0, pointsPerSecond);
+    if (m_weightRate == 0)
+        m_weightTimer.stop();
+    else
+        m_weightTimer.start(qMax(1, 1000 / m_weightRate));
+}
+
+void SimServer::weightStep()
+{
+    // The login payload held the minutes up to here; each step adds one.
+    const QByteArray point = SimWeight::payload(m_weightMinute + SimWeight::kDayMinutes, 1);
+    ++m_weightMinute;
+    for (int id : connectionIds()) {
+        if (SimConnection* connection = openConnection(id); connection && connection->loggedIn())
+            connection->enqueue(wireMessage(frametype::kWeightIndex, point));
+    }
 }
 
 bool SimServer::listenRanking(quint16 port)

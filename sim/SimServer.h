@@ -149,6 +149,15 @@ public:
     void stepOnce() { liveStep(); }
     int liveRate() const { return m_liveRate; }
 
+    // The market weight index (type 13): after a login the day's first
+    // SimWeight::kDayMinutes points in one payload, then one point (the next
+    // minute) to every logged-in connection this many times a second (0 =
+    // none; the demo sends one a second).
+    void setWeightRate(int pointsPerSecond);
+    int weightRate() const { return m_weightRate; }
+    // One weight point now, whatever the rate.
+    void weightStep();
+
     // Quotes: a request of class 7, code 39 ("window;code;code;...;") is
     // answered with the page for those codes (type 21), and the codes are
     // remembered per connection and window for the live steps.
@@ -375,6 +384,9 @@ private:
     SimEdition m_marketEdition = SimEdition::Simplified;
     int m_liveRate = kDefaultLiveRate;
     QTimer m_liveTimer;
+    int m_weightRate = 0;
+    int m_weightMinute = 0; // the next point streamed
+    QTimer m_weightTimer;
     std::map<int, std::map<int, QList<QByteArray>>> m_quoteCodes; // connection, window
     std::map<int, std::map<int, QList<SimNamePrices::Stock>>> m_namePriceStocks; // connection, window
     SimDayForm m_dayForm = SimDayForm::Full;

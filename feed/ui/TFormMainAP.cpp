@@ -20,10 +20,12 @@
 #include "feed/ui/TOKBottomDlgBSInfo.h"
 #include "feed/ui/TOKBottomDlgEnergy.h"
 #include "feed/ui/TOKBottomDlgShowMsg.h"
+#include "feed/ui/WeightStripPanel.h"
 #include "foundation/C_REGISTER.h"
 #include "foundation/ChineseConvert.h"
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
+#include "foundation/FrameTypes.h"
 #include "foundation/ServiceConstants.h"
 #include "platform/AppMessage.h"
 #include "platform/Colors.h"
@@ -127,6 +129,11 @@ void TFormMainAP::createFeed()
     m_alerts = new MainAlerts(this, this);
     m_scrolling = new ScrollingMessages(&m_files, this);
     m_scrolling->attach(m_dispatcher.get());
+    m_dispatcher->setRoute(
+        frametype::kWeightIndex, { MessageDispatcher::Decompression::Required, {}, [this](char* p, int n) {
+                                      m_weightCaption->hide();
+                                      m_weightStrip->takePayload(p, n);
+                                  } });
     m_scrollingBars = new ScrollingBars(m_statusScroll, m_statusMsg, m_scrolling, &m_windows, this);
     m_scrollingBars->setStatusText(applicationTitle().trimmed());
     m_sessionUi = std::make_unique<MainSessionUi>(this, m_options.prompter, m_options.credentials);
@@ -206,6 +213,7 @@ void TFormMainAP::setSaveInfo(bool on)
 {
     m_menu->action(QStringLiteral("MenuSaveInfo"))->setChecked(on);
     m_dispatcher->setSaveInfo(on && !m_connection->offlineMode());
+    m_weightStrip->setSaveInfo(on && !m_connection->offlineMode());
 }
 
 void TFormMainAP::toggleSaveInfo()
@@ -239,6 +247,7 @@ void TFormMainAP::savingFailed(const QString& reason)
 {
     // Saving stops for this session; the menu keeps the user's choice.
     m_dispatcher->setSaveInfo(false);
+    m_weightStrip->setSaveInfo(false);
     if (m_savingFailureTold)
         return;
     m_savingFailureTold = true;
@@ -258,6 +267,7 @@ void TFormMainAP::tellUser(const QString& text)
 void TFormMainAP::replayOffline()
 {
     m_dispatcher->setSaveInfo(false);
+    m_weightStrip->setSaveInfo(false);
     setConnectionText(editions().simplifiedEdition ? QString::fromUtf8("离线模式.") : QString::fromUtf8("離線模式."));
     // The order of a live session: account configuration, user pages, the
     // stock table and its states, then the lists and the scrolling texts.
@@ -266,6 +276,9 @@ void TFormMainAP::replayOffline()
     m_stockMaster->replayStates();
     m_marketLists->replay(m_files);
     m_scrolling->replayOffline();
+    // Last: the weight strip's own file.
+    m_weightCaption->hide();
+    m_weightStrip->loadSaved();
     const bool anyTable
         = m_files.DataFileSize(StockMaster::recordFile()) > 0 || m_files.DataFileSize(StockMaster::stockNameFile()) > 0;
     if (!replayed && !anyTable) {
@@ -668,6 +681,7 @@ void TFormMainAP::closeEvent(QCloseEvent* event)
     saveMainWindowState(state);
     m_session->saveOnClose();
     m_connection->socket()->abort();
+    m_weightStrip->destroyStrip();
     event->accept();
 }
 

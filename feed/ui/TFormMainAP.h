@@ -39,6 +39,7 @@ class TFormCommonList;
 class ScrollingMessages;
 class MainMenu;
 class MainSessionUi;
+class WeightStripPanel;
 class MessageDispatcher;
 class PanelSplitter;
 class StatusPanels;
@@ -203,6 +204,7 @@ private:
     QMdiArea* m_mdi = nullptr;
     QFrame* m_weightPanel = nullptr;
     QLabel* m_weightCaption = nullptr;
+    WeightStripPanel* m_weightStrip = nullptr;
     PanelSplitter* m_splitter = nullptr;
     QFrame* m_newsBar = nullptr;
     QLabel* m_startupPanel = nullptr;

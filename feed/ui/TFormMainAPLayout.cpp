@@ -6,6 +6,7 @@
 #include "feed/ui/PanelSplitter.h"
 #include "feed/ui/StatusPanels.h"
 #include "feed/ui/TFormMainAP.h"
+#include "feed/ui/WeightStripPanel.h"
 #include "foundation/C_REGISTER.h"
 #include "platform/AppMessage.h"
 #include "platform/Colors.h"
@@ -61,6 +62,8 @@ void TFormMainAP::buildLayout()
     m_weightCaption = new QLabel(m_weightPanel);
     m_weightCaption->setAlignment(Qt::AlignCenter);
     weightLayout->addWidget(m_weightCaption);
+    m_weightStrip = new WeightStripPanel(m_weightPanel);
+    weightLayout->addWidget(m_weightStrip, 1);
     m_splitter->setTarget(m_weightPanel, true);
 
     m_newsBar = new QFrame(m_client);

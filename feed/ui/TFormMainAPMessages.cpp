@@ -8,6 +8,8 @@
 #include "feed/ui/MainSessionUi.h"
 #include "feed/ui/ScrollingBars.h"
 #include "feed/ui/TFormMainAP.h"
+#include "feed/ui/WeightStripPanel.h"
+#include "foundation/Edition.h"
 #include "foundation/ServiceConstants.h"
 #include "platform/AppMessage.h"
 #include "platform/Colors.h"
@@ -46,6 +48,7 @@ void TFormMainAP::handleMessage(const AppMessage& message)
         // Created once; the strip, list dialogs and browser windows join as
         // they are built.
         m_auxWindowsCreated = true;
+        m_weightStrip->createStrip(editions().simplifiedEdition, m_workFolder);
         break;
     case msg::kExtraWindowClosed:
         m_windows.unregisterExtraWindow(message.payload().value<QPointer<QObject>>().data());

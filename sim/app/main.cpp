@@ -112,8 +112,13 @@ int main(int argc, char* argv[])
     const QCommandLineOption rankingPortOption(QStringLiteral("ranking-port"),
         QStringLiteral("TCP port of the strategy ranking service (0: any free port); logins are told its address."),
         QStringLiteral("port"), QString::number(vxap::kRankingPort));
-    parser.addOptions({ rankingPortOption, portOption, seedOption, stocksOption, stockTableOption, pageSizeOption,
-        rateOption, editionOption, accountOption, heartbeatOption, dayFormOption, announcementsOption, listsOption });
+    const QCommandLineOption weightRateOption(QStringLiteral("weight-rate"),
+        QStringLiteral("Market weight-index points per second (a minute of the trading day each), after the day's "
+                       "first points at login. 0: none."),
+        QStringLiteral("per-second"), QStringLiteral("0"));
+    parser.addOptions({ weightRateOption, rankingPortOption, portOption, seedOption, stocksOption, stockTableOption,
+        pageSizeOption, rateOption, editionOption, accountOption, heartbeatOption, dayFormOption, announcementsOption,
+        listsOption });
     parser.process(app);
 
     const auto fail = [](const QString& message) {
@@ -129,6 +134,7 @@ int main(int argc, char* argv[])
     qint64 heartbeat = 0;
     qint64 pageSize = 0;
     qint64 lists = 0;
+    qint64 weightRate = 0;
     if (!parseNumber(parser.value(portOption), 0, 65535, &port))
         return fail(QStringLiteral("--port must be 0..65535"));
     if (!parseNumber(parser.value(rankingPortOption), 0, 65535, &rankingPort))
@@ -139,6 +145,8 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("--stocks must be 1..100000"));
     if (!parseNumber(parser.value(rateOption), 1, 1000, &rate))
         return fail(QStringLiteral("--rate must be 1..1000"));
+    if (!parseNumber(parser.value(weightRateOption), 0, 1000, &weightRate))
+        return fail(QStringLiteral("--weight-rate must be 0..1000"));
     if (!parseNumber(parser.value(heartbeatOption), 1, 3600000, &heartbeat))
         return fail(QStringLiteral("--heartbeat must be 1..3600000"));
     if (!parseNumber(parser.value(pageSizeOption), 1, 10000, &pageSize))
@@ -178,6 +186,7 @@ int main(int argc, char* argv[])
     server.setStockTable({ formats.value(tableFormat), static_cast<int>(pageSize), static_cast<int>(stocks),
         static_cast<quint32>(seed), true });
     server.setLiveRate(static_cast<int>(rate));
+    server.setWeightRate(static_cast<int>(weightRate));
     server.setDayForm(dayForms.value(dayForm));
     server.setAnnouncements(parser.isSet(announcementsOption));
     server.setMarketLists(lists > 0, static_cast<int>(lists * 1000));
