@@ -9,6 +9,7 @@
 #include "feed/core/StockMaster.h"
 #include "feed/ui/MainAlerts.h"
 #include "feed/ui/MainMarketLists.h"
+#include "feed/ui/MainUserLists.h"
 #include "feed/ui/MainMenu.h"
 #include "feed/ui/MainSessionUi.h"
 #include "feed/ui/MainTexts.h"
@@ -147,6 +148,8 @@ void TFormMainAP::createFeed()
     connect(m_session, &FeedSession::connectionProblemChanged, this, &TFormMainAP::showConnectionProblem);
     createStockMaster();
     createMarketLists();
+    m_userLists = new MainUserLists(this, *m_session, m_stockMaster->table(), m_options.prompter,
+        [this] { m_windows.PostToWindows(msg::kStockStates, 0, 0); });
     m_alerts->dialog()->setSpeechAddresses([this] {
         const ServiceAddresses& a = m_session->serviceAddresses();
         return TOKBottomDlgShowMsg::SpeechAddresses { a.ttsSoundData, a.soundData };
@@ -412,6 +415,10 @@ void TFormMainAP::connectMenu()
     enable("MenuSellList", [this] { m_marketLists->showBuySellList(true); });
     enable("MenuMoneyList", [this] { m_marketLists->showGainList(false); });
     enable("MenuPercentList", [this] { m_marketLists->showGainList(true); });
+    enable("MenuUserStock", [this] {
+        if (stockTableReady())
+            m_userLists->showManager();
+    });
     enable("MenuSerchStock", [this] { m_marketLists->showScreeningList(); });
     // The tab headers of the analysis windows; their function toolbar comes
     // with the toolbars, and with it MenuHideToolsBar.
