@@ -599,8 +599,8 @@ void FeedSession::storeUserPage(int index, const UserStockPage& page, const Stoc
         return;
     m_userStocks.setPage(index, compactedPage(page));
     if (m_loggedIn)
-        m_connection->SendRequest(
-            shortRequest(kRequestClassMain, kCodeUserStockPage, userPageUploadBody(index, m_userStocks.page(index), table)));
+        m_connection->SendRequest(shortRequest(
+            kRequestClassMain, kCodeUserStockPage, userPageUploadBody(index, m_userStocks.page(index), table)));
 }
 
 void FeedSession::sendTextRequest(quint8 code, const QByteArray& text)

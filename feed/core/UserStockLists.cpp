@@ -15,11 +15,6 @@ constexpr int kComparedCodeBytes = 16;
 
 } // namespace
 
-bool isEmptyUserEntry(const STOCK_NAME& entry)
-{
-    return entry.code[0] == 0 || entry.code[0] == '-';
-}
-
 STOCK_NAME storedEmptyEntry()
 {
     STOCK_NAME r = emptyStockName();

@@ -13,8 +13,6 @@ namespace vxap {
 
 class StockNameTable;
 
-// An empty entry has an empty code or one starting with '-'.
-bool isEmptyUserEntry(const STOCK_NAME& entry);
 // The entry the main window stores for an empty place: "------" as code and
 // name.
 STOCK_NAME storedEmptyEntry();

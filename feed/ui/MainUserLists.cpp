@@ -7,8 +7,8 @@
 
 namespace vxap {
 
-MainUserLists::MainUserLists(QWidget* window, FeedSession& session, const StockNameTable& table,
-    UserPrompter* prompter, std::function<void()> listsChanged)
+MainUserLists::MainUserLists(QWidget* window, FeedSession& session, const StockNameTable& table, UserPrompter* prompter,
+    std::function<void()> listsChanged)
     : QObject(window)
     , m_session(session)
     , m_table(table)

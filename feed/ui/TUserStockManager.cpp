@@ -39,7 +39,7 @@ QString pickerKeyText(const QKeyEvent& key)
     const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
     const bool letter = c >= QLatin1Char('A') && c <= QLatin1Char('Z');
     return digit || letter || c == QLatin1Char(' ') || c == QLatin1Char('*') || c == QLatin1Char('/') ? text
-                                                                                                       : QString();
+                                                                                                      : QString();
 }
 
 } // namespace
@@ -213,8 +213,8 @@ void TUserStockManager::deleteStock()
         return;
     }
     QTreeWidgetItem* node = entryNode(page, entry);
-    if (!m_prompter->askYesNo(
-            this, userListText("請再次確認是否要從自選股內刪除 %1").arg(node->text(0)), QStringLiteral("Question"), true))
+    if (!m_prompter->askYesNo(this, userListText("請再次確認是否要從自選股內刪除 %1").arg(node->text(0)),
+            QStringLiteral("Question"), true))
         return;
     m_editor.remove(page, entry);
     node->setText(0, QStringLiteral("--------"));
