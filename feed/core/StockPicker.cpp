@@ -64,25 +64,38 @@ std::span<const STOCK_NAME> StockPicker::categories()
     return all;
 }
 
-QByteArray StockPicker::withoutBlanks(QByteArray text) const
+// A blank or the code page's full-width blank at a character boundary.
+bool StockPicker::isBlank(QByteArrayView text, qsizetype at) const
 {
-    const QByteArray fullWidth = m_simplified ? QByteArray("\xA1\xA1") : QByteArray("\xA1\x40");
+    if (text[at] == ' ')
+        return true;
+    const char second = m_simplified ? '\xA1' : '\x40';
+    return text[at] == '\xA1' && at + 1 < text.size() && text[at + 1] == second;
+}
+
+bool StockPicker::hasBlank(QByteArrayView text) const
+{
+    for (qsizetype i = 0; i < text.size(); i += static_cast<unsigned char>(text[i]) >= 0x81 ? 2 : 1) {
+        if (isBlank(text, i))
+            return true;
+    }
+    return false;
+}
+
+QByteArray StockPicker::withoutBlanks(QByteArrayView text) const
+{
     QByteArray out;
     out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x81 && i + 1 < text.size()) {
-            if (text.mid(i, 2) != fullWidth)
-                out.append(text.constData() + i, 2);
-            ++i;
-        } else if (c != ' ') {
-            out.append(char(c));
-        }
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype width = static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size() ? 2 : 1;
+        if (!isBlank(text, i))
+            out.append(text.data() + i, width);
+        i += width;
     }
     return out;
 }
 
-bool StockPicker::matchesInitials(const QByteArray& typed, const QByteArray& name) const
+bool StockPicker::matchesInitials(QByteArrayView typed, QByteArrayView name) const
 {
     qsizetype k = 0;
     while (k < typed.size() && k < name.size() && typedAsIs(typed[k]) && typed[k] == upper(name[k]))
@@ -126,16 +139,22 @@ std::vector<STOCK_NAME> StockPicker::search(const QString& typed, std::span<cons
     }
     std::vector<const STOCK_NAME*> suffix, prefix, initials, names;
     const bool suffixSearch = m_simplified && text.size() >= 2;
+    QByteArray stripped;
     for (const STOCK_NAME& s : stocks) {
-        const QByteArray code = s.codeText();
-        const QByteArray name = withoutBlanks(s.nameText());
+        // The fields are read in place; only a name with blanks is copied.
+        const QByteArrayView code(s.code, qsizetype(strnlen(s.code, STOCK_NAME::kCodeSize)));
+        QByteArrayView name(s.name, qsizetype(strnlen(s.name, STOCK_NAME::kNameSize)));
+        if (hasBlank(name)) {
+            stripped = withoutBlanks(name);
+            name = stripped;
+        }
         if (matchesInitials(text, name))
             initials.push_back(&s);
         else if (suffixSearch && !excludedFromSuffix(s) && code.endsWith(text))
             suffix.push_back(&s);
         else if (code.startsWith(text))
             prefix.push_back(&s);
-        else if (name.contains(text))
+        else if (name.indexOf(text) >= 0)
             names.push_back(&s);
     }
     std::stable_sort(suffix.begin(), suffix.end(), [](const STOCK_NAME* a, const STOCK_NAME* b) {

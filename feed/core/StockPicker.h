@@ -36,13 +36,15 @@ public:
     // removed): leading characters equal to the name's are taken as they
     // are, each further one must be the initial of the next two-byte
     // character (I, U and V read as Y; '*' matches a symbol).
-    bool matchesInitials(const QByteArray& typed, const QByteArray& name) const;
+    bool matchesInitials(QByteArrayView typed, QByteArrayView name) const;
 
     // The Simplified edition's category pseudo-entries (codes "20".."89").
     static std::span<const STOCK_NAME> categories();
 
 private:
-    QByteArray withoutBlanks(QByteArray text) const;
+    bool isBlank(QByteArrayView text, qsizetype at) const;
+    bool hasBlank(QByteArrayView text) const;
+    QByteArray withoutBlanks(QByteArrayView text) const;
 
     bool m_simplified;
 };
