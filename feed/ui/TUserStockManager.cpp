@@ -72,7 +72,7 @@ TUserStockManager::TUserStockManager(QWidget* parent, TDlgUserSelectStock* picke
     down->setArrowType(Qt::DownArrow);
     auto* ok = new QPushButton(userListText("確定 &OK"), this);
     auto* cancel = new QPushButton(userListText("放棄 &C"), this);
-    add->setObjectName(QStringLiteral("ButtonAdd"));
+    add->setObjectName(QStringLiteral("ButtonAddUserStock"));
     remove->setObjectName(QStringLiteral("ButtonDelete"));
     ok->setObjectName(QStringLiteral("ButtonOK"));
     cancel->setObjectName(QStringLiteral("ButtonCancel"));
