@@ -48,7 +48,7 @@ int refuse(const QString& why)
 QStringList triggerButtons()
 {
     return QStringList { QStringLiteral("OKBtn"), QStringLiteral("ButtonAddUserStock") }
-        + TFormClient::triggerButtons();
+    + TFormClient::triggerButtons();
 }
 
 // The demo's own profile: settings and work folder apart from the user's, so
