@@ -130,6 +130,27 @@ private Q_SLOTS:
         QVERIFY(requests(25).isEmpty());
     }
 
+    // Enter with nothing listed says so and posts nothing; Home and End
+    // move the selection while the edit box keeps the focus.
+    void pickerKeys()
+    {
+        QVERIFY(openManager());
+        QTest::keyClick(manager()->tree(), Qt::Key_Space);
+        QTest::keyClick(picker()->edit(), Qt::Key_End);
+        QCOMPARE(picker()->list()->currentRow(), picker()->list()->count() - 1);
+        QTest::keyClick(picker()->edit(), Qt::Key_Home);
+        QCOMPARE(picker()->list()->currentRow(), 0);
+        QTest::keyClick(picker()->edit(), Qt::Key_Down);
+        QCOMPARE(picker()->list()->currentRow(), 1);
+        QTest::keyClicks(picker()->edit(), QStringLiteral("QQQQQ"));
+        QCOMPARE(picker()->list()->count(), 0);
+        QTest::keyClick(picker()->edit(), Qt::Key_Return);
+        QVERIFY(!picker()->isVisible());
+        QCOMPARE(m_prompter.notices,
+            QStringList { QString::fromUtf8("*** 注意 ***|抱歉，您鍵入的資料可能有誤，無法提供查詢，請重新輸入") });
+        QVERIFY(manager()->editor().changedPages(m_main->userStocks()).isEmpty());
+    }
+
     // Typing in the manager opens the picker with the character typed; a
     // blank lists every stock.
     void typedCharacterOpensThePicker()
