@@ -42,11 +42,13 @@ int refuse(const QString& why)
     return CommandLine::kUsageExitCode;
 }
 
-// The buttons a --trigger may click: the alert dialog's close button, then
-// the first analysis window's and its decision setup window's.
+// The buttons a --trigger may click: the alert dialog's close button, the
+// user list manager's add button, then the first analysis window's and its
+// decision setup window's.
 QStringList triggerButtons()
 {
-    return QStringList { QStringLiteral("OKBtn") } + TFormClient::triggerButtons();
+    return QStringList { QStringLiteral("OKBtn"), QStringLiteral("ButtonAddUserStock") }
+    + TFormClient::triggerButtons();
 }
 
 // The demo's own profile: settings and work folder apart from the user's, so

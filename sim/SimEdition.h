@@ -3,6 +3,7 @@
 // (Traditional) or GBK (Simplified) bytes.
 
 #include <QByteArray>
+#include <QString>
 #include <QStringView>
 
 namespace vxap::sim {
@@ -11,6 +12,8 @@ enum class SimEdition { Simplified, Traditional };
 
 // The text in the edition's code page.
 QByteArray encodeForEdition(SimEdition edition, QStringView text);
+// Bytes of the edition's code page as text.
+QString decodeForEdition(SimEdition edition, const QByteArray& bytes);
 
 // The edition's form of a text given in both forms (UTF-8 source).
 inline QByteArray editionText(SimEdition edition, QStringView traditional, QStringView simplified)

@@ -305,6 +305,8 @@ void SimServer::onRequest(int id, const SimRequest& request)
         return;
     if (request.requestClass == kRequestClassMain && request.code == kCodeLogin)
         handleLogin(*connection, request.body);
+    if (request.requestClass == kRequestClassMain && request.code == kCodeUserStockPage && connection->loggedIn())
+        storeUserStockPage(request.body);
     if (request.requestClass == kRequestClassMain && request.code == kCodeQuotePage && connection->loggedIn())
         handleQuoteRequest(*connection, request.body);
     if (request.requestClass == kRequestClassMain && request.code == kCodeDayData && connection->loggedIn())
@@ -326,6 +328,26 @@ void SimServer::onRequest(int id, const SimRequest& request)
         handleNamePriceRequest(*connection, request.unpacked);
     if (request.requestClass == kRequestClassMain && connection->loggedIn())
         handleListRequest(*connection, request.code, request.body);
+}
+
+void SimServer::storeUserStockPage(const QByteArray& body)
+{
+    // "index;name;code,code,...;": the page replaces the stored one and
+    // comes back in every later login reply.
+    const QList<QByteArray> fields = body.split(';');
+    bool ok = false;
+    const int index = fields.isEmpty() ? -1 : fields.first().toInt(&ok);
+    if (!ok || index < 0 || index > 9 || fields.size() < 3)
+        return;
+    SimUserStockPage page { index, decodeForEdition(m_edition, fields.at(1)), {} };
+    for (const QByteArray& code : fields.at(2).split(','))
+        if (!code.isEmpty())
+            page.codes.append(code);
+    QList<SimUserStockPage> pages = userStockPages();
+    pages.removeIf([index](const SimUserStockPage& p) { return p.page == index; });
+    pages.append(page);
+    std::sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.page < b.page; });
+    setUserStockPages(pages);
 }
 
 void SimServer::handleLogin(SimConnection& connection, const QByteArray& body)

@@ -72,6 +72,7 @@ public:
     static constexpr int kDefaultHeartbeatMs = 5000;
     static constexpr int kDefaultStallMs = 16000;
     static constexpr quint8 kCodeLogin = 24;
+    static constexpr quint8 kCodeUserStockPage = 25;
 
     explicit SimServer(QObject* parent = nullptr);
     ~SimServer() override;
@@ -335,6 +336,7 @@ private:
     void onNewConnection();
     void onRequest(int id, const SimRequest& request);
     void handleLogin(SimConnection& connection, const QByteArray& body);
+    void storeUserStockPage(const QByteArray& body);
     void sendStockTable(SimConnection& connection);
     void sendAnnouncements(SimConnection& connection);
     void sendMarketLists(SimConnection& connection, bool withScreening);

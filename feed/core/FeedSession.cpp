@@ -7,6 +7,7 @@
 #include "feed/core/MessageDispatcher.h"
 #include "feed/core/ProxyHandshake.h"
 #include "feed/core/RequestCodec.h"
+#include "feed/core/UserStockLists.h"
 #include "foundation/C_REGISTER.h"
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
@@ -589,6 +590,17 @@ void FeedSession::keepAlive()
         m_heartbeatCountdown = kHeartbeatStart;
         m_connection->socket()->abort();
     }
+}
+
+void FeedSession::storeUserPage(int index, const UserStockPage& page, const StockNameTable& table)
+{
+    constexpr quint8 kCodeUserStockPage = 25;
+    if (index < 0 || index >= UserStockTable::kPages)
+        return;
+    m_userStocks.setPage(index, compactedPage(page));
+    if (m_loggedIn)
+        m_connection->SendRequest(shortRequest(
+            kRequestClassMain, kCodeUserStockPage, userPageUploadBody(index, m_userStocks.page(index), table)));
 }
 
 void FeedSession::sendTextRequest(quint8 code, const QByteArray& text)

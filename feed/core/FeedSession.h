@@ -27,6 +27,7 @@ namespace vxap {
 
 class AnalysisWindows;
 class DataFiles;
+class StockNameTable;
 class FeedConnection;
 class MessageDispatcher;
 
@@ -98,6 +99,9 @@ public:
     // Offline: the account configuration (sub-codes 0, 1, 2) and the user's
     // stock pages from their saved files.
     void replayOffline(const DataFiles& files);
+    // Stores an edited user stock page compacted and, when logged in,
+    // uploads it (class 7, code 25) with the codes the table knows.
+    void storeUserPage(int index, const UserStockPage& page, const StockNameTable& table);
     // Closing: the service domains go back to the settings.
     void saveOnClose();
 

@@ -31,11 +31,16 @@ UserStockPage::UserStockPage(QByteArray pageName, const QList<QByteArray>& entry
         STOCK_NAME::setText(entries[std::size_t(i)].code, STOCK_NAME::kCodeSize, entryCodes.at(i));
 }
 
+bool isEmptyUserEntry(const STOCK_NAME& entry)
+{
+    return entry.code[0] == 0 || entry.code[0] == '-';
+}
+
 QList<QByteArray> UserStockPage::codes() const
 {
     QList<QByteArray> result;
     for (const STOCK_NAME& entry : entries) {
-        if (entry.code[0] != 0)
+        if (!isEmptyUserEntry(entry))
             result.append(entry.codeText());
     }
     return result;

@@ -14,6 +14,10 @@ namespace vxap {
 
 inline constexpr char kNoReplyText[] = "without available data.";
 
+// An empty entry has an empty code or one starting with '-' (stored lists
+// hold "------" in their empty places).
+bool isEmptyUserEntry(const STOCK_NAME& entry);
+
 // One of the user's ten stock pages: a name and twenty stock records. The
 // login reply fills only the codes; once the stock name table is loaded each
 // known code gets its whole record (StockNameTable::reapply).
@@ -25,7 +29,7 @@ struct UserStockPage {
     UserStockPage(QByteArray pageName, const QList<QByteArray>& entryCodes);
 
     QByteArray name;
-    std::array<STOCK_NAME, kEntries> entries {}; // a zero record is an empty entry
+    std::array<STOCK_NAME, kEntries> entries {};
 
     // The codes of the non-empty entries, in entry order.
     QList<QByteArray> codes() const;

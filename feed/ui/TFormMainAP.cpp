@@ -12,6 +12,7 @@
 #include "feed/ui/MainMenu.h"
 #include "feed/ui/MainSessionUi.h"
 #include "feed/ui/MainTexts.h"
+#include "feed/ui/MainUserLists.h"
 #include "feed/ui/PanelSplitter.h"
 #include "feed/ui/ScrollingBars.h"
 #include "feed/ui/StatusPanels.h"
@@ -154,6 +155,8 @@ void TFormMainAP::createFeed()
     connect(m_session, &FeedSession::connectionProblemChanged, this, &TFormMainAP::showConnectionProblem);
     createStockMaster();
     createMarketLists();
+    m_userLists = new MainUserLists(this, *m_session, m_stockMaster->table(), m_options.prompter,
+        [this] { m_windows.PostToWindows(msg::kStockStates, 0, 0); });
     m_alerts->dialog()->setSpeechAddresses([this] {
         const ServiceAddresses& a = m_session->serviceAddresses();
         return TOKBottomDlgShowMsg::SpeechAddresses { a.ttsSoundData, a.soundData };
@@ -425,6 +428,10 @@ void TFormMainAP::connectMenu()
     enable("MenuSellList", [this] { m_marketLists->showBuySellList(true); });
     enable("MenuMoneyList", [this] { m_marketLists->showGainList(false); });
     enable("MenuPercentList", [this] { m_marketLists->showGainList(true); });
+    enable("MenuUserStock", [this] {
+        if (stockTableReady())
+            m_userLists->showManager();
+    });
     enable("MenuSerchStock", [this] { m_marketLists->showScreeningList(); });
     // The tab headers of the analysis windows; their function toolbar comes
     // with the toolbars, and with it MenuHideToolsBar.

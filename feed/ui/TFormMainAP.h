@@ -31,6 +31,7 @@ class FeedConnection;
 class FeedSession;
 class MainAlerts;
 class MainMarketLists;
+class MainUserLists;
 class ScrollingBars;
 class StockMaster;
 class CommonStockLists;
@@ -78,6 +79,8 @@ public:
     MainMenu* mainMenu() const { return m_menu; }
     // The market lists and their dialogs.
     MainMarketLists* marketListDialogs() const { return m_marketLists; }
+    // The user stock list manager and its picker.
+    MainUserLists* userListDialogs() const { return m_userLists; }
     // The dispatch of received frames; its save switch says whether data is
     // being saved now (off offline and after a failed save, whatever the
     // menu says).
@@ -191,6 +194,7 @@ private:
     MainAlerts* m_alerts = nullptr;
     ScrollingMessages* m_scrolling = nullptr;
     MainMarketLists* m_marketLists = nullptr;
+    MainUserLists* m_userLists = nullptr;
     ScrollingBars* m_scrollingBars = nullptr;
     std::unique_ptr<StockMaster> m_stockMaster;
     std::unique_ptr<CommonStockLists> m_commonLists;

@@ -358,7 +358,7 @@ private Q_SLOTS:
         options.autoLogin = demo();
         options.fixedTarget = ServerTarget { "127.0.0.1", server.port() };
         TFormMainAP main(options);
-        main.triggerWhenReady({ "MenuPercentList", "MenuEnergy3Days", "MenuUserStock", "NoSuchItem", "MenuBuyList" });
+        main.triggerWhenReady({ "MenuPercentList", "MenuEnergy3Days", "NoSuchItem", "MenuBuyList" });
         const MainMarketLists& lists = *main.marketListDialogs();
         QWidget* percent = lists.infoDialog(MarketLists::kGainPercent);
         QWidget* buy = lists.infoDialog(MarketLists::kBuyList);
@@ -370,7 +370,7 @@ private Q_SLOTS:
         };
         watch(percent);
         watch(buy);
-        for (const char* skipped : { "MenuEnergy3Days", "MenuUserStock", "NoSuchItem" })
+        for (const char* skipped : { "MenuEnergy3Days", "NoSuchItem" })
             QTest::ignoreMessage(QtWarningMsg,
                 qPrintable(QStringLiteral("--trigger %1 skipped: no such menu item, or it is hidden or disabled")
                                .arg(QLatin1String(skipped))));
