@@ -15,8 +15,14 @@ constexpr int kLastComparatorTag = 32;
 constexpr int kFirstJoinerTag = 33;
 constexpr int kLastJoinerTag = 34;
 
-bool isComparator(char c) { return c == '>' || c == '=' || c == '<'; }
-bool isJoiner(char c) { return c == '&' || c == '|'; }
+bool isComparator(char c)
+{
+    return c == '>' || c == '=' || c == '<';
+}
+bool isJoiner(char c)
+{
+    return c == '&' || c == '|';
+}
 
 } // namespace
 
@@ -142,7 +148,8 @@ bool ConditionEditor::validNumber(const QByteArray& number)
 {
     if (number.isEmpty() || number.size() > kMaxNumberLength)
         return false;
-    return std::all_of(number.begin(), number.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; });
+    return std::all_of(
+        number.begin(), number.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; });
 }
 
 } // namespace vxap

@@ -67,7 +67,10 @@ QString fullWidth(QByteArrayView ascii)
     return out;
 }
 
-bool isNumberChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+bool isNumberChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
 
 } // namespace
 
@@ -135,7 +138,10 @@ std::vector<SERCH_CONDITION_CONTENT> parseReferenceConditions(const char* payloa
     return out;
 }
 
-const ConditionItem& conditionItem(int tag) { return kItems[size_t(std::clamp(tag, 0, kConditionItemCount - 1))]; }
+const ConditionItem& conditionItem(int tag)
+{
+    return kItems[size_t(std::clamp(tag, 0, kConditionItemCount - 1))];
+}
 
 int conditionItemTag(char letter)
 {
@@ -150,8 +156,8 @@ QByteArray conditionDayText(int day, bool simplifiedEdition)
 {
     if (day <= 0)
         return toCodePage(QStringLiteral("今日"), simplifiedEdition);
-    return toCodePage(
-        QStringLiteral("前") + fullWidth(QByteArray::number(std::min(day, 9))) + QStringLiteral("日"), simplifiedEdition);
+    return toCodePage(QStringLiteral("前") + fullWidth(QByteArray::number(std::min(day, 9))) + QStringLiteral("日"),
+        simplifiedEdition);
 }
 
 QByteArray RenderCondition(QByteArrayView condition, bool simplifiedEdition)

@@ -10,6 +10,7 @@
 #include "feed/ui/MainAlerts.h"
 #include "feed/ui/MainMarketLists.h"
 #include "feed/ui/MainMenu.h"
+#include "feed/ui/MainScreening.h"
 #include "feed/ui/MainSessionUi.h"
 #include "feed/ui/MainTexts.h"
 #include "feed/ui/PanelSplitter.h"
@@ -147,6 +148,7 @@ void TFormMainAP::createFeed()
     connect(m_session, &FeedSession::connectionProblemChanged, this, &TFormMainAP::showConnectionProblem);
     createStockMaster();
     createMarketLists();
+    m_screening = new MainScreening(this, *m_dispatcher, m_options.prompter);
     m_alerts->dialog()->setSpeechAddresses([this] {
         const ServiceAddresses& a = m_session->serviceAddresses();
         return TOKBottomDlgShowMsg::SpeechAddresses { a.ttsSoundData, a.soundData };
@@ -413,6 +415,7 @@ void TFormMainAP::connectMenu()
     enable("MenuMoneyList", [this] { m_marketLists->showGainList(false); });
     enable("MenuPercentList", [this] { m_marketLists->showGainList(true); });
     enable("MenuSerchStock", [this] { m_marketLists->showScreeningList(); });
+    enable("MenuSerchStockSetup", [this] { m_screening->open(); });
     // The tab headers of the analysis windows; their function toolbar comes
     // with the toolbars, and with it MenuHideToolsBar.
     enable("MenuHideFuncBar", [this] {

@@ -31,6 +31,7 @@ class FeedConnection;
 class FeedSession;
 class MainAlerts;
 class MainMarketLists;
+class MainScreening;
 class ScrollingBars;
 class StockMaster;
 class CommonStockLists;
@@ -77,6 +78,8 @@ public:
     MainMenu* mainMenu() const { return m_menu; }
     // The market lists and their dialogs.
     MainMarketLists* marketListDialogs() const { return m_marketLists; }
+    // The screening conditions and their dialog.
+    MainScreening* screening() const { return m_screening; }
     // The dispatch of received frames; its save switch says whether data is
     // being saved now (off offline and after a failed save, whatever the
     // menu says).
@@ -104,6 +107,7 @@ public:
     void postToAnalysisWindows(int number, int wParam, int lParam) override;
     void showAlert(const QByteArray& text) override;
     void showTextTable(const QString& title, const QStringList& lines, int fixedRows) override;
+    void openScreening(int slot) override;
     void analysisWindowClosed(QObject* window) override;
     bool offlineMode() const override;
     bool saveInfo() const override;
@@ -190,6 +194,7 @@ private:
     MainAlerts* m_alerts = nullptr;
     ScrollingMessages* m_scrolling = nullptr;
     MainMarketLists* m_marketLists = nullptr;
+    MainScreening* m_screening = nullptr;
     ScrollingBars* m_scrollingBars = nullptr;
     std::unique_ptr<StockMaster> m_stockMaster;
     std::unique_ptr<CommonStockLists> m_commonLists;

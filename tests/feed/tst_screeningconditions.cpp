@@ -101,15 +101,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("clauses");
         QTest::newRow("number clause") << QByteArray("(C0>n100)") << QByteArray("(C0>") << int(Phase::Operand) << true
                                        << 0;
-        QTest::newRow("trailing comparator") << QByteArray("(C0>") << QByteArray("(C0") << int(Phase::Comparator)
-                                             << false << 0;
+        QTest::newRow("trailing comparator")
+            << QByteArray("(C0>") << QByteArray("(C0") << int(Phase::Comparator) << false << 0;
         QTest::newRow("event clause") << QByteArray("(B0)") << QByteArray() << int(Phase::Operand) << false << 0;
         QTest::newRow("trailing joiner") << QByteArray("(B0)&") << QByteArray("(B0)") << int(Phase::Joiner) << false
                                          << 1;
-        QTest::newRow("second clause") << QByteArray("(B0)|(C0>O1)") << QByteArray("(B0)|(C0>")
-                                       << int(Phase::Operand) << true << 1;
-        QTest::newRow("left operand") << QByteArray("(B0)&(C0") << QByteArray("(B0)&") << int(Phase::Operand)
-                                      << false << 1;
+        QTest::newRow("second clause") << QByteArray("(B0)|(C0>O1)") << QByteArray("(B0)|(C0>") << int(Phase::Operand)
+                                       << true << 1;
+        QTest::newRow("left operand") << QByteArray("(B0)&(C0") << QByteArray("(B0)&") << int(Phase::Operand) << false
+                                      << 1;
         QTest::newRow("empty") << QByteArray() << QByteArray() << int(Phase::Operand) << false << 0;
     }
     void back()
@@ -187,10 +187,10 @@ private Q_SLOTS:
         QTest::newRow("number") << QByteArray("(C0>n100)") << false << QString::fromUtf8("（今日收＞１００）");
         QTest::newRow("signed decimal") << QByteArray("(Y3<n-1.5)") << false
                                         << QString::fromUtf8("（前３日漲跌幅％＜－１．５）");
-        QTest::newRow("or, equal, nine days")
-            << QByteArray("(d9=r0)|(s1)") << false << QString::fromUtf8("（前９日決策價＝今日導航價）或（前１日有加賣）");
-        QTest::newRow("simplified captions")
-            << QByteArray("(R2>Q2)|(h0)") << true << QString::fromUtf8("（前２日库存动向＞前２日库存平均）或（今日有头部）");
+        QTest::newRow("or, equal, nine days") << QByteArray("(d9=r0)|(s1)") << false
+                                              << QString::fromUtf8("（前９日決策價＝今日導航價）或（前１日有加賣）");
+        QTest::newRow("simplified captions") << QByteArray("(R2>Q2)|(h0)") << true
+                                             << QString::fromUtf8("（前２日库存动向＞前２日库存平均）或（今日有头部）");
         QTest::newRow("unfinished") << QByteArray("(C0>") << false << QString::fromUtf8("（今日收＞");
         QTest::newRow("unknown bytes skipped") << QByteArray("(\xff\x01K0)") << false << QString::fromUtf8("（）");
         QTest::newRow("letter at the end") << QByteArray("(C") << false << QString::fromUtf8("（今日收");
@@ -239,8 +239,7 @@ private Q_SLOTS:
         QTest::newRow("no description") << QByteArray("(B0);") << QList<QByteArray> { "(B0)|" };
         QTest::newRow("empty records") << QByteArray(";;(B0) x;") << QList<QByteArray> { "(B0)|x" };
         QTest::newRow("incomplete last record") << QByteArray("(B0) x;(C0") << QList<QByteArray> { "(B0)|x" };
-        QTest::newRow("zero ends the payload") << QByteArray("(B0) x;\0(S0) y;", 16)
-                                               << QList<QByteArray> { "(B0)|x" };
+        QTest::newRow("zero ends the payload") << QByteArray("(B0) x;\0(S0) y;", 16) << QList<QByteArray> { "(B0)|x" };
         QTest::newRow("empty") << QByteArray() << QList<QByteArray> {};
     }
     void referenceConditions()
