@@ -8,6 +8,7 @@
 #include "sim/SimLogging.h"
 #include "sim/SimMarketLists.h"
 #include "sim/SimProfitMin.h"
+#include "sim/SimScreening.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -321,8 +322,21 @@ void SimServer::onRequest(int id, const SimRequest& request)
     if (request.requestClass == SimNamePrices::kRequestClass && request.code == SimNamePrices::kRequestCode
         && connection->loggedIn())
         handleNamePriceRequest(*connection, request.unpacked);
+    if (request.requestClass == kRequestClassMain && request.code == SimScreening::kRequestCode
+        && connection->loggedIn())
+        handleScreeningRequest(*connection, request.body);
     if (request.requestClass == kRequestClassMain && connection->loggedIn())
         handleListRequest(*connection, request.code, request.body);
+}
+
+void SimServer::handleScreeningRequest(SimConnection& connection, const QByteArray& body)
+{
+    if (m_stockTable.format == SimStockFormat::None)
+        return;
+    const SimStockTable table = stockTable();
+    const QByteArray codes = SimScreening(table, market()).answer(body);
+    if (const QByteArray wire = wireMessage(frametype::kScreeningResults, codes); !wire.isEmpty())
+        connection.enqueue(wire);
 }
 
 void SimServer::handleLogin(SimConnection& connection, const QByteArray& body)
@@ -369,6 +383,8 @@ void SimServer::handleLogin(SimConnection& connection, const QByteArray& body)
     sendStockTable(connection);
     sendAnnouncements(connection);
     sendMarketLists(connection, m_screeningAtLogin);
+    connection.enqueue(wireMessage(frametype::kUserDataBlock, SimScreening::userDataBlock()));
+    connection.enqueue(wireMessage(frametype::kReferenceConditions, SimScreening::referenceConditions(m_edition)));
     Q_EMIT loginChecked(id, name, true);
 }
 

@@ -329,6 +329,8 @@ private:
     void sendStockTable(SimConnection& connection);
     void sendAnnouncements(SimConnection& connection);
     void sendMarketLists(SimConnection& connection, bool withScreening);
+    // Class 7, code 254: the stocks passing the condition, as type 27.
+    void handleScreeningRequest(SimConnection& connection, const QByteArray& body);
     void sendListsToAll();
     void handleListRequest(SimConnection& connection, quint8 code, const QByteArray& body);
     void sendHeartbeats();
