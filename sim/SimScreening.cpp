@@ -31,8 +31,14 @@ constexpr Reference kReferences[] = {
 constexpr const char kValueLetters[] = "OHLCVdrGMEWXYZFIPQR";
 constexpr const char kEventLetters[] = "BShfUDcpbs";
 
-bool isValueLetter(char c) { return c != 0 && std::strchr(kValueLetters, c) != nullptr; }
-bool isEventLetter(char c) { return c != 0 && std::strchr(kEventLetters, c) != nullptr; }
+bool isValueLetter(char c)
+{
+    return c != 0 && std::strchr(kValueLetters, c) != nullptr;
+}
+bool isEventLetter(char c)
+{
+    return c != 0 && std::strchr(kEventLetters, c) != nullptr;
+}
 
 quint32 hashOf(char letter, int day, const QByteArray& code)
 {
@@ -146,7 +152,9 @@ private:
     {
         ++m_pos; // 'n'
         const qsizetype start = m_pos;
-        while (m_pos < m_text.size() && (std::isdigit(static_cast<unsigned char>(m_text[m_pos])) || m_text[m_pos] == '.' || m_text[m_pos] == '-'))
+        while (m_pos < m_text.size()
+            && (std::isdigit(static_cast<unsigned char>(m_text[m_pos])) || m_text[m_pos] == '.'
+                || m_text[m_pos] == '-'))
             ++m_pos;
         bool ok = false;
         const double value = m_text.mid(start, m_pos - start).toDouble(&ok);
@@ -161,7 +169,10 @@ private:
     qsizetype m_pos = 0;
 };
 
-bool ordinary(const SimStock& s) { return s.kind == 1 || s.kind == 2 || s.kind == 96 || s.kind == 128; }
+bool ordinary(const SimStock& s)
+{
+    return s.kind == 1 || s.kind == 2 || s.kind == 96 || s.kind == 128;
+}
 
 } // namespace
 

@@ -331,7 +331,7 @@ void SimServer::onRequest(int id, const SimRequest& request)
 
 void SimServer::handleScreeningRequest(SimConnection& connection, const QByteArray& body)
 {
-    if (m_stockTable.format == SimStockFormat::None)
+    if (!m_screeningConditions || m_stockTable.format == SimStockFormat::None)
         return;
     const SimStockTable table = stockTable();
     const QByteArray codes = SimScreening(table, market()).answer(body);
@@ -383,8 +383,10 @@ void SimServer::handleLogin(SimConnection& connection, const QByteArray& body)
     sendStockTable(connection);
     sendAnnouncements(connection);
     sendMarketLists(connection, m_screeningAtLogin);
-    connection.enqueue(wireMessage(frametype::kUserDataBlock, SimScreening::userDataBlock()));
-    connection.enqueue(wireMessage(frametype::kReferenceConditions, SimScreening::referenceConditions(m_edition)));
+    if (m_screeningConditions) {
+        connection.enqueue(wireMessage(frametype::kUserDataBlock, SimScreening::userDataBlock()));
+        connection.enqueue(wireMessage(frametype::kReferenceConditions, SimScreening::referenceConditions(m_edition)));
+    }
     Q_EMIT loginChecked(id, name, true);
 }
 
@@ -424,6 +426,7 @@ void SimServer::setUpDemo(SimEdition edition)
     setStockTable(stocks);
     setAnnouncements(true);
     setMarketLists(true);
+    setScreeningConditions(true);
     setServiceVersion("1.21");
     setLiveRate(kDefaultLiveRate);
 }
