@@ -10,9 +10,12 @@ namespace vxap {
 MainScreening::MainScreening(QWidget* window, MessageDispatcher& dispatcher, UserPrompter* prompter)
     : QObject(window)
 {
-    m_dialog = new TFormSerchStock(m_block, prompter, [window](const QByteArray& condition, int slot) {
-        postAppMessage(window, msg::kConditionRequest, QVariant(condition), 0, slot);
-    }, window);
+    m_dialog = new TFormSerchStock(
+        m_block, prompter,
+        [window](const QByteArray& condition, int slot) {
+            postAppMessage(window, msg::kConditionRequest, QVariant(condition), 0, slot);
+        },
+        window);
     using D = MessageDispatcher::Decompression;
     dispatcher.setRoute(frametype::kUserDataBlock, { D::Required, {}, [this](char* payload, int length) {
                                                         if (m_block.apply(payload, length))

@@ -32,19 +32,19 @@ constexpr int kMarkerMs = 33;
 constexpr int kReferenceBoldRows = 4;
 constexpr std::array<int, 3> kGridWidths { 25, 290, 290 };
 
-constexpr const char* kButtonNames[kConditionItemCount] = { "SpeedButtonOpen", "SpeedButtonHigh",
-    "SpeedButtonLow", "SpeedButtonClose", "SpeedButtonVolume", "SpeedButtonDecision", "SpeedButtonDirection",
-    "SpeedButtonLargeEnergy", "SpeedButtonMainEnergy", "SpeedButtonEnergyPercent", "SpeedButtonDecisionPercent",
-    "SpeedButtonDirectionPercent", "SpeedButtonUpDownPercent", "SpeedButtonUpDown", "SpeedButtonValue",
-    "SpeedButtonAspectPercent", "SpeedButtonBuySellTrend", "SpeedButtonStockEnergy", "SpeedButtonStockEnergyAvg",
-    "SpeedButtonEnergyAvg", "SpeedButtonBuyArrow", "SpeedButtonSellArrow", "SpeedButtonHead", "SpeedButtonFundus",
-    "SpeedButtonOverRaise", "SpeedButtonOverFall", "SpeedButtonKeepBuy", "SpeedButtonKeepSell",
-    "SpeedButtonMoreBuy", "SpeedButtonMoreSell", "SpeedButtonGreaterThan", "SpeedButtonEqual",
-    "SpeedButtonLessThan", "SpeedButtonOperateAND", "SpeedButtonOperateOR" };
+constexpr const char* kButtonNames[kConditionItemCount] = { "SpeedButtonOpen", "SpeedButtonHigh", "SpeedButtonLow",
+    "SpeedButtonClose", "SpeedButtonVolume", "SpeedButtonDecision", "SpeedButtonDirection", "SpeedButtonLargeEnergy",
+    "SpeedButtonMainEnergy", "SpeedButtonEnergyPercent", "SpeedButtonDecisionPercent", "SpeedButtonDirectionPercent",
+    "SpeedButtonUpDownPercent", "SpeedButtonUpDown", "SpeedButtonValue", "SpeedButtonAspectPercent",
+    "SpeedButtonBuySellTrend", "SpeedButtonStockEnergy", "SpeedButtonStockEnergyAvg", "SpeedButtonEnergyAvg",
+    "SpeedButtonBuyArrow", "SpeedButtonSellArrow", "SpeedButtonHead", "SpeedButtonFundus", "SpeedButtonOverRaise",
+    "SpeedButtonOverFall", "SpeedButtonKeepBuy", "SpeedButtonKeepSell", "SpeedButtonMoreBuy", "SpeedButtonMoreSell",
+    "SpeedButtonGreaterThan", "SpeedButtonEqual", "SpeedButtonLessThan", "SpeedButtonOperateAND",
+    "SpeedButtonOperateOR" };
 
-constexpr const char* kDayEntries[10] = { "今  日 &Today", "前一日 Pre-&1Day", "前二日 Pre-&2Day",
-    "前三日 Pre-&3Day", "前四日 Pre-&4Day", "前五日 Pre-&5Day", "前六日 Pre-&6Day", "前七日 Pre-&7Day",
-    "前八日 Pre-&8Day", "前九日 Pre-&9Day" };
+constexpr const char* kDayEntries[10]
+    = { "今  日 &Today", "前一日 Pre-&1Day", "前二日 Pre-&2Day", "前三日 Pre-&3Day", "前四日 Pre-&4Day",
+          "前五日 Pre-&5Day", "前六日 Pre-&6Day", "前七日 Pre-&7Day", "前八日 Pre-&8Day", "前九日 Pre-&9Day" };
 
 constexpr const char* kStepTexts[3] = { "請選擇項目", "請輸入數值", "請選擇判斷項目" };
 
@@ -361,7 +361,8 @@ void TFormSerchStock::pressItem(int tag)
     if (tag < 0 || tag >= kConditionItemCount || !m_editor.enabled(tag))
         return;
     if (m_editor.clauseCount() >= ConditionEditor::kMaxClauses) {
-        m_prompter->inform(this, uiText("目前設定的搜尋項目已滿，如果要修改，請按退回(BS)功能"), uiText("--- 訊息 ---"));
+        m_prompter->inform(
+            this, uiText("目前設定的搜尋項目已滿，如果要修改，請按退回(BS)功能"), uiText("--- 訊息 ---"));
         return;
     }
     if (m_editor.wantsNumber(tag)) {
@@ -431,8 +432,7 @@ void TFormSerchStock::send()
         m_prompter->error(this, uiText("您設定的條件尚未完成，請檢查修改..."), uiText("*** 注意 ***"));
         return;
     }
-    m_prompter->inform(
-        this, uiText("請按確定後，您所設計的條件將會送到遠端計算，稍後才會取得結果。"), uiText("注意"));
+    m_prompter->inform(this, uiText("請按確定後，您所設計的條件將會送到遠端計算，稍後才會取得結果。"), uiText("注意"));
     if (m_sender)
         m_sender(condition, m_slot);
     refreshSlotCaptions();

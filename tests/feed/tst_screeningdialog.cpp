@@ -60,8 +60,9 @@ class tst_ScreeningDialog : public QObject {
         payload.replace(0, slot0.size(), slot0);
         payload.replace(UserDataBlock::kSlotSize, slot1.size(), slot1);
         QVERIFY(m_block.apply(payload.constData(), int(payload.size())));
-        m_dialog = std::make_unique<TFormSerchStock>(
-            m_block, &m_prompter, [this](const QByteArray& c, int slot) { m_sent.append({ c, slot }); });
+        m_dialog = std::make_unique<TFormSerchStock>(m_block, &m_prompter, [this](const QByteArray& c, int slot) {
+            m_sent.append({ c, slot });
+        });
         m_dialog->setDayChooser([this](QToolButton*) -> std::optional<int> {
             if (m_days.isEmpty())
                 return std::nullopt;
@@ -264,7 +265,8 @@ private Q_SLOTS:
         QVERIFY(m_sent.isEmpty());
         chooseSlot(1);
         clickButton("BitBtnOK");
-        QCOMPARE(m_prompter.notices.last(), utf8("注意|請按確定後，您所設計的條件將會送到遠端計算，稍後才會取得結果。"));
+        QCOMPARE(
+            m_prompter.notices.last(), utf8("注意|請按確定後，您所設計的條件將會送到遠端計算，稍後才會取得結果。"));
         QCOMPARE(m_sent.size(), 1);
         QCOMPARE(m_sent.first().condition, QByteArray("(C0>n5)"));
         QCOMPARE(m_sent.first().slot, 1);
@@ -308,9 +310,8 @@ private Q_SLOTS:
     void markerFollowsTheStep()
     {
         open("");
-        const auto marker = [this](int i) {
-            return m_dialog->findChild<QLabel*>(QStringLiteral("ImageSerchStock%1").arg(i));
-        };
+        const auto marker
+            = [this](int i) { return m_dialog->findChild<QLabel*>(QStringLiteral("ImageSerchStock%1").arg(i)); };
         QTRY_VERIFY(marker(1)->isVisible());
         QVERIFY(!marker(3)->isVisible());
         const QMargins before = marker(1)->contentsMargins();

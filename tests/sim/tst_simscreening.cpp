@@ -52,7 +52,8 @@ private Q_SLOTS:
                 QVERIFY(!r.description.isEmpty());
             }
             const bool simplified = edition == sim::SimEdition::Simplified;
-            QCOMPARE(fromCodePage(refs[1].description, simplified), QString::fromUtf8(simplified ? "价涨量增" : "價漲量增"));
+            QCOMPARE(
+                fromCodePage(refs[1].description, simplified), QString::fromUtf8(simplified ? "价涨量增" : "價漲量增"));
         }
     }
 
