@@ -8,12 +8,12 @@ namespace vxap {
 
 namespace {
 
-constexpr int kLastRightOperandTag = 19;
-constexpr int kLastLeftOperandTag = 29;
-constexpr int kFirstComparatorTag = 30;
-constexpr int kLastComparatorTag = 32;
-constexpr int kFirstJoinerTag = 33;
-constexpr int kLastJoinerTag = 34;
+constexpr int kLastRightOperandTag = itemtag::kLastValue;
+constexpr int kLastLeftOperandTag = itemtag::kLastEvent;
+constexpr int kFirstComparatorTag = itemtag::kGreater;
+constexpr int kLastComparatorTag = itemtag::kLess;
+constexpr int kFirstJoinerTag = itemtag::kAnd;
+constexpr int kLastJoinerTag = itemtag::kOr;
 
 bool isComparator(char c)
 {

@@ -63,6 +63,20 @@ struct ConditionItem {
     enum Kind { Value, Number, Event, Comparator, Joiner } kind;
 };
 inline constexpr int kConditionItemCount = 35;
+// Tags of single items and where the groups end.
+namespace itemtag {
+inline constexpr int kOpen = 0;
+inline constexpr int kClose = 3;
+inline constexpr int kVolume = 4;
+inline constexpr int kNumber = 14;
+inline constexpr int kLastValue = 19; // the last one a right side may take
+inline constexpr int kBuyMark = 20;
+inline constexpr int kLastEvent = 29;
+inline constexpr int kGreater = 30; // the first comparator
+inline constexpr int kLess = 32;
+inline constexpr int kAnd = 33; // the first joiner
+inline constexpr int kOr = 34;
+} // namespace itemtag
 const ConditionItem& conditionItem(int tag);
 // The tag of an item letter, or -1.
 int conditionItemTag(char letter);

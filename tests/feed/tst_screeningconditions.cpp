@@ -14,13 +14,7 @@ using Result = ConditionEditor::Result;
 
 namespace {
 
-constexpr int kOpen = 0;
-constexpr int kClose = 3;
-constexpr int kVolume = 4;
-constexpr int kNumber = 14;
-constexpr int kBuyMark = 20;
-constexpr int kGreater = 30;
-constexpr int kAnd = 33;
+using namespace itemtag;
 
 QString shown(const QByteArray& condition, bool simplified)
 {

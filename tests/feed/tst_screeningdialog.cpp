@@ -23,12 +23,7 @@ using vxap::test::FakePrompter;
 
 namespace {
 
-constexpr int kOpen = 0;
-constexpr int kClose = 3;
-constexpr int kNumber = 14;
-constexpr int kBuyMark = 20;
-constexpr int kGreater = 30;
-constexpr int kAnd = 33;
+using namespace itemtag;
 
 QString utf8(const char* text)
 {
