@@ -33,7 +33,10 @@ void MainScreening::open(int slot)
 {
     if (slot >= 0 && slot < UserDataBlock::kSlotCount)
         postAppMessage(m_dialog, msg::kSelectCondition, slot); // taken once the dialog is showing
-    m_dialog->exec();
+    // Modal for the whole program, without a nested event loop: the caller
+    // (a menu, an analysis window) returns at once.
+    m_dialog->setWindowModality(Qt::ApplicationModal);
+    m_dialog->open();
 }
 
 } // namespace vxap

@@ -22,7 +22,7 @@ public:
     MainScreening(QWidget* window, MessageDispatcher& dispatcher, UserPrompter* prompter);
     ~MainScreening() override;
 
-    // Shows the dialog modally; a slot of 0..9 is selected first.
+    // Shows the dialog modally and returns; a slot of 0..9 is selected first.
     void open(int slot = -1);
 
     TFormSerchStock* dialog() const { return m_dialog; }

@@ -228,10 +228,15 @@ QWidget* TFormSerchStock::buildReferenceGrid()
     m_grid->setFocusPolicy(Qt::NoFocus);
     m_grid->setStyleSheet(QStringLiteral("QTableWidget { background: yellow; color: black; }"
                                          "QTableWidget::item:selected { background: red; color: white; }"));
+    m_grid->setTextElideMode(Qt::ElideNone);
     int width = 3;
     for (int column = 0; column < 3; ++column) {
-        m_grid->setColumnWidth(column, kGridWidths[size_t(column)]);
-        width += kGridWidths[size_t(column)];
+        // The number column fits "*10" in fonts wider than the grid was laid out for.
+        const int columnWidth = column == 0
+            ? std::max(kGridWidths[0], QFontMetrics(gridFont).horizontalAdvance(QStringLiteral("*10")) + 8)
+            : kGridWidths[size_t(column)];
+        m_grid->setColumnWidth(column, columnWidth);
+        width += columnWidth;
     }
     m_grid->setMinimumWidth(width + m_grid->frameWidth() * 2);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { pickReference(row); });
@@ -254,10 +259,21 @@ void TFormSerchStock::refreshSlotCaptions()
 
 void TFormSerchStock::blockChanged()
 {
-    refreshSlotCaptions();
     if (isVisible()) {
+        // The new block is what Cancel and a slot change go back to.
+        takeCopy();
         m_editor.load(m_block.slot(m_slot));
         showCondition();
+        updateButtons();
+    }
+    refreshSlotCaptions();
+}
+
+void TFormSerchStock::takeCopy()
+{
+    for (int slot = 0; slot < UserDataBlock::kSlotCount; ++slot) {
+        const QByteArray text = m_block.slot(slot);
+        m_copy[size_t(slot)] = text.size() >= UserDataBlock::kSlotSize ? QByteArray() : text;
     }
 }
 
@@ -266,7 +282,12 @@ void TFormSerchStock::setReferenceConditions(std::vector<SERCH_CONDITION_CONTENT
     m_references = std::move(conditions);
     m_grid->setRowCount(int(m_references.size()));
     const QFontMetrics metrics(m_grid->font());
-    const int digitWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('1')));
+    // A byte of a line is the width of "1"; where the digit is narrower than
+    // half a Chinese character (our fonts, unlike the fixed-pitch ones the
+    // grid was laid out for), half that character is taken instead, so that
+    // wrapped lines fit their cell.
+    const int digitWidth = std::max(
+        { 1, metrics.horizontalAdvance(QLatin1Char('1')), (metrics.horizontalAdvance(QChar(u'國')) + 1) / 2 });
     const int lineHeight = metrics.height() + 3;
     const bool simplified = editions().simplifiedEdition;
     for (int row = 0; row < int(m_references.size()); ++row) {
@@ -291,6 +312,8 @@ void TFormSerchStock::setReferenceConditions(std::vector<SERCH_CONDITION_CONTENT
             lines = std::max(lines, int(wrapped.size()));
             m_grid->setItem(row, column, new QTableWidgetItem(text.join(QLatin1Char('\n'))));
         }
+        // Qt wraps further where the font draws wider than measured here.
+        m_grid->resizeRowToContents(row);
         m_grid->setRowHeight(row, std::max(m_grid->rowHeight(row), lines * lineHeight));
     }
 }
@@ -464,10 +487,7 @@ bool TFormSerchStock::event(QEvent* event)
 void TFormSerchStock::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    for (int slot = 0; slot < UserDataBlock::kSlotCount; ++slot) {
-        const QByteArray text = m_block.slot(slot);
-        m_copy[size_t(slot)] = text.size() >= UserDataBlock::kSlotSize ? QByteArray() : text;
-    }
+    takeCopy();
     refreshSlotCaptions();
     if (!m_shownOnce) {
         m_shownOnce = true;

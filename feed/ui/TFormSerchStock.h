@@ -75,6 +75,8 @@ private:
     QWidget* buildItemGroup();
     QWidget* buildReferenceGrid();
     void refreshSlotCaptions();
+    // The copy of the ten slots that Cancel and a slot change go back to.
+    void takeCopy();
     // The slot becomes current with its text from the copy taken on showing
     // (or kept as it is when restore is false).
     void selectSlot(int slot, bool restore);

@@ -25,7 +25,7 @@ class tst_ScreeningExchange : public QObject, public AnalysisWindowFixture {
     Q_OBJECT
 
     // Chooses an item of the name list's menu; what the item opens modally
-    // is handled by `inside` while it runs.
+    // is handled by `inside` once it is open.
     bool choose(TFormClient* client, const char* name, std::function<void()> inside = {})
     {
         bool found = false;
@@ -73,7 +73,7 @@ private Q_SLOTS:
             dialog->findChild<QPushButton*>(QStringLiteral("BitBtnOK"))->click();
         });
         QVERIFY(chosen);
-        QCOMPARE(shownSlot, 2);
+        QTRY_COMPARE(shownSlot, 2);
         QVERIFY(m_prompter.questions.isEmpty());
         const QByteArray condition = m_main->screening()->block().slot(2);
         QCOMPARE(shownText, condition);
@@ -116,6 +116,8 @@ private Q_SLOTS:
             m_main->mainMenu()->action(QStringLiteral("MenuSerchStockSetup"))->trigger();
         };
         openAndPress(true, "BitBtnCancel");
+        QTRY_COMPARE(dialog->result(), int(QDialog::Rejected));
+        QTRY_VERIFY(!dialog->isVisible());
         QCOMPARE(m_main->screening()->block().slot(0), QByteArray("(C0>O1)&(B0)"));
         openAndPress(false, "BitBtnOK");
         QTRY_COMPARE(requests(sim::SimScreening::kRequestCode).size(), 1);

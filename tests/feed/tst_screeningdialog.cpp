@@ -269,6 +269,25 @@ private Q_SLOTS:
         QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
     }
 
+    // A block arriving while the dialog is open is shown at once and is
+    // what Cancel goes back to.
+    void blockArrivingWhileOpen()
+    {
+        open("");
+        QVERIFY(m_dialog->itemButton(kClose)->isEnabled());
+        QByteArray payload(UserDataBlock::kSize, '\0');
+        payload.replace(0, 4, "(B0)");
+        QVERIFY(m_block.apply(payload.constData(), int(payload.size())));
+        m_dialog->blockChanged();
+        QCOMPARE(memo(), utf8("（今日有買進）"));
+        QVERIFY(!m_dialog->itemButton(kClose)->isEnabled());
+        QVERIFY(m_dialog->itemButton(kAnd)->isEnabled());
+        QCOMPARE(m_dialog->highlightedTag(), kAnd);
+        m_dialog->backOneItem();
+        clickButton("BitBtnCancel");
+        QCOMPARE(m_block.slot(0), QByteArray("(B0)"));
+    }
+
     void selectConditionMessage()
     {
         open("(B0)", "(C0>n5)");
