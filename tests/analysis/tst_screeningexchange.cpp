@@ -26,7 +26,7 @@ class tst_ScreeningExchange : public QObject, public AnalysisWindowFixture {
 
     // Chooses an item of the name list's menu; what the item opens modally
     // is handled by `inside` once it is open.
-    bool choose(TFormClient* client, const char* name, std::function<void()> inside = {})
+    bool choose(TFormClient* client, const char* name, const std::function<void()>& inside = {})
     {
         bool found = false;
         QTimer::singleShot(0, client, [&found, name, inside] {

@@ -233,9 +233,7 @@ private Q_SLOTS:
     void referenceGridRows()
     {
         open();
-        std::vector<SERCH_CONDITION_CONTENT> refs;
-        for (int i = 0; i < 5; ++i)
-            refs.push_back({ "(C0>O1)&(B0)&(C0>O1)&(B0)&(C0>O1)", "x" });
+        const std::vector<SERCH_CONDITION_CONTENT> refs(5, { "(C0>O1)&(B0)&(C0>O1)&(B0)&(C0>O1)", "x" });
         m_dialog->setReferenceConditions(refs);
         const auto* grid = m_dialog->findChild<QTableWidget*>("StringGridStorageList");
         QCOMPARE(grid->rowCount(), 5);
