@@ -60,6 +60,7 @@ inline constexpr int kFirstShow = 1045;
 inline constexpr int kArrange = 1046;
 inline constexpr int kActivateTab = 1047; // wParam: tab index
 inline constexpr int kScreeningArrived = 1049; // the user wants to see the screening results
+inline constexpr int kSelectCondition = 1050; // to the screening dialog: wParam the slot (0..9)
 inline constexpr int kSelectCategory = 1053; // wParam: category tag
 inline constexpr int kSameCategoryList = 1056; // sent: wParam a stock record
 inline constexpr int kShowStockList = 1057; // payload: the records' bytes

@@ -9,6 +9,7 @@
 #include "sim/SimMarketLists.h"
 #include "sim/SimProfitMin.h"
 #include "sim/SimWeight.h"
+#include "sim/SimScreening.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -326,6 +327,9 @@ void SimServer::onRequest(int id, const SimRequest& request)
     if (request.requestClass == SimNamePrices::kRequestClass && request.code == SimNamePrices::kRequestCode
         && connection->loggedIn())
         handleNamePriceRequest(*connection, request.unpacked);
+    if (request.requestClass == kRequestClassMain && request.code == SimScreening::kRequestCode
+        && connection->loggedIn())
+        handleScreeningRequest(*connection, request.body);
     if (request.requestClass == kRequestClassMain && connection->loggedIn())
         handleListRequest(*connection, request.code, request.body);
 }
@@ -348,6 +352,16 @@ void SimServer::storeUserStockPage(const QByteArray& body)
     pages.append(page);
     std::sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.page < b.page; });
     setUserStockPages(pages);
+}
+
+void SimServer::handleScreeningRequest(SimConnection& connection, const QByteArray& body)
+{
+    if (!m_screeningConditions || m_stockTable.format == SimStockFormat::None)
+        return;
+    const SimStockTable table = stockTable();
+    const QByteArray codes = SimScreening(table, market()).answer(body);
+    if (const QByteArray wire = wireMessage(frametype::kScreeningResults, codes); !wire.isEmpty())
+        connection.enqueue(wire);
 }
 
 void SimServer::handleLogin(SimConnection& connection, const QByteArray& body)
@@ -397,6 +411,10 @@ void SimServer::handleLogin(SimConnection& connection, const QByteArray& body)
     if (m_weightRate > 0)
         connection.enqueue(
             wireMessage(frametype::kWeightIndex, SimWeight::payload(m_weightMinute, SimWeight::kDayMinutes)));
+    if (m_screeningConditions) {
+        connection.enqueue(wireMessage(frametype::kUserDataBlock, SimScreening::userDataBlock()));
+        connection.enqueue(wireMessage(frametype::kReferenceConditions, SimScreening::referenceConditions(m_edition)));
+    }
     Q_EMIT loginChecked(id, name, true);
 }
 
@@ -436,6 +454,7 @@ void SimServer::setUpDemo(SimEdition edition)
     setStockTable(stocks);
     setAnnouncements(true);
     setMarketLists(true);
+    setScreeningConditions(true);
     setServiceVersion("1.21");
     setLiveRate(kDefaultLiveRate);
 }

@@ -238,6 +238,10 @@ public:
     static constexpr quint8 kCodeGainPercent = 35;
     static constexpr quint8 kCodeSelectStock = 36;
     void setMarketLists(bool on, int intervalMs = kDefaultListIntervalMs, bool screening = false);
+    // Condition screening (SimScreening), off by default: the user data block
+    // and the reference conditions after each login's market lists, and
+    // answers to screening requests (class 7, code 254) with a stock table.
+    void setScreeningConditions(bool on) { m_screeningConditions = on; }
     bool marketLists() const { return m_marketLists; }
     // Every list as the market stands now, in the order they are sent.
     QList<SimMessage> marketListMessages(bool withScreening);
@@ -340,6 +344,8 @@ private:
     void sendStockTable(SimConnection& connection);
     void sendAnnouncements(SimConnection& connection);
     void sendMarketLists(SimConnection& connection, bool withScreening);
+    // Class 7, code 254: the stocks passing the condition, as type 27.
+    void handleScreeningRequest(SimConnection& connection, const QByteArray& body);
     void sendListsToAll();
     void handleListRequest(SimConnection& connection, quint8 code, const QByteArray& body);
     void sendHeartbeats();
@@ -376,6 +382,7 @@ private:
     bool m_announcements = false;
     bool m_marketLists = false;
     bool m_screeningAtLogin = false;
+    bool m_screeningConditions = false;
     QTimer m_listTimer;
     QByteArray m_noticeAddress;
     SimCompression m_compression = SimCompression::Lzo;

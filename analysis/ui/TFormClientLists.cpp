@@ -150,6 +150,14 @@ void TFormClient::showSourceMenu(const QPoint& at)
     menu.addSeparator();
     menu.addAction(interfaceText("全部商品"), this, [this] { selectAllStocks(); });
     addMarketListMenu(menu);
+    // Condition screening with one of the ten conditions selected.
+    QMenu* screening = menu.addMenu(interfaceText("智能選股設置"));
+    screening->setObjectName(QStringLiteral("PopupMenuSerchFunc"));
+    for (int slot = 0; slot < 10; ++slot) {
+        QAction* action = screening->addAction(
+            interfaceText("條件") + QString::number(slot + 1), this, [this, slot] { m_host.openScreening(slot); });
+        action->setObjectName(QStringLiteral("MenuSerchFunc%1").arg(slot + 1));
+    }
     // Industry groups from the account configuration.
     const QList<GroupMenuItem> groups = buildGroupMenu(grouptag::kClassAll, m_host.groupTable1(), m_host.groupTable2());
     if (!groups.isEmpty()) {

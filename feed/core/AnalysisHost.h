@@ -51,6 +51,8 @@ public:
     virtual void showAlert(const QByteArray& text) = 0;
     // The shared text table window (performance tables): filled and shown.
     virtual void showTextTable(const QString& title, const QStringList& lines, int fixedRows) = 0;
+    // The condition screening dialog, shown modally with a slot (0..9) selected.
+    virtual void openScreening(int slot) = 0;
     // A window closed; the host forgets it once the close has run.
     virtual void analysisWindowClosed(QObject* window) = 0;
 

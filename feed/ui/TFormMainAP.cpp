@@ -10,6 +10,7 @@
 #include "feed/ui/MainAlerts.h"
 #include "feed/ui/MainMarketLists.h"
 #include "feed/ui/MainMenu.h"
+#include "feed/ui/MainScreening.h"
 #include "feed/ui/MainSessionUi.h"
 #include "feed/ui/MainTexts.h"
 #include "feed/ui/MainUserLists.h"
@@ -157,6 +158,7 @@ void TFormMainAP::createFeed()
     createMarketLists();
     m_userLists = new MainUserLists(this, *m_session, m_stockMaster->table(), m_options.prompter,
         [this] { m_windows.PostToWindows(msg::kStockStates, 0, 0); });
+    m_screening = new MainScreening(this, *m_dispatcher, m_options.prompter);
     m_alerts->dialog()->setSpeechAddresses([this] {
         const ServiceAddresses& a = m_session->serviceAddresses();
         return TOKBottomDlgShowMsg::SpeechAddresses { a.ttsSoundData, a.soundData };
@@ -433,6 +435,7 @@ void TFormMainAP::connectMenu()
             m_userLists->showManager();
     });
     enable("MenuSerchStock", [this] { m_marketLists->showScreeningList(); });
+    enable("MenuSerchStockSetup", [this] { m_screening->open(); });
     // The tab headers of the analysis windows; their function toolbar comes
     // with the toolbars, and with it MenuHideToolsBar.
     enable("MenuHideFuncBar", [this] {

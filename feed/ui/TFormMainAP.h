@@ -32,6 +32,7 @@ class FeedSession;
 class MainAlerts;
 class MainMarketLists;
 class MainUserLists;
+class MainScreening;
 class ScrollingBars;
 class StockMaster;
 class CommonStockLists;
@@ -81,6 +82,8 @@ public:
     MainMarketLists* marketListDialogs() const { return m_marketLists; }
     // The user stock list manager and its picker.
     MainUserLists* userListDialogs() const { return m_userLists; }
+    // The screening conditions and their dialog.
+    MainScreening* screening() const { return m_screening; }
     // The dispatch of received frames; its save switch says whether data is
     // being saved now (off offline and after a failed save, whatever the
     // menu says).
@@ -108,6 +111,7 @@ public:
     void postToAnalysisWindows(int number, int wParam, int lParam) override;
     void showAlert(const QByteArray& text) override;
     void showTextTable(const QString& title, const QStringList& lines, int fixedRows) override;
+    void openScreening(int slot) override;
     void analysisWindowClosed(QObject* window) override;
     bool offlineMode() const override;
     bool saveInfo() const override;
@@ -195,6 +199,7 @@ private:
     ScrollingMessages* m_scrolling = nullptr;
     MainMarketLists* m_marketLists = nullptr;
     MainUserLists* m_userLists = nullptr;
+    MainScreening* m_screening = nullptr;
     ScrollingBars* m_scrollingBars = nullptr;
     std::unique_ptr<StockMaster> m_stockMaster;
     std::unique_ptr<CommonStockLists> m_commonLists;

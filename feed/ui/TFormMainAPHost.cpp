@@ -6,6 +6,7 @@
 #include "feed/core/StockMaster.h"
 #include "feed/ui/MainMarketLists.h"
 #include "feed/ui/MainMenu.h"
+#include "feed/ui/MainScreening.h"
 #include "feed/ui/MainSessionUi.h"
 #include "feed/ui/TFormCommonList.h"
 #include "feed/ui/TFormMainAP.h"
@@ -87,6 +88,11 @@ void TFormMainAP::showTextTable(const QString& title, const QStringList& lines, 
 {
     m_commonListForm->setFixedRows(fixedRows);
     m_commonListForm->Fill(title, lines, false);
+}
+
+void TFormMainAP::openScreening(int slot)
+{
+    m_screening->open(slot);
 }
 
 void TFormMainAP::analysisWindowClosed(QObject* window)

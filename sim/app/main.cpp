@@ -190,6 +190,7 @@ int main(int argc, char* argv[])
     server.setDayForm(dayForms.value(dayForm));
     server.setAnnouncements(parser.isSet(announcementsOption));
     server.setMarketLists(lists > 0, static_cast<int>(lists * 1000));
+    server.setScreeningConditions(lists > 0);
 
     if (!installQuitOnSignals(app))
         return fail(QStringLiteral("cannot install the signal handlers"));
