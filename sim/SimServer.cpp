@@ -8,8 +8,8 @@
 #include "sim/SimLogging.h"
 #include "sim/SimMarketLists.h"
 #include "sim/SimProfitMin.h"
-#include "sim/SimWeight.h"
 #include "sim/SimScreening.h"
+#include "sim/SimWeight.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -49,7 +49,6 @@ SimServer::SimServer(QObject* parent)
     connect(&m_weightTimer, &QTimer::timeout, this, &SimServer::weightStep);
     connect(&m_listTimer, &QTimer::timeout, this, &SimServer::sendListsToAll);
     setLiveRate(kDefaultLiveRate);
-    setWeightRate(1);
 }
 
 SimServer::~SimServer()
@@ -457,6 +456,7 @@ void SimServer::setUpDemo(SimEdition edition)
     setScreeningConditions(true);
     setServiceVersion("1.21");
     setLiveRate(kDefaultLiveRate);
+    setWeightRate(1);
 }
 
 void SimServer::setAnnouncements(bool on, const QByteArray& noticeAddress)

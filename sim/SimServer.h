@@ -88,7 +88,7 @@ public:
 
     // The service `vxap --demo` runs in the edition: the stock table in
     // pages of type 237, then the scrolling texts and alerts, and the market
-    // moving at the default live rate.
+    // moving at the default live rate, with the weight index a point a second.
     void setUpDemo(SimEdition edition);
 
     // Configuration; it applies from the next login on.
