@@ -1,7 +1,7 @@
 // The decision setup window's today ranking over a trading day of 20,000
 // trades: every strategy tested through the same path as the window's batch
 // (the window's posted test message, the analysis window's test, the
-// answer filed, the next request after a pacing of 0), beside the decision
+// answer filed, the next request), beside the decision
 // rule alone run once per request in the same run. The user-defined run
 // asks one test per strategy, the optimisation eleven.
 
@@ -57,7 +57,6 @@ void BM_TodayRanking(benchmark::State& state)
     loadDay(window.chart);
     TFormDecisionSetup dialog(nullptr, &window);
     window.dialog = &dialog;
-    dialog.setPacing(0);
     dialog.SetMinStrategy(kLowest);
     dialog.OpenForStock(&window.live, benchStock());
     dialog.show();

@@ -598,7 +598,7 @@ void TFormDecisionSetup::RunBatch(DecisionBatch::Kind kind)
     m_pages->setCurrentIndex(0);
     m_batch.start(kind, *m_setup);
     clearTodayRows();
-    m_runAll.start(m_pacing);
+    m_runAll.start(kPacingMs);
 }
 
 void TFormDecisionSetup::batchTick()
@@ -641,7 +641,7 @@ void TFormDecisionSetup::TakeTestResult(const QByteArray& text, int mode)
     if (!m_stepFrame.isActive())
         m_stepFrame.start();
     if (step == DecisionBatch::Step::More) {
-        m_runAll.start(m_pacing);
+        m_runAll.start(kPacingMs);
     } else {
         showStep();
         completeBatch();

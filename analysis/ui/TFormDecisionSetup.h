@@ -40,7 +40,9 @@ class TFormDecisionSetup : public QDialog {
 public:
     static constexpr int kDesignWidth = 902;
     static constexpr int kDesignHeight = 366;
-    static constexpr int kPacingMs = 50;
+    // The next batch test is asked for as soon as the window's event queue
+    // is empty: a ranking costs its decision passes, not a wait per strategy.
+    static constexpr int kPacingMs = 0;
     // A batch step's label and progress are drawn at most this often.
     static constexpr int kStepFrameMs = 16;
 
@@ -60,7 +62,6 @@ public:
     void TakeTestResult(const QByteArray& text, int mode);
 
     // The wait between a batch answer and the next request.
-    void setPacing(int ms) { m_pacing = ms; }
     void setPrompter(UserPrompter* prompter) { m_prompter = prompter; }
     const DecisionBatch& batch() const { return m_batch; }
     int strategyCount() const { return m_batch.count(); }
@@ -149,7 +150,6 @@ private:
     bool m_suppress = false;
     bool m_closed = false; // closed by the user since last shown
     int m_hotColumn = -1;
-    int m_pacing = kPacingMs;
     int m_fullHeight = kDesignHeight;
     int m_lastRatio = 1;
     int m_lastStrategy = 0;

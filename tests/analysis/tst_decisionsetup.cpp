@@ -112,7 +112,6 @@ class tst_DecisionSetup : public QObject, protected test::AnalysisWindowFixture 
         m_dialog = std::make_unique<TFormDecisionSetup>(nullptr, m_window.get());
         m_window->dialog = m_dialog.get();
         m_window->live = setup;
-        m_dialog->setPacing(0);
         m_dialog->setPrompter(&m_answers);
         m_dialog->SetMinStrategy(minStrategy);
         STOCK_NAME stock {};
