@@ -5,6 +5,7 @@
 #include "analysis/core/FrameClock.h"
 #include "analysis/core/ListSources.h"
 #include "analysis/ui/DayChartView.h"
+#include "analysis/ui/FuncToolBar.h"
 #include "analysis/ui/MinuteChartView.h"
 #include "analysis/ui/QuoteGridView.h"
 #include "analysis/ui/StringGridStockName.h"
@@ -219,9 +220,13 @@ void TFormClient::buildTabs()
     }
     m_split->setStretchFactor(0, 0);
     m_split->setStretchFactor(1, 1);
-    auto* layout = new QHBoxLayout(this);
+    // ToolBarFunc above the list and the tabs.
+    m_funcBar = new FuncToolBar(this);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_split);
+    layout->setSpacing(0);
+    layout->addWidget(m_funcBar);
+    layout->addWidget(m_split, 1);
     m_tabs->setCurrentWidget(page(FuncTab::Quote));
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
         if (m_changingTab)

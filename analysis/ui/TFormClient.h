@@ -36,6 +36,7 @@ struct CategorySelector;
 enum class ListSource;
 class C_QUOTE;
 class DayChartView;
+class FuncToolBar;
 class MinuteChartView;
 class TickChartView;
 class TradingView;
@@ -62,6 +63,8 @@ public:
     C_QUOTE* quoteEngine() const { return m_quote.get(); }
     QuoteGridView* quoteGrid() const { return m_quoteGrid; }
     DayChartView* dayChart() const { return m_dayChart; }
+    // ToolBarFunc, the three rows of small buttons above the list and tabs.
+    FuncToolBar* funcToolBar() const { return m_funcBar; }
     // The minute chart of a minute tab (first or second), the trend chart
     // and the small trend chart of PanelWeightIndex.
     MinuteChartView* minuteChart(FuncTab tab) const { return tab == FuncTab::SecondMinK ? m_secondMin : m_firstMin; }
@@ -221,6 +224,7 @@ private:
     bool m_mdiChild = true;
     QTabWidget* m_tabs = nullptr;
     QSplitter* m_split = nullptr;
+    FuncToolBar* m_funcBar = nullptr;
     QWidget* m_listArea = nullptr;
     std::array<QWidget*, 10> m_pages {};
     std::array<bool, 10> m_enabled {};

@@ -4,6 +4,7 @@
 #include "analysis/core/C_QUOTE.h"
 #include "analysis/core/ListSources.h"
 #include "analysis/ui/DayChartView.h"
+#include "analysis/ui/FuncToolBar.h"
 #include "analysis/ui/QuoteGridView.h"
 #include "analysis/ui/StringGridStockName.h"
 #include "analysis/ui/TFormClient.h"
@@ -214,6 +215,11 @@ void TFormClient::handleMessage(const AppMessage& message)
         break;
     case msg::kSize:
         applyDisplayOptions();
+        break;
+    case msg::kHideFuncToolBar:
+    case msg::kShowFuncToolBar:
+        m_funcBar->setVisible(number == msg::kShowFuncToolBar);
+        ArrangeWindow();
         break;
     case msg::kHideTabHeaders:
     case msg::kShowTabHeaders:

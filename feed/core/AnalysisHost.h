@@ -5,6 +5,7 @@
 // window implements it; the analysis windows never see the main window.
 
 #include "feed/core/AccountConfig.h"
+#include "feed/core/STOCK_NAME.h"
 
 #include <QByteArray>
 #include <QList>
@@ -53,6 +54,22 @@ public:
     virtual void showTextTable(const QString& title, const QStringList& lines, int fixedRows) = 0;
     // The condition screening dialog, shown modally with a slot (0..9) selected.
     virtual void openScreening(int slot) = 0;
+    // The market status text of the login, wire bytes ("使用中(盤後)" after
+    // hours); empty before a login.
+    virtual QByteArray marketStatusText() const { return {}; }
+    // The user-list position chooser for the stock, with `currentList`
+    // (0..9) selected: asks when the stock is already in a list, then shows
+    // the chooser modally.
+    virtual void addToUserList(const STOCK_NAME& stock, int currentList)
+    {
+        (void)stock;
+        (void)currentList;
+    }
+    // The settings dialog on its warning page; with a stock, that stock is
+    // first added to the warning list.
+    virtual void openWarningSetup(const STOCK_NAME* stock) { (void)stock; }
+    // The external programs dialog in its run face.
+    virtual void openExternalApps() { }
     // A window closed; the host forgets it once the close has run.
     virtual void analysisWindowClosed(QObject* window) = 0;
 
