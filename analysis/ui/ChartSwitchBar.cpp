@@ -100,14 +100,15 @@ ChartSwitchBar::ChartSwitchBar(QWidget* parent)
     buildToggles();
     buildTrend();
     buildCombinations();
-    m_storagePanel = buildModePanel("PanelSwitchEnergyAvg", "SpeedButtonEnergyAvg", "庫存模式", "PopupMenuEnergyAvgList",
-        { { "MenuEnergyMoveBar", "庫存動向(柱狀)" }, { "MenuEnergyMoveLine", "庫存動向(線)" },
-            { "MenuEnergyMoveBarLine", "庫存動向(柱狀+線)" }, { "MenuEnergyTrend", "庫存趨勢" },
-            { "MenuEnergyMoveTrend", "庫存動向+庫存趨勢" } },
-        ChartSwitch::StorageMode, m_storageMenu);
+    m_storagePanel
+        = buildModePanel("PanelSwitchEnergyAvg", "SpeedButtonEnergyAvg", "庫存模式", "PopupMenuEnergyAvgList",
+            { { "MenuEnergyMoveBar", "庫存動向(柱狀)" }, { "MenuEnergyMoveLine", "庫存動向(線)" },
+                { "MenuEnergyMoveBarLine", "庫存動向(柱狀+線)" }, { "MenuEnergyTrend", "庫存趨勢" },
+                { "MenuEnergyMoveTrend", "庫存動向+庫存趨勢" } },
+            ChartSwitch::StorageMode, m_storageMenu);
     m_barTrendPanel = buildModePanel("PanelSwitchTrend", "SpeedButtonTrend", "趨勢模式", "PopupMenuTrendList",
-        { { "MenuItemHeadFundusTrend", "頭底動向" }, { "MenuItemBuySellTrend", "多空趨勢" } }, ChartSwitch::BarTrendMode,
-        m_barTrendMenu);
+        { { "MenuItemHeadFundusTrend", "頭底動向" }, { "MenuItemBuySellTrend", "多空趨勢" } },
+        ChartSwitch::BarTrendMode, m_barTrendMenu);
     row->addWidget(m_storagePanel);
     row->addWidget(m_barTrendPanel);
     // Each menu's owner is its button.

@@ -50,9 +50,8 @@ private:
     void buildToggles();
     void buildTrend();
     void buildCombinations();
-    QWidget* buildModePanel(const char* panelName, const char* buttonName, const char* caption,
-        const char* menuName, const std::vector<std::pair<const char*, const char*>>& items, ChartSwitch which,
-        QMenu*& menu);
+    QWidget* buildModePanel(const char* panelName, const char* buttonName, const char* caption, const char* menuName,
+        const std::vector<std::pair<const char*, const char*>>& items, ChartSwitch which, QMenu*& menu);
     QAction* addToolItem(const char* name, const char* caption, ChartSwitch which);
 
     QMenu* m_tools = nullptr; // PopupMenuDecisionTools

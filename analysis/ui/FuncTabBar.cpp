@@ -23,8 +23,7 @@ void FuncTabBar::paintEvent(QPaintEvent* event)
             continue;
         const QRect r = tabRect(i);
         const bool active = i == currentIndex();
-        const std::uint32_t fill
-            = active ? kActiveColor : (tabData(i).toBool() ? kAnnouncementColor : kTabColor);
+        const std::uint32_t fill = active ? kActiveColor : (tabData(i).toBool() ? kAnnouncementColor : kTabColor);
         painter.fillRect(r, colorFromTColor(fill));
         painter.setPen(Qt::gray);
         painter.drawRect(r.adjusted(0, 0, -1, -1));

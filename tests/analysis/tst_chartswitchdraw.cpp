@@ -90,7 +90,8 @@ void checkCase(const Render& render, const Case& c, const char* chart)
     KChartSwitches on = allOff();
     on.*c.flag = true;
     const Picture shown = render(on);
-    const QString base = QDir::temp().filePath(QStringLiteral("vxap-switch-%1-%2").arg(QLatin1String(chart), QLatin1String(c.name)));
+    const QString base
+        = QDir::temp().filePath(QStringLiteral("vxap-switch-%1-%2").arg(QLatin1String(chart), QLatin1String(c.name)));
     off.image.save(base + QStringLiteral("-off.png"));
     shown.image.save(base + QStringLiteral("-on.png"));
     const QRegion diff = changed(off.image, shown.image);
@@ -102,9 +103,11 @@ void checkCase(const Render& render, const Case& c, const char* chart)
         // Same layout, and the change lies within the price band.
         QCOMPARE(shown.info.priceAreaHeight, off.info.priceAreaHeight);
         const QRegion outside = diff - priceArea(shown.info);
-        QVERIFY2(outside.isEmpty(), qPrintable(QStringLiteral("%1: changed at %2,%3").arg(QLatin1String(c.name))
-                                                   .arg(outside.boundingRect().x())
-                                                   .arg(outside.boundingRect().y())));
+        QVERIFY2(outside.isEmpty(),
+            qPrintable(QStringLiteral("%1: changed at %2,%3")
+                           .arg(QLatin1String(c.name))
+                           .arg(outside.boundingRect().x())
+                           .arg(outside.boundingRect().y())));
         break;
     }
     case Where::SubPanes:
@@ -116,8 +119,8 @@ void checkCase(const Render& render, const Case& c, const char* chart)
         QVERIFY2(shown.info.volumePaneHeight > 0 && off.info.volumePaneHeight == 0, c.name);
         QVERIFY2(diff.intersects(volumePane(shown.info)), c.name);
         // The price band and the readout column hold every change.
-        const QRegion outside = diff - priceArea(shown.info)
-            - QRect(shown.info.chartWidth, 0, shown.image.width(), shown.image.height());
+        const QRegion outside
+            = diff - priceArea(shown.info) - QRect(shown.info.chartWidth, 0, shown.image.width(), shown.image.height());
         QVERIFY2(outside.isEmpty(), c.name);
         break;
     }

@@ -85,7 +85,7 @@ private Q_SLOTS:
         // energy, bar trend, storage, trend, volume, storage mode, bar-trend count after the change
         QTest::addColumn<QList<int>>("after");
         // From the defaults: energy on, bar trend and storage off, trend 1, volume on.
-        const auto row = [](const char* name, ChartSwitch w, int v, bool late, bool ok, QList<int> after) {
+        const auto row = [](const char* name, ChartSwitch w, int v, bool late, bool ok, const QList<int>& after) {
             QTest::newRow(name) << int(w) << v << late << ok << after;
         };
         row("combine 1", ChartSwitch::Combine, 1, false, true, { 1, 0, 0, 1, 1, 0, 0 });
@@ -135,8 +135,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("hintName");
         QTest::newRow("decision") << QByteArray("ToolButtonDecision") << QByteArray("MenuItemDecision") << 0 << true
                                   << utf8("決策價格線");
-        QTest::newRow("buy/sell") << QByteArray("ToolButtonBuySellMark") << QByteArray() << 1 << true
-                                  << utf8("買賣點");
+        QTest::newRow("buy/sell") << QByteArray("ToolButtonBuySellMark") << QByteArray() << 1 << true << utf8("買賣點");
         QTest::newRow("short buy/sell") << QByteArray("ToolButtonAuxBuySellMark") << QByteArray("MenuItemBuySellMark")
                                         << 2 << false << utf8("短線買賣點");
         QTest::newRow("head/bottom") << QByteArray("ToolButtonHeadFundusMark") << QByteArray("MenuItemHeadFundusMark")
@@ -366,9 +365,8 @@ private Q_SLOTS:
         show(c, record(4), Qt::Key_F7);
         QToolButton* decision = button(c, "ToolButtonDecision");
         QVERIFY(decision);
-        const QList<std::pair<int, bool>> keys
-            = { { Qt::Key_F7, false }, { Qt::Key_F5, true }, { Qt::Key_F2, false }, { Qt::Key_F3, true },
-                  { Qt::Key_F6, false }, { Qt::Key_F4, true } };
+        const QList<std::pair<int, bool>> keys = { { Qt::Key_F7, false }, { Qt::Key_F5, true }, { Qt::Key_F2, false },
+            { Qt::Key_F3, true }, { Qt::Key_F6, false }, { Qt::Key_F4, true } };
         for (const auto& [key, shown] : keys) {
             QVERIFY(c->HandleKey(key));
             QTRY_COMPARE(decision->isVisible(), shown);
