@@ -21,6 +21,8 @@ struct ClientWindowSettings {
 
     bool showSmallTick = true;
     bool showVol = true;
+    // The main-force ratio pane: not stored, off in every new window.
+    bool showEnergyPercent = false;
     bool showCursorPrice = false;
     bool showBSInfo = false;
     bool showAuxBSInfo = true;

@@ -5,9 +5,7 @@
 #include "foundation/EditionText.h"
 #include "platform/Fonts.h"
 
-#include <QActionGroup>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -121,53 +119,11 @@ void DayChartView::buildSwitchControls()
         b->setFixedSize(18, 14);
         row->addWidget(b);
     }
-    connect(m_showVolume, &QToolButton::clicked, this,
-        [this](bool on) { changeSwitch([on](KChartSwitches& sw) { sw.showVolume = on; }); });
-    connect(m_showEnergyPercent, &QToolButton::clicked, this,
-        [this](bool on) { changeSwitch([on](KChartSwitches& sw) { sw.showEnergyPercent = on; }); });
+    connect(m_showVolume, &QToolButton::clicked, this, [this](bool on) { Q_EMIT volumePaneRequested(false, on); });
+    connect(
+        m_showEnergyPercent, &QToolButton::clicked, this, [this](bool on) { Q_EMIT volumePaneRequested(true, on); });
     m_volumePanel->adjustSize();
     m_volumePanel->hide(); // placed by the first pass
-
-    // A mode menu on a button: its items set the mode, the current one checked.
-    auto modeMenu = [&](const char* buttonName, const char* menuName, const QString& text,
-                        const QList<QPair<const char*, QString>>& items, quint8 KChartSwitches::*mode) {
-        QToolButton* b = button(this, buttonName, text, QString());
-        b->setPopupMode(QToolButton::InstantPopup);
-        auto* menu = new QMenu(b);
-        menu->setObjectName(QLatin1String(menuName));
-        auto* group = new QActionGroup(menu);
-        for (int i = 0; i < items.size(); ++i) {
-            QAction* a = menu->addAction(items[i].second);
-            a->setObjectName(QLatin1String(items[i].first));
-            a->setCheckable(true);
-            a->setData(i);
-            group->addAction(a);
-            connect(a, &QAction::triggered, this,
-                [this, i, mode] { changeSwitch([i, mode](KChartSwitches& sw) { sw.*mode = quint8(i); }); });
-        }
-        b->setMenu(menu);
-        b->adjustSize();
-        b->hide();
-        return b;
-    };
-    m_storageMode = modeMenu("SpeedButtonEnergyAvg", "PopupMenuEnergyAvgList", editionText("庫存", "库存"),
-        { { "MenuEnergyMoveBar", editionText("庫存動向(柱狀)", "库存动向(柱状)") },
-            { "MenuEnergyMoveLine", editionText("庫存動向(線)", "库存动向(线)") },
-            { "MenuEnergyMoveBarLine", editionText("庫存動向(柱狀+線)", "库存动向(柱状+线)") },
-            { "MenuEnergyTrend", editionText("庫存趨勢", "库存趋势") },
-            { "MenuEnergyMoveTrend", editionText("庫存動向+庫存趨勢", "库存动向+库存趋势") } },
-        &KChartSwitches::storageMode);
-    m_barTrendMode = modeMenu("SpeedButtonTrend", "PopupMenuTrendList", editionText("趨勢", "趋势"),
-        { { "MenuItemHeadFundusTrend", editionText("頭底動向", "头底动向") },
-            { "MenuItemBuySellTrend", editionText("多空趨勢", "多空趋势") } },
-        &KChartSwitches::barTrendMode);
-}
-
-void DayChartView::changeSwitch(const std::function<void(KChartSwitches&)>& change)
-{
-    change(m_chart->switches());
-    m_chart->RedrawChart();
-    Q_EMIT switchesChanged();
 }
 
 void DayChartView::placeSwitchControls()
@@ -179,19 +135,18 @@ void DayChartView::placeSwitchControls()
     // At the top right of the chart, in the title band.
     m_volumePanel->move(std::max(0, info.chartWidth - m_volumePanel->width() - 2), 1);
     m_volumePanel->show();
-    auto checkMode = [](QToolButton* b, int mode) {
-        for (QAction* a : b->menu()->actions())
-            a->setChecked(a->data().toInt() == mode);
-    };
-    checkMode(m_storageMode, sw.storageMode);
-    checkMode(m_barTrendMode, sw.barTrendMode);
-    // Each mode button at the top left of its pane, while the pane is shown.
-    const int unit = info.subPaneUnitHeight;
-    const bool panes = info.subPaneUnits > 0 && unit > 0;
-    m_barTrendMode->setVisible(panes && sw.barTrend);
-    m_barTrendMode->move(2, info.subPaneTop + 1);
-    m_storageMode->setVisible(panes && sw.storageMarks);
-    m_storageMode->move(2, info.subPaneTop + ((sw.barTrend ? 1 : 0) + (sw.energyMarks ? 4 : 0)) * unit + 1);
+}
+
+void DayChartView::setVolumePanelEnabled(bool enabled)
+{
+    m_showVolume->setEnabled(enabled);
+    m_showEnergyPercent->setEnabled(enabled);
+}
+
+void DayChartView::setVolumePanelHints(const QString& volume, const QString& energyPercent)
+{
+    m_showVolume->setToolTip(volume);
+    m_showEnergyPercent->setToolTip(energyPercent);
 }
 
 void DayChartView::redraw()

@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class QToolButton;
@@ -60,13 +59,19 @@ public:
     // on and only what it changed is repainted. Returns the milliseconds
     // until the next step has something to do, -1 when nothing moves.
     int animationStep();
+    // PanelShowVol follows the switches and the layout of the last pass.
+    void placeSwitchControls();
+    // After the close the panes cannot be switched on.
+    void setVolumePanelEnabled(bool enabled);
+    void setVolumePanelHints(const QString& volume, const QString& energyPercent);
 
 Q_SIGNALS:
     // The view moved past the oldest bar: ask for more history.
     void olderBarsRequested();
-    // The user changed a display switch on the chart's own controls (the
-    // volume panel, the storage and bar-trend mode menus).
-    void switchesChanged();
+    // A click on PanelShowVol: the volume pane (energyPercent false) or the
+    // main-force ratio pane, asked on or off. The window owns the switches
+    // and answers with a redraw.
+    void volumePaneRequested(bool energyPercent, bool on);
     // The overlay has something to show: the mouse moved, a key or a pass
     // changed the picture. The pacer runs again.
     void animationWanted();
@@ -80,9 +85,6 @@ protected:
 
 private:
     void buildSwitchControls();
-    // The controls follow the switches and the layout of the last pass.
-    void placeSwitchControls();
-    void changeSwitch(const std::function<void(KChartSwitches&)>& change);
     // After anything but the overlay's step: the whole picture.
     void repaintAll();
 
@@ -92,10 +94,6 @@ private:
     QWidget* m_volumePanel = nullptr;
     QToolButton* m_showVolume = nullptr;
     QToolButton* m_showEnergyPercent = nullptr;
-    // PanelSwitchEnergyAvg and PanelSwitchTrend: the storage and bar-trend
-    // modes, shown while their panes are.
-    QToolButton* m_storageMode = nullptr;
-    QToolButton* m_barTrendMode = nullptr;
     std::unique_ptr<C_K_CHART> m_chart;
     std::unique_ptr<DayChartRenderer> m_renderer;
     bool m_simplified;

@@ -5,6 +5,7 @@
 #include "analysis/core/FrameClock.h"
 #include "analysis/core/ListSources.h"
 #include "analysis/ui/DayChartView.h"
+#include "analysis/ui/FuncPageControl.h"
 #include "analysis/ui/FuncToolBar.h"
 #include "analysis/ui/MinuteChartView.h"
 #include "analysis/ui/QuoteGridView.h"
@@ -109,6 +110,7 @@ TFormClient::TFormClient(AnalysisHost& host, int windowNumber, QWidget* parent)
     m_tradingView->trading().setWorkFolder(m_host.workFolder());
     applyIntradaySettings();
     applyChartSwitches();
+    renewHints();
 }
 
 TFormClient::~TFormClient()
@@ -153,7 +155,7 @@ void TFormClient::buildTabs()
     m_nameList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_nameList, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& at) { showSourceMenu(m_nameList->mapToGlobal(at)); });
-    m_tabs = new QTabWidget(m_split);
+    m_tabs = new FuncPageControl(m_split);
     m_tabs->setObjectName(QStringLiteral("PageControlFunc"));
     m_tabs->setTabPosition(QTabWidget::South);
     for (const TabText& t : kTabTexts) {
@@ -179,7 +181,6 @@ void TFormClient::buildTabs()
             sheet->layout()->addWidget(m_dayChart);
             connect(m_dayChart, &DayChartView::olderBarsRequested, this,
                 [this] { send(codeRequest(11, "1", m_windowNumber)); });
-            connect(m_dayChart, &DayChartView::switchesChanged, this, &TFormClient::takeChartSwitches);
             // The chart's own commands sit on its context menu.
             auto* saveProfit = new QAction(editionText("決策日  績效表", "决策日  绩效表"), m_dayChart);
             saveProfit->setObjectName(QStringLiteral("SpeedButtonSaveProfit"));
@@ -213,6 +214,8 @@ void TFormClient::buildTabs()
     buildIntradayCharts();
     buildTransactionPanel();
     m_enabled.fill(true);
+    // The announcement tab's header has a colour of its own.
+    m_tabs->tabBar()->setTabData(m_tabs->indexOf(page(FuncTab::Announcement)), true);
     // Tabs whose engines or pages are not available stay hidden.
     for (FuncTab hidden : { FuncTab::Announcement, FuncTab::Basic, FuncTab::Virtual }) {
         m_enabled.at(std::size_t(hidden)) = false;
@@ -227,6 +230,7 @@ void TFormClient::buildTabs()
     layout->setSpacing(0);
     layout->addWidget(m_funcBar);
     layout->addWidget(m_split, 1);
+    buildChartSwitches();
     m_tabs->setCurrentWidget(page(FuncTab::Quote));
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
         if (m_changingTab)
@@ -295,7 +299,9 @@ void TFormClient::LoadWindowSettings(bool restoreBounds)
     }
     m_settings = ClientWindowSettings::load(m_windowNumber, anyMaximized);
     m_quote->SetWindowNumber(m_windowNumber);
+    m_settingsLoaded = true;
     applyChartSwitches();
+    postAppMessage(this, msg::kRenewHints);
     setCaptions();
     // The transaction chart's density and show mode.
     if (m_settings.transactionGraphDensityWidth)
@@ -324,40 +330,6 @@ void TFormClient::LoadWindowSettings(bool restoreBounds)
         if (found)
             m_current = *found;
     }
-}
-
-void TFormClient::applyChartSwitches()
-{
-    // The window's stored switches are the day chart's display switches.
-    KChartSwitches& sw = m_dayChart->chart().switches();
-    sw.priceLine = m_settings.showCursorPrice;
-    sw.buySellMarks = m_settings.showBSInfo;
-    sw.auxiliaryMarks = m_settings.showAuxBSInfo;
-    sw.headFundusMarks = m_settings.showHeadFundus;
-    sw.decision = m_settings.showDecision;
-    sw.trend = m_settings.showTrend == 1 || m_settings.showTrend == 3;
-    sw.longTrend = m_settings.showTrend == 2 || m_settings.showTrend == 3;
-    sw.energyMarks = m_settings.showEnergy;
-    sw.storageMarks = m_settings.showStorageMark;
-    sw.barTrend = m_settings.showBarTrend;
-    sw.showVolume = m_settings.showVol;
-    sw.storageMode = quint8(m_settings.stockEnergyCount);
-    sw.barTrendMode = m_settings.stockBarTrendCount == 1 ? 1 : 0; // a mode of 0..1 kept as a count of 0..4
-    // The minute charts follow the day chart's switches; their buy/sell
-    // marks show with either of its two.
-    KChartSwitches minute = sw;
-    minute.buySellMarks = sw.buySellMarks || sw.auxiliaryMarks;
-    for (MinuteChartView* chart : { m_firstMin, m_secondMin })
-        chart->setSwitches(minute);
-}
-
-void TFormClient::takeChartSwitches()
-{
-    // The day chart's own controls changed a switch: the window keeps it.
-    const KChartSwitches& sw = m_dayChart->chart().switches();
-    m_settings.showVol = sw.showVolume;
-    m_settings.stockEnergyCount = sw.storageMode;
-    m_settings.stockBarTrendCount = sw.barTrendMode;
 }
 
 void TFormClient::SaveProfit()
@@ -427,6 +399,7 @@ void TFormClient::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     storeBounds();
+    placeChartButtons();
     postAppMessage(this, msg::kArrange);
 }
 
@@ -570,6 +543,7 @@ void TFormClient::onTabChanged()
     if (tab == FuncTab::FirstMinK || tab == FuncTab::SecondMinK)
         placeMinuteToolbar();
     placeTransactionPanel();
+    placeChartButtons();
     if (tab == FuncTab::Quote) {
         m_quote->setRequestFlag();
         RefreshActiveChart();
@@ -593,6 +567,12 @@ void TFormClient::RefreshActiveChart()
     setCaptions();
     placeMinuteToolbar();
     placeTransactionPanel();
+    placeChartButtons();
+    // The active chart draws again (switches, colours).
+    if (activeTab() == FuncTab::DayK)
+        m_dayChart->redraw();
+    else if (activeTab() == FuncTab::FirstMinK || activeTab() == FuncTab::SecondMinK)
+        minuteChart(activeTab())->redraw();
     if (activeTab() == FuncTab::Quote) {
         m_quoteGrid->syncWithEngine();
         if (m_quote->requestFlag())

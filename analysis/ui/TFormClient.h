@@ -6,6 +6,7 @@
 // routes each payload to the engine of the active tab.
 
 #include "analysis/core/AnalysisRequests.h"
+#include "analysis/core/ChartSwitchRules.h"
 #include "analysis/core/ClientWindowSettings.h"
 #include "analysis/core/TabRouting.h"
 #include "analysis/core/ViewHistory.h"
@@ -22,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QMenu;
 class QTabWidget;
 class QLabel;
@@ -32,6 +34,7 @@ namespace vxap {
 class AnalysisHost;
 class AppMessage;
 class C_CIRCLE_SHOW;
+class ChartSwitchBar;
 struct CategorySelector;
 enum class ListSource;
 class C_QUOTE;
@@ -65,6 +68,12 @@ public:
     DayChartView* dayChart() const { return m_dayChart; }
     // ToolBarFunc, the three rows of small buttons above the list and tabs.
     FuncToolBar* funcToolBar() const { return m_funcBar; }
+    // The chart switches in ToolBarFunc's row kSwitchRow.
+    static constexpr int kSwitchRow = 2;
+    ChartSwitchBar* chartSwitchBar() const { return m_switchBar; }
+    // A chart switch as a click sets it: stored with the window's settings,
+    // applied to the charts, then beep, RefreshActiveChart and new hints.
+    void changeChartSwitch(ChartSwitch which, int value);
     // The minute chart of a minute tab (first or second), the trend chart
     // and the small trend chart of PanelWeightIndex.
     MinuteChartView* minuteChart(FuncTab tab) const { return tab == FuncTab::SecondMinK ? m_secondMin : m_firstMin; }
@@ -204,7 +213,15 @@ private:
     bool tabShown(FuncTab tab) const;
     void storeBounds();
     void applyChartSwitches();
-    void takeChartSwitches();
+    // The chart switches, their menus and PanelSwitchFuncBar.
+    void buildChartSwitches();
+    // The switch buttons only on the day and minute tabs; PanelSwitchFuncBar
+    // at the bottom right corner.
+    void placeChartButtons();
+    // Message 1034.
+    void renewHints();
+    // The login's market status says the market has closed.
+    bool afterHours() const;
     void takeList(const std::vector<STOCK_NAME>& records, const QString& emptyMessage);
     void alert(const QString& text);
     void onListActivated(const STOCK_NAME& record);
@@ -225,6 +242,11 @@ private:
     QTabWidget* m_tabs = nullptr;
     QSplitter* m_split = nullptr;
     FuncToolBar* m_funcBar = nullptr;
+    ChartSwitchBar* m_switchBar = nullptr;
+    QAction* m_switchBarAction = nullptr; // the bar in its toolbar row
+    QAction* m_switchSeparator = nullptr; // the separator before it
+    QWidget* m_funcBarPanel = nullptr; // PanelSwitchFuncBar
+    bool m_settingsLoaded = false; // switches beep once the settings are read
     QWidget* m_listArea = nullptr;
     std::array<QWidget*, 10> m_pages {};
     std::array<bool, 10> m_enabled {};

@@ -15,6 +15,7 @@
 #include "foundation/Edition.h"
 #include "platform/AppMessage.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTabBar>
 #include <QTabWidget>
@@ -224,9 +225,17 @@ void TFormClient::handleMessage(const AppMessage& message)
     case msg::kHideTabHeaders:
     case msg::kShowTabHeaders:
         m_tabs->tabBar()->setVisible(number == msg::kShowTabHeaders);
+        if (auto* b = findChild<QAbstractButton*>(QStringLiteral("SpeedButtonSwitchFuncBar")))
+            b->setChecked(number == msg::kHideTabHeaders);
+        placeChartButtons();
+        break;
+    case msg::kRenewHints:
+        renewHints();
         break;
     case msg::kStockNamesReady:
         applyServiceAddresses();
+        // A new login: the market may have closed meanwhile.
+        applyChartSwitches();
         break;
     case msg::kFirstShow:
         firstShow();

@@ -112,6 +112,7 @@ public:
     void showAlert(const QByteArray& text) override;
     void showTextTable(const QString& title, const QStringList& lines, int fixedRows) override;
     void openScreening(int slot) override;
+    QByteArray marketStatusText() const override;
     void analysisWindowClosed(QObject* window) override;
     bool offlineMode() const override;
     bool saveInfo() const override;

@@ -95,6 +95,12 @@ void TFormMainAP::openScreening(int slot)
     m_screening->open(slot);
 }
 
+QByteArray TFormMainAP::marketStatusText() const
+{
+    // The status part of the login's reply ("使用中", "使用中(盤後)").
+    return m_session->loggedIn() ? m_session->replyText() : QByteArray();
+}
+
 void TFormMainAP::analysisWindowClosed(QObject* window)
 {
     // Forgotten after the close has run; a window gone by then is already

@@ -445,8 +445,8 @@ private Q_SLOTS:
     }
 
     // The storage and bar-trend modes stored with the window reach the chart,
-    // the chart's own controls change them and the energy percent, and the
-    // window keeps what they chose.
+    // the mode panels and the chart's volume panel change them and the energy
+    // percent, and the window keeps what they chose.
     void theWindowsStoredModesReachTheChart()
     {
         WriteSetting("W0", "ShowStorageMark", "1");
@@ -469,8 +469,8 @@ private Q_SLOTS:
         QVERIFY(!has("庫存動向:"));
 
         // The mode menus, each shown with its pane.
-        auto* storage = view->findChild<QToolButton*>(QStringLiteral("SpeedButtonEnergyAvg"));
-        auto* trend = view->findChild<QToolButton*>(QStringLiteral("SpeedButtonTrend"));
+        auto* storage = c->findChild<QToolButton*>(QStringLiteral("SpeedButtonEnergyAvg"));
+        auto* trend = c->findChild<QToolButton*>(QStringLiteral("SpeedButtonTrend"));
         QVERIFY(storage && trend && storage->isVisible() && trend->isVisible());
         QVERIFY(storage->menu()->findChild<QAction*>(QStringLiteral("MenuEnergyTrend"))->isChecked());
         storage->menu()->findChild<QAction*>(QStringLiteral("MenuEnergyMoveTrend"))->trigger();
