@@ -1,5 +1,6 @@
 // The VxAP client.
 
+#include "analysis/core/C_QUOTE.h"
 #include "analysis/ui/TFormClient.h"
 #include "feed/core/CommandLine.h"
 #include "feed/core/MainWindowSettings.h"
@@ -244,6 +245,8 @@ int main(int argc, char* argv[])
         options.autoLogin = values;
         options.fixedTarget.reset();
     }
+    // The quote columns the settings dialog stored; it reloads them itself.
+    C_QUOTE::loadQuoteItemOrder();
     options.triggerButtons = triggerButtons();
     options.analysisWindowFactory
         = [](AnalysisHost& host, int number) -> QWidget* { return new TFormClient(host, number); };

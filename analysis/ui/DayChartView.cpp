@@ -194,6 +194,12 @@ void DayChartView::placeSwitchControls()
     m_storageMode->move(2, info.subPaneTop + ((sw.barTrend ? 1 : 0) + (sw.energyMarks ? 4 : 0)) * unit + 1);
 }
 
+void DayChartView::setPalette(const ChartPalette& palette)
+{
+    m_renderer->setPalette(palette);
+    redraw();
+}
+
 void DayChartView::redraw()
 {
     m_chart->RedrawChart();

@@ -22,6 +22,7 @@
 #include "feed/ui/TOKBottomDlgBSInfo.h"
 #include "feed/ui/TOKBottomDlgEnergy.h"
 #include "feed/ui/TOKBottomDlgShowMsg.h"
+#include "feed/ui/TUserSetup.h"
 #include "feed/ui/WeightStripPanel.h"
 #include "foundation/C_REGISTER.h"
 #include "foundation/ChineseConvert.h"
@@ -159,6 +160,7 @@ void TFormMainAP::createFeed()
     m_userLists = new MainUserLists(this, *m_session, m_stockMaster->table(), m_options.prompter,
         [this] { m_windows.PostToWindows(msg::kStockStates, 0, 0); });
     m_screening = new MainScreening(this, *m_dispatcher, m_options.prompter);
+    m_userSetup = new TUserSetup(this, m_options.prompter, [this]() -> const StockNameTable& { return stockTable(); });
     m_alerts->dialog()->setSpeechAddresses([this] {
         const ServiceAddresses& a = m_session->serviceAddresses();
         return TOKBottomDlgShowMsg::SpeechAddresses { a.ttsSoundData, a.soundData };
@@ -436,6 +438,17 @@ void TFormMainAP::connectMenu()
     });
     enable("MenuSerchStock", [this] { m_marketLists->showScreeningList(); });
     enable("MenuSerchStockSetup", [this] { m_screening->open(); });
+    const struct {
+        const char* item;
+        TUserSetup::Page page;
+    } setupItems[] = {
+        { "MenuWarningStock", TUserSetup::kWarningPage },
+        { "MenuGraphics", TUserSetup::kColorPage },
+        { "MenuQuoteSetup", TUserSetup::kQuotePage },
+        { "MenuOtherSetup", TUserSetup::kOtherPage },
+    };
+    for (const auto& s : setupItems)
+        enable(s.item, [this, page = s.page] { openSetup(page, nullptr); });
     // The tab headers of the analysis windows; their function toolbar comes
     // with the toolbars, and with it MenuHideToolsBar.
     enable("MenuHideFuncBar", [this] {

@@ -8,8 +8,11 @@
 #include "feed/ui/MainMenu.h"
 #include "feed/ui/MainScreening.h"
 #include "feed/ui/MainSessionUi.h"
+#include "feed/ui/MainUserLists.h"
+#include "feed/ui/TDlgUserSelectStock.h"
 #include "feed/ui/TFormCommonList.h"
 #include "feed/ui/TFormMainAP.h"
+#include "feed/ui/TUserSetup.h"
 #include "foundation/EditionText.h"
 #include "platform/AppMessage.h"
 
@@ -93,6 +96,17 @@ void TFormMainAP::showTextTable(const QString& title, const QStringList& lines, 
 void TFormMainAP::openScreening(int slot)
 {
     m_screening->open(slot);
+}
+
+void TFormMainAP::openWarningSetup(const STOCK_NAME* stock)
+{
+    openSetup(TUserSetup::kWarningPage, stock);
+}
+
+void TFormMainAP::openSetup(int page, const STOCK_NAME* stock)
+{
+    m_userLists->picker()->hide();
+    m_userSetup->openOn(TUserSetup::Page(page), stock);
 }
 
 void TFormMainAP::analysisWindowClosed(QObject* window)
