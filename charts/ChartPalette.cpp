@@ -60,16 +60,18 @@ void setChartPaletteColor(ChartPalette& palette, int index, QRgb color)
 
 ChartPalette darkChartPalette()
 {
+    // Colors of the settings dialog's palette grid, so that it shows each.
     ChartPalette dark;
     dark.back = qRgb(0, 0, 0);
-    dark.up = qRgb(255, 64, 64);
-    dark.down = qRgb(0, 224, 0);
+    dark.up = qRgb(255, 0, 0);
+    dark.down = qRgb(0, 255, 0);
     dark.center = qRgb(255, 255, 255);
     dark.buyArrow = qRgb(255, 0, 255);
     dark.sellArrow = qRgb(0, 255, 255);
     dark.decision = qRgb(255, 255, 255);
-    dark.trendUp = qRgb(255, 255, 0);
-    dark.trendDown = qRgb(0, 160, 255);
+    // The trend bands lie under the bars: dim enough to keep them apart.
+    dark.trendUp = qRgb(128, 128, 0);
+    dark.trendDown = qRgb(0, 0, 128);
     dark.textBack = qRgb(0, 0, 0);
     return dark;
 }

@@ -51,7 +51,8 @@ int WarningList::firstFree() const
 
 int WarningList::count() const
 {
-    return kCapacity - int(std::count_if(m_rows.begin(), m_rows.end(), [](const WarningEntry& e) { return e.isFree(); }));
+    return kCapacity
+        - int(std::count_if(m_rows.begin(), m_rows.end(), [](const WarningEntry& e) { return e.isFree(); }));
 }
 
 bool WarningList::setStock(int row, QByteArrayView code)

@@ -153,7 +153,12 @@ void TFormMainAP::createFeed()
     connect(m_connection, &FeedConnection::progressChanged, this, &TFormMainAP::setFrameProgress);
     connect(m_connection, &FeedConnection::perTick, this, &TFormMainAP::perTickWork);
     connect(m_connection, &FeedConnection::beepRequested, this, [] { QApplication::beep(); });
-    connect(m_session, &FeedSession::loginSucceeded, this, [this] { m_startupPanel->hide(); });
+    connect(m_session, &FeedSession::loginSucceeded, this, [this] {
+        m_startupPanel->hide();
+        // The service watches the warning list of this connection only.
+        if (const QByteArray warnings = m_userSetup->warnings().uploadText(); !warnings.isEmpty())
+            sendPackedRequest(warnings);
+    });
     connect(m_session, &FeedSession::connectionProblemChanged, this, &TFormMainAP::showConnectionProblem);
     createStockMaster();
     createMarketLists();

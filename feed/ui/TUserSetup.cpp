@@ -55,10 +55,10 @@ QPushButton* namedButton(const char* name, const char* text, QWidget* parent)
 
 QRgb TUserSetup::paletteCellColor(int cell)
 {
-    static constexpr QRgb kCells[kPaletteCells] = { qRgb(0, 0, 0), qRgb(128, 0, 0), qRgb(0, 128, 0),
-        qRgb(128, 128, 0), qRgb(0, 0, 128), qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(128, 128, 128),
-        qRgb(192, 192, 192), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 255),
-        qRgb(0, 255, 255), qRgb(255, 255, 255) };
+    static constexpr QRgb kCells[kPaletteCells]
+        = { qRgb(0, 0, 0), qRgb(128, 0, 0), qRgb(0, 128, 0), qRgb(128, 128, 0), qRgb(0, 0, 128), qRgb(128, 0, 128),
+              qRgb(0, 128, 128), qRgb(128, 128, 128), qRgb(192, 192, 192), qRgb(255, 0, 0), qRgb(0, 255, 0),
+              qRgb(255, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255) };
     return kCells[std::clamp(cell, 0, kPaletteCells - 1)];
 }
 

@@ -192,6 +192,9 @@ void TUserSetup::checkPriceLeft(QWidget* old, QWidget* now)
 {
     if (!isVisible() || !old || !now)
         return;
+    // OK checks every row itself; Cancel drops the values anyway.
+    if (now->objectName() == QLatin1String("ButtonSetupOK") || now->objectName() == QLatin1String("ButtonSetupCancel"))
+        return;
     // A price box and its field count as one place.
     for (int i = 0; i < 2; ++i) {
         QCheckBox* box = m_conditions.at(std::size_t(i));
@@ -209,7 +212,8 @@ int TUserSetup::rowMissingValue() const
 {
     for (int row = 0; row < WarningList::kCapacity; ++row) {
         const WarningEntry& e = m_editedWarnings.at(row);
-        if (((e.flags & WarningList::kMaxHigh) && e.high.isEmpty()) || ((e.flags & WarningList::kMinLow) && e.low.isEmpty()))
+        if (((e.flags & WarningList::kMaxHigh) && e.high.isEmpty())
+            || ((e.flags & WarningList::kMinLow) && e.low.isEmpty()))
             return row;
     }
     return -1;
