@@ -44,11 +44,12 @@ int refuse(const QString& why)
 }
 
 // The buttons a --trigger may click: the alert dialog's close button, the
-// user list manager's add button, then the first analysis window's and its
-// decision setup window's.
+// user list manager's add button, the settings dialog's dark preset and OK,
+// then the first analysis window's and its decision setup window's.
 QStringList triggerButtons()
 {
-    return QStringList { QStringLiteral("OKBtn"), QStringLiteral("ButtonAddUserStock") }
+    return QStringList { QStringLiteral("OKBtn"), QStringLiteral("ButtonAddUserStock"),
+        QStringLiteral("ButtonColorDark"), QStringLiteral("ButtonSetupOK") }
     + TFormClient::triggerButtons();
 }
 

@@ -136,8 +136,8 @@ private Q_SLOTS:
         list.clear(6);
         QCOMPARE(list.count(), 6);
         QCOMPARE(list.firstFree(), 2);
-        QCOMPARE(list.uploadText(),
-            QByteArray("1000,1,600,0;1001,0,0,0;1003,0,0,0;1004,132,0,5.5;1005,0,0,0;1007,0,0,0;"));
+        QCOMPARE(
+            list.uploadText(), QByteArray("1000,1,600,0;1001,0,0,0;1003,0,0,0;1004,132,0,5.5;1005,0,0,0;1007,0,0,0;"));
         QCOMPARE(list.find("1007"), 7);
         QCOMPARE(list.find("1002"), -1);
     }
