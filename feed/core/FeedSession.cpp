@@ -723,7 +723,7 @@ void FeedSession::handleAccountConfig(const char* payload, int length)
 
 void FeedSession::handleAlerts(const char* payload, int length)
 {
-    // The settings can switch the alert window off; the beep stays.
+    // The settings can switch the alert window and its beep off, each alone.
     const bool shown = !SetupSwitches::isOn("WarningShow");
     for (const QByteArray& text : terminated(payload, length).split(';')) {
         if (shown && !text.isEmpty())
@@ -731,7 +731,8 @@ void FeedSession::handleAlerts(const char* payload, int length)
     }
     if (shown)
         m_ui->showAlerts();
-    m_connection->setAlertBeepPending(true);
+    if (!SetupSwitches::isOn("SoundShow"))
+        m_connection->setAlertBeepPending(true);
 }
 
 void FeedSession::replayOffline(const DataFiles& files)

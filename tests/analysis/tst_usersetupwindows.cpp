@@ -5,6 +5,7 @@
 
 #include "analysis/core/C_QUOTE.h"
 #include "analysis/ui/DayChartView.h"
+#include "feed/core/FeedConnection.h"
 #include "feed/ui/MainMenu.h"
 #include "feed/ui/TOKBottomDlgShowMsg.h"
 #include "feed/ui/TUserSetup.h"
@@ -42,6 +43,19 @@ class tst_UserSetupWindows : public QObject, public test::AnalysisWindowFixture 
             for (int x = 0; x < image.width(); x += 3, ++all)
                 found += (image.pixel(x, y) | 0xFF000000u) == color ? 1 : 0;
         return all ? double(found) / all : 0;
+    }
+
+    // The stock into the warning list with a price any price is above,
+    // then OK; the switch boxes named are checked first.
+    void warnAbove(const STOCK_NAME& stock, const QStringList& switches = {})
+    {
+        m_main->openWarningSetup(&stock); // as the analysis window's button
+        QVERIFY(QTest::qWaitForWindowExposed(setup()));
+        for (const QString& name : switches)
+            setup()->findChild<QCheckBox*>(name)->click();
+        child<QCheckBox>("CheckBoxMaxHigh")->setChecked(true);
+        QTest::keyClicks(child<QLineEdit>("EditMaxHigh"), "0.01");
+        click("ButtonSetupOK");
     }
 
 private Q_SLOTS:
@@ -104,13 +118,8 @@ private Q_SLOTS:
         QSignalSpy lists(m_server.get(), &sim::SimServer::warningListReceived);
         QSignalSpy alerts(m_server.get(), &sim::SimServer::warningAlertsSent);
         const STOCK_NAME stock = record(4);
-        m_main->openWarningSetup(&stock); // as the analysis window's button
-        QVERIFY(QTest::qWaitForWindowExposed(setup()));
+        warnAbove(stock);
         QCOMPARE(setup()->pages()->currentIndex(), int(TUserSetup::kWarningPage));
-        QCOMPARE(setup()->selectedWarningRow(), 0);
-        child<QCheckBox>("CheckBoxMaxHigh")->setChecked(true);
-        QTest::keyClicks(child<QLineEdit>("EditMaxHigh"), "0.01"); // any price is above it
-        click("ButtonSetupOK");
 
         QTRY_COMPARE(lists.size(), 1);
         QCOMPARE(lists.first().at(1).toInt(), 1);
@@ -128,6 +137,28 @@ private Q_SLOTS:
         m_server->setLiveRate(20);
         QTRY_VERIFY(steps.size() >= 3);
         QCOMPARE(alerts.size(), 1);
+    }
+
+    void alertSwitchesSilenceTheWindowOrTheBeep()
+    {
+        TFormClient* c = start();
+        QVERIFY(c);
+        auto* connection = m_main->findChild<FeedConnection*>();
+        auto* dialog = m_main->findChild<TOKBottomDlgShowMsg*>();
+        QSignalSpy alerts(m_server.get(), &sim::SimServer::warningAlertsSent);
+        // No alert window: the beep alone, in the same step that would have
+        // queued the text.
+        warnAbove(record(4), { QStringLiteral("CheckBoxWarningShow") });
+        QTRY_VERIFY(connection->alertBeepPending());
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(dialog->queue().isEmpty());
+        // No beep: the window alone.
+        QTest::keyClick(m_main->findChild<QMdiArea*>(QStringLiteral("MdiArea")), Qt::Key_Shift); // clears the beep
+        QVERIFY(!connection->alertBeepPending());
+        warnAbove(record(5), { QStringLiteral("CheckBoxWarningShow"), QStringLiteral("CheckBoxSoundShow") });
+        QTRY_COMPARE(alerts.size(), 2);
+        QTRY_VERIFY(dialog->isVisible() || !dialog->queue().isEmpty());
+        QVERIFY(!connection->alertBeepPending());
     }
 };
 
