@@ -1,5 +1,6 @@
 // The VxAP client.
 
+#include "analysis/core/C_QUOTE.h"
 #include "analysis/ui/TFormClient.h"
 #include "feed/core/CommandLine.h"
 #include "feed/core/MainWindowSettings.h"
@@ -43,11 +44,12 @@ int refuse(const QString& why)
 }
 
 // The buttons a --trigger may click: the alert dialog's close button, the
-// user list manager's add button, then the first analysis window's and its
-// decision setup window's.
+// user list manager's add button, the settings dialog's dark preset and OK,
+// then the first analysis window's and its decision setup window's.
 QStringList triggerButtons()
 {
-    return QStringList { QStringLiteral("OKBtn"), QStringLiteral("ButtonAddUserStock") }
+    return QStringList { QStringLiteral("OKBtn"), QStringLiteral("ButtonAddUserStock"),
+        QStringLiteral("ButtonColorDark"), QStringLiteral("ButtonSetupOK") }
     + TFormClient::triggerButtons();
 }
 
@@ -244,6 +246,8 @@ int main(int argc, char* argv[])
         options.autoLogin = values;
         options.fixedTarget.reset();
     }
+    // The quote columns the settings dialog stored; it reloads them itself.
+    C_QUOTE::loadQuoteItemOrder();
     options.triggerButtons = triggerButtons();
     options.analysisWindowFactory
         = [](AnalysisHost& host, int number) -> QWidget* { return new TFormClient(host, number); };

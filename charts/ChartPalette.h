@@ -20,12 +20,25 @@ struct ChartPalette {
     QRgb trendUp = qRgb(255, 255, 0); // TrendUpColor
     QRgb trendDown = qRgb(0, 255, 255); // TrendDownColor
     QRgb textBack = qRgb(255, 255, 255); // TextBackColor
+
+    bool operator==(const ChartPalette&) const = default;
 };
+
+inline constexpr int kChartPaletteSize = 10;
+// Color i (0..9) in the order above, by its stored value name.
+const char* chartPaletteName(int index);
+QRgb chartPaletteColor(const ChartPalette& palette, int index);
+void setChartPaletteColor(ChartPalette& palette, int index, QRgb color);
+
+// A black background with bright bars and lines, for dim rooms.
+ChartPalette darkChartPalette();
 
 // The palette in the settings; a value that is missing or not a number
 // keeps its default. Values are TColor numbers (0xBBGGRR) in decimal, or hex
 // with a "0x" or "$" prefix.
 ChartPalette readChartPalette();
+// Stores every color as a decimal TColor number.
+void writeChartPalette(const ChartPalette& palette);
 // Parses one stored color value; false when it is not a number.
 bool parseTColorText(const QString& text, QRgb& out);
 

@@ -326,6 +326,12 @@ void SimServer::onRequest(int id, const SimRequest& request)
     if (request.requestClass == SimNamePrices::kRequestClass && request.code == SimNamePrices::kRequestCode
         && connection->loggedIn())
         handleNamePriceRequest(*connection, request.unpacked);
+    if (request.requestClass == SimWarnings::kRequestClass && request.code == SimWarnings::kRequestCode
+        && connection->loggedIn()) {
+        m_warnings[id].setList(request.unpacked);
+        Q_EMIT warningListReceived(id, int(m_warnings[id].entries().size()));
+        sendWarningAlerts(*connection);
+    }
     if (request.requestClass == kRequestClassMain && request.code == SimScreening::kRequestCode
         && connection->loggedIn())
         handleScreeningRequest(*connection, request.body);
@@ -351,6 +357,18 @@ void SimServer::storeUserStockPage(const QByteArray& body)
     pages.append(page);
     std::sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.page < b.page; });
     setUserStockPages(pages);
+}
+
+void SimServer::sendWarningAlerts(SimConnection& connection)
+{
+    const auto warnings = m_warnings.find(connection.id());
+    if (warnings == m_warnings.end())
+        return;
+    const QList<QByteArray> alerts = warnings->second.evaluate(market(), m_edition);
+    if (alerts.isEmpty())
+        return;
+    connection.enqueue(wireMessage(frametype::kAlerts, alerts.join(';')));
+    Q_EMIT warningAlertsSent(connection.id(), alerts);
 }
 
 void SimServer::handleScreeningRequest(SimConnection& connection, const QByteArray& body)
@@ -855,6 +873,7 @@ void SimServer::liveStep()
         }
         sendIntradayLive(*connection);
         sendTransactionsLive(*connection);
+        sendWarningAlerts(*connection);
     }
 }
 

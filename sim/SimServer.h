@@ -25,6 +25,7 @@
 #include "sim/SimRankingServer.h"
 #include "sim/SimRequestParser.h"
 #include "sim/SimStockTable.h"
+#include "sim/SimWarnings.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -332,6 +333,10 @@ Q_SIGNALS:
     void dayUpdateSent(int id);
     // New trades of a window's stock were queued for the connection.
     void transactionUpdateSent(int id);
+    // A client's decision warning list was taken (its number of stocks),
+    // and the alerts its conditions raised were sent.
+    void warningListReceived(int id, int count);
+    void warningAlertsSent(int id, const QList<QByteArray>& alerts);
     // A request was dropped or the stream broke (the connection is then
     // dropped).
     void protocolError(int id, const QString& reason);
@@ -346,6 +351,7 @@ private:
     void sendMarketLists(SimConnection& connection, bool withScreening);
     // Class 7, code 254: the stocks passing the condition, as type 27.
     void handleScreeningRequest(SimConnection& connection, const QByteArray& body);
+    void sendWarningAlerts(SimConnection& connection);
     void sendListsToAll();
     void handleListRequest(SimConnection& connection, quint8 code, const QByteArray& body);
     void sendHeartbeats();
@@ -400,6 +406,7 @@ private:
     std::map<int, std::map<int, QList<SimNamePrices::Stock>>> m_namePriceStocks; // connection, window
     SimDayForm m_dayForm = SimDayForm::Full;
     std::map<int, std::map<int, SimDayView>> m_dayViews; // connection, window
+    std::map<int, SimWarnings> m_warnings; // connection
     QByteArray m_serviceVersion;
     SimRankingServer* m_ranking = nullptr;
     std::map<QPair<int, QByteArray>, std::unique_ptr<SimIntraday>> m_intraday; // kind, sub-code

@@ -3,6 +3,7 @@
 #include "analysis/core/QuoteBoardFile.h"
 #include "analysis/core/QuoteFormat.h"
 #include "analysis/core/QuotePayload.h"
+#include "feed/core/QuoteItemSetting.h"
 #include "feed/core/StockNameTable.h"
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
@@ -97,6 +98,11 @@ void C_QUOTE::setQuoteItemCount(int count)
 int C_QUOTE::quoteItemCount()
 {
     return s_itemCount;
+}
+
+void C_QUOTE::loadQuoteItemOrder()
+{
+    setQuoteItemOrder(QuoteItemSetting::load());
 }
 
 QList<int> C_QUOTE::defaultQuoteItemOrder()

@@ -86,6 +86,8 @@ public:
     static void setQuoteItemOrder(const QList<int>& order);
     static QList<int> quoteItemOrder();
     static QList<int> defaultQuoteItemOrder();
+    // The order the settings dialog stored ("QuoteItem"), or the default.
+    static void loadQuoteItemOrder();
     static void setQuoteItemCount(int count);
     static int quoteItemCount();
 

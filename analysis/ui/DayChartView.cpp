@@ -149,6 +149,12 @@ void DayChartView::setVolumePanelHints(const QString& volume, const QString& ene
     m_showEnergyPercent->setToolTip(energyPercent);
 }
 
+void DayChartView::setPalette(const ChartPalette& palette)
+{
+    m_renderer->setPalette(palette);
+    redraw();
+}
+
 void DayChartView::redraw()
 {
     m_chart->RedrawChart();

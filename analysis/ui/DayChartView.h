@@ -4,6 +4,7 @@
 // to the chart; a step back past the oldest bar asks for older history.
 
 #include "charts/C_K_CHART.h"
+#include "charts/ChartPalette.h"
 #include "charts/DayChartRenderer.h"
 
 #include <QImage>
@@ -53,6 +54,8 @@ public:
     // Draws again from the engine's bars (switch changes, an empty chart
     // for a new stock). Loads draw themselves when they should.
     void redraw();
+    // The colors of the settings, drawn at once.
+    void setPalette(const ChartPalette& palette);
     // Routed keys; returns whether the chart took the key.
     bool chartKey(int key);
     // The animation step of the analysis window's pacer: the overlay moves

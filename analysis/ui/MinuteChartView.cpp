@@ -38,6 +38,12 @@ MinuteChartView::MinuteChartView(int period, bool simplifiedEdition, QWidget* pa
 
 MinuteChartView::~MinuteChartView() = default;
 
+void MinuteChartView::setPalette(const ChartPalette& palette)
+{
+    m_renderer->setPalette(palette);
+    redraw();
+}
+
 void MinuteChartView::redraw()
 {
     m_chart->RedrawMinute();

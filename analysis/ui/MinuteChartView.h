@@ -6,6 +6,7 @@
 // toolbar.
 
 #include "charts/C_K_CHART_MIN.h"
+#include "charts/ChartPalette.h"
 #include "charts/KChartFrameInfo.h"
 #include "charts/MinuteChartRenderer.h"
 
@@ -28,6 +29,8 @@ public:
     MinuteChartRenderer& renderer() { return *m_renderer; }
     // A whole drawing pass from the engine's bars.
     void redraw();
+    // The colors of the settings, drawn at once.
+    void setPalette(const ChartPalette& palette);
     // Routed keys; true when the chart took the key.
     bool chartKey(int key);
     // The window's day switches. The minute chart takes them as they are,

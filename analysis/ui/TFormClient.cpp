@@ -580,6 +580,19 @@ void TFormClient::RefreshActiveChart()
     }
 }
 
+void TFormClient::takeStoredSetup()
+{
+    C_QUOTE::loadQuoteItemOrder();
+    m_quote->SetupColumns();
+    const ChartPalette palette = readChartPalette();
+    for (MinuteChartView* view : { m_firstMin, m_secondMin }) {
+        if (view)
+            view->setPalette(palette);
+    }
+    if (m_dayChart)
+        m_dayChart->setPalette(palette);
+}
+
 void TFormClient::ArrangeWindow()
 {
     // The font follows the window's size; the list's rows follow the font.

@@ -196,6 +196,8 @@ private:
     void onTabChanging(FuncTab from);
     void onTabChanged();
     void RefreshActiveChart();
+    // The settings dialog changed the colors or the quote columns (1025).
+    void takeStoredSetup();
     void ArrangeWindow();
     void selectForeignCategory(int tag);
     // SelectCategory: the list of a category, or the empty alert.

@@ -203,6 +203,7 @@ void TFormClient::handleMessage(const AppMessage& message)
             routeMinuteStorage(number == msg::kMarketData1031, QByteArray(view->data, view->length));
         break;
     case msg::kRefreshActiveChart:
+        takeStoredSetup();
         RefreshActiveChart();
         break;
     case msg::kResetDayKSize:

@@ -7,6 +7,7 @@
 #include "feed/core/MessageDispatcher.h"
 #include "feed/core/ProxyHandshake.h"
 #include "feed/core/RequestCodec.h"
+#include "feed/core/SetupSwitches.h"
 #include "feed/core/UserStockLists.h"
 #include "foundation/C_REGISTER.h"
 #include "foundation/Edition.h"
@@ -722,15 +723,16 @@ void FeedSession::handleAccountConfig(const char* payload, int length)
 
 void FeedSession::handleAlerts(const char* payload, int length)
 {
-    // The settings can switch the alert window off; the beep stays.
-    const bool shown = ReadSetting(QString(), QStringLiteral("WarningShow")).value_or(QString()) != QLatin1String("1");
+    // The settings can switch the alert window and its beep off, each alone.
+    const bool shown = !SetupSwitches::isOn("WarningShow");
     for (const QByteArray& text : terminated(payload, length).split(';')) {
         if (shown && !text.isEmpty())
             m_ui->addAlert(text, false);
     }
     if (shown)
         m_ui->showAlerts();
-    m_connection->setAlertBeepPending(true);
+    if (!SetupSwitches::isOn("SoundShow"))
+        m_connection->setAlertBeepPending(true);
 }
 
 void FeedSession::replayOffline(const DataFiles& files)

@@ -22,6 +22,7 @@
 #include "feed/ui/TOKBottomDlgBSInfo.h"
 #include "feed/ui/TOKBottomDlgEnergy.h"
 #include "feed/ui/TOKBottomDlgShowMsg.h"
+#include "feed/ui/TUserSetup.h"
 #include "feed/ui/WeightStripPanel.h"
 #include "foundation/C_REGISTER.h"
 #include "foundation/ChineseConvert.h"
@@ -152,13 +153,19 @@ void TFormMainAP::createFeed()
     connect(m_connection, &FeedConnection::progressChanged, this, &TFormMainAP::setFrameProgress);
     connect(m_connection, &FeedConnection::perTick, this, &TFormMainAP::perTickWork);
     connect(m_connection, &FeedConnection::beepRequested, this, [] { QApplication::beep(); });
-    connect(m_session, &FeedSession::loginSucceeded, this, [this] { m_startupPanel->hide(); });
+    connect(m_session, &FeedSession::loginSucceeded, this, [this] {
+        m_startupPanel->hide();
+        // The service watches the warning list of this connection only.
+        if (const QByteArray warnings = m_userSetup->warnings().uploadText(); !warnings.isEmpty())
+            sendPackedRequest(warnings);
+    });
     connect(m_session, &FeedSession::connectionProblemChanged, this, &TFormMainAP::showConnectionProblem);
     createStockMaster();
     createMarketLists();
     m_userLists = new MainUserLists(this, *m_session, m_stockMaster->table(), m_options.prompter,
         [this] { m_windows.PostToWindows(msg::kStockStates, 0, 0); });
     m_screening = new MainScreening(this, *m_dispatcher, m_options.prompter);
+    m_userSetup = new TUserSetup(this, m_options.prompter, [this]() -> const StockNameTable& { return stockTable(); });
     m_alerts->dialog()->setSpeechAddresses([this] {
         const ServiceAddresses& a = m_session->serviceAddresses();
         return TOKBottomDlgShowMsg::SpeechAddresses { a.ttsSoundData, a.soundData };
@@ -436,6 +443,17 @@ void TFormMainAP::connectMenu()
     });
     enable("MenuSerchStock", [this] { m_marketLists->showScreeningList(); });
     enable("MenuSerchStockSetup", [this] { m_screening->open(); });
+    const struct {
+        const char* item;
+        TUserSetup::Page page;
+    } setupItems[] = {
+        { "MenuWarningStock", TUserSetup::kWarningPage },
+        { "MenuGraphics", TUserSetup::kColorPage },
+        { "MenuQuoteSetup", TUserSetup::kQuotePage },
+        { "MenuOtherSetup", TUserSetup::kOtherPage },
+    };
+    for (const auto& s : setupItems)
+        enable(s.item, [this, page = s.page] { openSetup(page, nullptr); });
     // The tab headers of the analysis windows; their function toolbar comes
     // with the toolbars, and with it MenuHideToolsBar.
     enable("MenuHideFuncBar", [this] {

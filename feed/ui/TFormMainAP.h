@@ -46,6 +46,7 @@ class MessageDispatcher;
 class PanelSplitter;
 class StatusPanels;
 class TFormMainAP;
+class TUserSetup;
 class UserPrompter;
 
 struct MainWindowOptions {
@@ -84,6 +85,8 @@ public:
     MainUserLists* userListDialogs() const { return m_userLists; }
     // The screening conditions and their dialog.
     MainScreening* screening() const { return m_screening; }
+    // The settings dialog (colors, quote columns, switches, warnings).
+    TUserSetup* userSetup() const { return m_userSetup; }
     // The dispatch of received frames; its save switch says whether data is
     // being saved now (off offline and after a failed save, whatever the
     // menu says).
@@ -113,6 +116,7 @@ public:
     void showTextTable(const QString& title, const QStringList& lines, int fixedRows) override;
     void openScreening(int slot) override;
     QByteArray marketStatusText() const override;
+    void openWarningSetup(const STOCK_NAME* stock) override;
     void analysisWindowClosed(QObject* window) override;
     bool offlineMode() const override;
     bool saveInfo() const override;
@@ -177,6 +181,8 @@ private:
     void perTickWork();
     void sendConditionRequest(const std::optional<QByteArray>& text, int number);
     void sendPackedRequest(const QByteArray& bytes);
+    // The settings dialog on a page, the stock picker out of its way.
+    void openSetup(int page, const STOCK_NAME* stock);
     void toggleSaveInfo();
     // Saving for offline viewing failed: it stops for the session and the
     // user is told why, once.
@@ -201,6 +207,7 @@ private:
     MainMarketLists* m_marketLists = nullptr;
     MainUserLists* m_userLists = nullptr;
     MainScreening* m_screening = nullptr;
+    TUserSetup* m_userSetup = nullptr;
     ScrollingBars* m_scrollingBars = nullptr;
     std::unique_ptr<StockMaster> m_stockMaster;
     std::unique_ptr<CommonStockLists> m_commonLists;

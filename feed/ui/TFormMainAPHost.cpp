@@ -8,8 +8,11 @@
 #include "feed/ui/MainMenu.h"
 #include "feed/ui/MainScreening.h"
 #include "feed/ui/MainSessionUi.h"
+#include "feed/ui/MainUserLists.h"
+#include "feed/ui/TDlgUserSelectStock.h"
 #include "feed/ui/TFormCommonList.h"
 #include "feed/ui/TFormMainAP.h"
+#include "feed/ui/TUserSetup.h"
 #include "foundation/EditionText.h"
 #include "platform/AppMessage.h"
 
@@ -99,6 +102,17 @@ QByteArray TFormMainAP::marketStatusText() const
 {
     // The status part of the login's reply ("使用中", "使用中(盤後)").
     return m_session->loggedIn() ? m_session->replyText() : QByteArray();
+}
+
+void TFormMainAP::openWarningSetup(const STOCK_NAME* stock)
+{
+    openSetup(TUserSetup::kWarningPage, stock);
+}
+
+void TFormMainAP::openSetup(int page, const STOCK_NAME* stock)
+{
+    m_userLists->picker()->hide();
+    m_userSetup->openOn(TUserSetup::Page(page), stock);
 }
 
 void TFormMainAP::analysisWindowClosed(QObject* window)

@@ -95,6 +95,8 @@ void TFormMainAP::handleMessage(const AppMessage& message)
         }
         break;
     case msg::kSettingsChanged:
+        // The dialog may have named another data folder.
+        m_workFolder = enterWorkFolder(editions().simplifiedEdition);
         m_windows.PostToWindows(msg::kRefreshActiveChart, 0, 0);
         break;
     case msg::kConditionRequest:
@@ -108,8 +110,9 @@ void TFormMainAP::handleMessage(const AppMessage& message)
     case msg::kPackedRequest:
         if (const char* bytes = message.sentPointer<char>(); bytes && lParam > 0)
             sendPackedRequest(QByteArray(bytes, qsizetype(lParam)));
-        else if (!message.payloadBytes().isEmpty())
-            sendPackedRequest(message.payloadBytes());
+        else if (message.payload().isValid())
+            sendPackedRequest(message.payloadBytes()); // empty: an emptied warning list
+
         break;
     default:
         break;

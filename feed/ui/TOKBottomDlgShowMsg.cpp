@@ -1,5 +1,6 @@
 #include "feed/ui/TOKBottomDlgShowMsg.h"
 
+#include "feed/core/SetupSwitches.h"
 #include "foundation/C_REGISTER.h"
 #include "foundation/ChineseConvert.h"
 #include "foundation/Edition.h"
@@ -212,7 +213,7 @@ void TOKBottomDlgShowMsg::takeFirstAlert()
         }
         text = spoken->message;
         m_queue.first() = text;
-        if (ReadSetting(QString(), QStringLiteral("SpeechShow")).value_or(QString()) != QLatin1String("1"))
+        if (!SetupSwitches::isOn("SpeechShow"))
             playAlert(*spoken);
     }
     const QString shown = fromWire(text);

@@ -194,7 +194,7 @@ private Q_SLOTS:
 
     void speechSwitchedOffShowsTheTextOnly()
     {
-        WriteSetting(QString(), "SpeechShow", "1");
+        WriteSetting("Setup", "SpeechShow", "1");
         m_addresses = { {}, "http://snd.example/p?" };
         m_alerts->queueAlert("\x1b" + toWire(QString::fromUtf8("2330 買進")));
         m_alerts->onTimer();
