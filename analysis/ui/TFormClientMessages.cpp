@@ -4,6 +4,7 @@
 #include "analysis/core/C_QUOTE.h"
 #include "analysis/core/ListSources.h"
 #include "analysis/ui/DayChartView.h"
+#include "analysis/ui/FuncButtons.h"
 #include "analysis/ui/FuncToolBar.h"
 #include "analysis/ui/QuoteGridView.h"
 #include "analysis/ui/StringGridStockName.h"
@@ -227,6 +228,12 @@ void TFormClient::handleMessage(const AppMessage& message)
         break;
     case msg::kStockNamesReady:
         applyServiceAddresses();
+        break;
+    case msg::kRenewHints:
+        m_funcButtons->renewHints();
+        break;
+    case msg::kScreeningArrived:
+        m_funcButtons->showScreeningResults();
         break;
     case msg::kFirstShow:
         firstShow();

@@ -112,6 +112,7 @@ public:
     void showAlert(const QByteArray& text) override;
     void showTextTable(const QString& title, const QStringList& lines, int fixedRows) override;
     void openScreening(int slot) override;
+    void postToMainWindow(int number, int wParam, int lParam) override;
     void analysisWindowClosed(QObject* window) override;
     bool offlineMode() const override;
     bool saveInfo() const override;

@@ -95,6 +95,11 @@ void TFormMainAP::openScreening(int slot)
     m_screening->open(slot);
 }
 
+void TFormMainAP::postToMainWindow(int number, int wParam, int lParam)
+{
+    postAppMessage(this, number, wParam, lParam);
+}
+
 void TFormMainAP::analysisWindowClosed(QObject* window)
 {
     // Forgotten after the close has run; a window gone by then is already
