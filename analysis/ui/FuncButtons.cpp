@@ -117,6 +117,7 @@ FuncButtons::FuncButtons(TFormClient& window, AnalysisHost& host, FuncToolBar& b
     buildCommonEffects(bar.row(1));
     buildHelpButtons(bar.row(1));
     applyServiceAddresses();
+    applyCommonStockLists();
     renewHints();
 }
 
@@ -162,19 +163,24 @@ void FuncButtons::buildListButtons(QToolBar* row)
     m_nameList->setCheckable(true);
     m_nameList->setChecked(true);
     connect(m_nameList, &QToolButton::toggled, this, &FuncButtons::toggleNameList);
-    connect(addButton(row, "ToolButtonAddUserStock", "加入自選"), &QToolButton::clicked, this,
-        &FuncButtons::addUserStock);
+    connect(
+        addButton(row, "ToolButtonAddUserStock", "加入自選"), &QToolButton::clicked, this, &FuncButtons::addUserStock);
     m_userStock = addButton(row, "ToolButtonUserStock", "自選股", true);
     // The button shows the list whose item is checked; its arrow picks one.
     m_userStock->setPopupMode(QToolButton::MenuButtonPopup);
     m_userLists = new QMenu(m_userStock);
     m_userLists->setObjectName(QStringLiteral("PopupMenuUserStock"));
     m_userStock->setMenu(m_userLists);
+    // The lists' names may have changed since: read when the menu opens.
+    connect(m_userLists, &QMenu::aboutToShow, this, &FuncButtons::rebuildUserListMenu);
     connect(m_userStock, &QToolButton::clicked, this,
         [this] { sourceTaken(m_window.selectUserList(m_window.m_userListPage), m_userStock); });
     rebuildUserListMenu();
     QToolButton* all = addButton(row, "ToolButtonAllStock", "全部", true);
     connect(all, &QToolButton::clicked, this, [this, all] { sourceTaken(m_window.selectAllStocks(), all); });
+    // The chosen common list comes back as message 1057.
+    m_commonLists = addButton(row, "ToolButtonCommonStockList", "定製列表");
+    connect(m_commonLists, &QToolButton::clicked, this, [this] { m_host.showCommonStockLists(); });
 }
 
 void FuncButtons::rebuildUserListMenu()
@@ -296,8 +302,7 @@ void FuncButtons::buildHelpButtons(QToolBar* row)
     }
     // The decision help is the main window's notice (message 1532).
     for (const char* name : { "SpeedButton_K_Help", "SpeedButton_MinK_Help" }) {
-        QToolButton* help
-            = addButton(row, name, QByteArray(name) == "SpeedButton_K_Help" ? "日線說明" : "分線說明");
+        QToolButton* help = addButton(row, name, QByteArray(name) == "SpeedButton_K_Help" ? "日線說明" : "分線說明");
         connect(help, &QToolButton::clicked, this, [this] { m_host.postToMainWindow(msg::kShowNotice, 0, 0); });
     }
     m_help = addButton(row, "ToolButtonHelp", "說明");
@@ -373,7 +378,8 @@ void FuncButtons::addWarning()
 
 void FuncButtons::selectMiddle(int number)
 {
-    m_prompter->inform(&m_window, uiText("請按確定後，您所選的項目將會送到遠端計算，稍後才會取得結果。"), uiText("注意"));
+    m_prompter->inform(
+        &m_window, uiText("請按確定後，您所選的項目將會送到遠端計算，稍後才會取得結果。"), uiText("注意"));
     m_host.postToMainWindow(msg::kConditionRequest, 0, number);
 }
 
@@ -393,6 +399,12 @@ void FuncButtons::applyServiceAddresses()
     m_help->setEnabled(known);
     if (QAction* placed = m_placed.value(m_help))
         placed->setVisible(known);
+}
+
+void FuncButtons::applyCommonStockLists()
+{
+    if (QAction* placed = m_placed.value(m_commonLists))
+        placed->setVisible(m_host.commonStockListCount() > 0);
 }
 
 void FuncButtons::openHelpPage()
@@ -424,6 +436,7 @@ void FuncButtons::renewHints()
     hint("ToolButtonAddUserStock", "將目前的股票加入自選股");
     hint("ToolButtonUserStock", "自選股列表");
     hint("ToolButtonAllStock", "全部股票列表");
+    hint("ToolButtonCommonStockList", "定製型股票列表");
     hint("ToolButtonHFUD", "漲跌幅排行");
     hint("ToolButtonEnergyPlue", "能量排行(多方)");
     hint("ToolButtonEnergyMinus", "能量排行(空方)");

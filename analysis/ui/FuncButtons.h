@@ -43,6 +43,9 @@ public:
     void applyServiceAddresses();
     // The user lists' captions changed (and at the first show).
     void rebuildUserListMenu();
+    // Message 1059: ToolButtonCommonStockList shows while the service sent
+    // common stock lists.
+    void applyCommonStockLists();
     // The window's first list: the user's own, as ToolButtonUserStock.
     void showFirstList();
     // Message 1049: the screening results as the list.
@@ -89,6 +92,7 @@ private:
     QToolButton* m_energyPlus = nullptr;
     QToolButton* m_selectStock = nullptr;
     QToolButton* m_help = nullptr;
+    QToolButton* m_commonLists = nullptr;
     QMenu* m_userLists = nullptr;
     QMenu* m_commonEffects = nullptr;
 };

@@ -291,6 +291,7 @@ void TFormClient::handleMessage(const AppMessage& message)
         // A new connection starts with nothing being sent to this window.
         m_quotePageCodes.clear();
         m_transactionStock = emptyStockName();
+        m_funcButtons->applyCommonStockLists();
         break;
     case msg::kShowMessagePage:
         if (wParam == 0 && lParam == 1)

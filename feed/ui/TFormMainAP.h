@@ -113,6 +113,8 @@ public:
     void showTextTable(const QString& title, const QStringList& lines, int fixedRows) override;
     void openScreening(int slot) override;
     void postToMainWindow(int number, int wParam, int lParam) override;
+    int commonStockListCount() const override;
+    void showCommonStockLists() override;
     void analysisWindowClosed(QObject* window) override;
     bool offlineMode() const override;
     bool saveInfo() const override;

@@ -1,6 +1,7 @@
 // The main window as the analysis windows' host: each call goes to the
 // collaborator that owns the answer.
 
+#include "feed/core/CommonStockLists.h"
 #include "feed/core/FeedConnection.h"
 #include "feed/core/FeedSession.h"
 #include "feed/core/StockMaster.h"
@@ -9,6 +10,7 @@
 #include "feed/ui/MainScreening.h"
 #include "feed/ui/MainSessionUi.h"
 #include "feed/ui/TFormCommonList.h"
+#include "feed/ui/TFormCommonStockList.h"
 #include "feed/ui/TFormMainAP.h"
 #include "foundation/EditionText.h"
 #include "platform/AppMessage.h"
@@ -98,6 +100,17 @@ void TFormMainAP::openScreening(int slot)
 void TFormMainAP::postToMainWindow(int number, int wParam, int lParam)
 {
     postAppMessage(this, number, wParam, lParam);
+}
+
+int TFormMainAP::commonStockListCount() const
+{
+    return m_commonLists->count();
+}
+
+void TFormMainAP::showCommonStockLists()
+{
+    m_commonListWindow->show();
+    m_commonListWindow->raise();
 }
 
 void TFormMainAP::analysisWindowClosed(QObject* window)

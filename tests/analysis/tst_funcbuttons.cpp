@@ -241,6 +241,24 @@ private Q_SLOTS:
         QCOMPARE(m_main->screeningSlots.size(), 4);
     }
 
+    // ToolButtonCommonStockList stands while the service's common lists
+    // exist (1059) and shows their window.
+    void commonStockListButtonFollowsTheServiceLists()
+    {
+        TFormClient* c = startWindow();
+        QVERIFY(c);
+        QToolButton* b = button(c, "ToolButtonCommonStockList");
+        QVERIFY(b->isHidden());
+        m_main->commonLists = 2;
+        sendAppMessage(c, msg::kConnectionLost);
+        QTRY_VERIFY(!b->isHidden());
+        b->click();
+        QCOMPARE(m_main->commonListsShown, 1);
+        m_main->commonLists = 0;
+        sendAppMessage(c, msg::kConnectionLost);
+        QTRY_VERIFY(b->isHidden());
+    }
+
     // The decision help buttons post 1532 to the main window once a click.
     void helpButtonsPostTheNoticeOnce_data()
     {
@@ -311,7 +329,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_main->serviceAddresses().helpCommon, address);
         sendAppMessage(c, msg::kStockNamesReady);
         QToolButton* help = button(c, "ToolButtonHelp");
-        QCOMPARE(!help->isHidden(), shown);
+        QTRY_COMPARE(!help->isHidden(), shown);
         help->click();
         QCOMPARE(urls, opened ? QList<QUrl> { QUrl(QString::fromLatin1(address)) } : QList<QUrl> {});
     }

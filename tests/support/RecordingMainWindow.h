@@ -23,7 +23,17 @@ public:
     int externalAppsOpened = 0;
     // addToUserList: "code,list".
     QByteArrayList userListAdds;
+    // Set: the number of common stock lists the service sent.
+    std::optional<int> commonLists;
+    int commonListsShown = 0;
 
+    int commonStockListCount() const override { return commonLists.value_or(TFormMainAP::commonStockListCount()); }
+    void showCommonStockLists() override
+    {
+        ++commonListsShown;
+        if (forward)
+            TFormMainAP::showCommonStockLists();
+    }
     void openScreening(int slot) override
     {
         screeningSlots << slot;
