@@ -66,8 +66,11 @@ void WeightIndexPanel::setChartShown(bool shown, bool animate)
         m_timer.start();
         return;
     }
+    // Put at its end at once (stored settings): no slide has finished.
     m_timer.stop();
-    step();
+    if (!m_shown && m_content)
+        m_content->hide();
+    applyHeight();
 }
 
 void WeightIndexPanel::step()
