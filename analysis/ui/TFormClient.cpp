@@ -6,12 +6,14 @@
 #include "analysis/core/ListSources.h"
 #include "analysis/ui/DayChartView.h"
 #include "analysis/ui/FuncPageControl.h"
+#include "analysis/ui/FuncButtons.h"
 #include "analysis/ui/FuncToolBar.h"
 #include "analysis/ui/MinuteChartView.h"
 #include "analysis/ui/QuoteGridView.h"
 #include "analysis/ui/StringGridStockName.h"
 #include "analysis/ui/TradingView.h"
 #include "analysis/ui/TransactionPanel.h"
+#include "analysis/ui/WeightIndexPanel.h"
 #include "feed/core/AnalysisHost.h"
 #include "feed/core/LoginReply.h"
 #include "feed/core/StockNameTable.h"
@@ -52,8 +54,8 @@ struct TabText {
 };
 constexpr TabText kTabTexts[] = {
     { FuncTab::Quote, "報價-F2", "TabSheetQuote" },
-    { FuncTab::FirstMinK, "決策%1分-F3", "TabSheet1MinK" },
-    { FuncTab::SecondMinK, "決策%1分-F4", "TabSheet2MinK" },
+    { FuncTab::FirstMinK, "%1分線-F3", "TabSheet1MinK" },
+    { FuncTab::SecondMinK, "%1分線-F4", "TabSheet2MinK" },
     { FuncTab::DayK, "決策日-F5", "TabSheetDayK" },
     { FuncTab::Msg, "信息-F6", "TabSheetMsg" },
     { FuncTab::Tick, "走勢-F7", "TabSheetTick" },
@@ -87,6 +89,7 @@ TFormClient::TFormClient(AnalysisHost& host, int windowNumber, QWidget* parent)
     f.setPointSize(std::max(6, (width() + height()) / 200 + 6));
     setFont(f);
     buildTabs();
+    m_funcButtons = new FuncButtons(*this, m_host, *m_funcBar);
     setCaptions();
     setWindowTitle(QString::number(windowNumber + 1));
     m_circle->setWindow(this);
@@ -151,7 +154,7 @@ void TFormClient::buildTabs()
     connect(m_nameList, &StringGridStockName::visibleRowsChanged, this, &TFormClient::requestListPrices);
     connect(m_nameList, &StringGridStockName::layoutRequested, this, [this] { postAppMessage(this, msg::kArrange); });
     connect(m_nameList, &StringGridStockName::spacePressed, this, &TFormClient::spaceKey);
-    // Until the source buttons exist: the list sources with data, by menu.
+    // Every list source also sits on the list's own menu.
     m_nameList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_nameList, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& at) { showSourceMenu(m_nameList->mapToGlobal(at)); });
@@ -245,7 +248,7 @@ void TFormClient::setCaptions()
     for (const TabText& t : kTabTexts) {
         QString caption = interfaceText(t.caption);
         if (t.tab == FuncTab::FirstMinK || t.tab == FuncTab::SecondMinK)
-            caption = caption.arg(minutePeriod(t.tab));
+            caption = caption.arg(minutePeriod(t.tab), 2, 10, QLatin1Char(' '));
         m_tabs->setTabText(m_tabs->indexOf(page(t.tab)), caption);
     }
 }
@@ -300,6 +303,7 @@ void TFormClient::LoadWindowSettings(bool restoreBounds)
     m_settings = ClientWindowSettings::load(m_windowNumber, anyMaximized);
     m_quote->SetWindowNumber(m_windowNumber);
     m_settingsLoaded = true;
+    m_weightPanel->setChartShown(m_settings.showSmallTick, false);
     applyChartSwitches();
     postAppMessage(this, msg::kRenewHints);
     setCaptions();
@@ -605,8 +609,8 @@ void TFormClient::ArrangeWindow()
         setFont(f);
     }
     m_nameList->setRowHeight(QFontMetrics(m_nameList->font()).height() + 3);
-    if (m_weightPanel && !m_weightPanel->isHidden())
-        m_weightPanel->setFixedHeight(height() * 186 / 600);
+    if (m_weightPanel)
+        m_weightPanel->setClientHeight(height());
     m_stockInfo->setText(StringGridStockName::titleText(m_nameList->pricesShown(), editions().nonTraditionalLocale()));
 }
 
@@ -630,13 +634,15 @@ void TFormClient::applyServiceAddresses()
     const bool announcement = a.announcement.size() > 5;
     m_enabled.at(std::size_t(FuncTab::Announcement)) = announcement;
     m_tabs->setTabVisible(m_tabs->indexOf(page(FuncTab::Announcement)), announcement);
+    m_funcButtons->applyServiceAddresses();
 }
 
 void TFormClient::firstShow()
 {
     applyDisplayOptions();
     // The first list shown is the user's own.
-    selectUserList(0);
+    m_funcButtons->rebuildUserListMenu();
+    m_funcButtons->showFirstList();
     const std::optional<int> key = m_settings.activeFuncKey;
     m_quoteFirst = !key.has_value();
     postAppMessage(this, msg::kActivateTab, key.value_or(ClientWindowSettings::kQuoteTabIndex));
@@ -683,6 +689,7 @@ void TFormClient::applyDisplayOptions()
     m_nameList->setSingleClick(m_host.singleClick());
     // The name list on the left, or on the right of the tabs.
     const bool right = m_host.stockNameRight();
+    m_weightPanel->setRightSide(right);
     if ((m_split->indexOf(m_listArea) == 1) != right) {
         m_split->insertWidget(right ? 1 : 0, m_listArea);
         m_split->setStretchFactor(right ? 1 : 0, 0);

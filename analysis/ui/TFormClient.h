@@ -39,6 +39,7 @@ struct CategorySelector;
 enum class ListSource;
 class C_QUOTE;
 class DayChartView;
+class FuncButtons;
 class FuncToolBar;
 class MinuteChartView;
 class TickChartView;
@@ -46,6 +47,7 @@ class TradingView;
 class TransactionPanel;
 class QuoteGridView;
 class StringGridStockName;
+class WeightIndexPanel;
 
 class TFormClient : public QWidget {
     Q_OBJECT
@@ -74,6 +76,10 @@ public:
     // A chart switch as a click sets it: stored with the window's settings,
     // applied to the charts, then beep, RefreshActiveChart and new hints.
     void changeChartSwitch(ChartSwitch which, int value);
+    // The strip's buttons other than the chart switches.
+    FuncButtons* funcButtons() const { return m_funcButtons; }
+    // PanelWeightIndex with the small trend chart and its slide button.
+    WeightIndexPanel* weightPanel() const { return m_weightPanel; }
     // The minute chart of a minute tab (first or second), the trend chart
     // and the small trend chart of PanelWeightIndex.
     MinuteChartView* minuteChart(FuncTab tab) const { return tab == FuncTab::SecondMinK ? m_secondMin : m_firstMin; }
@@ -89,11 +95,12 @@ public:
     const std::vector<STOCK_NAME>& listRecords() const { return m_listRecords; }
     // The user's own list (0..9) in the name list; an empty one shows the
     // whole stock table.
-    void selectUserList(int page);
-    void selectAllStocks();
+    // Each returns whether the list changed.
+    bool selectUserList(int page);
+    bool selectAllStocks();
     // A list the main window keeps (rankings, pick and reference lists,
     // screening results); rankingList for MarketRanking.
-    void selectMarketList(ListSource source, int rankingList = 0);
+    bool selectMarketList(ListSource source, int rankingList = 0);
     // A new list for the name list and the quote grid (1026).
     void FillNameList(std::vector<STOCK_NAME> records, bool keep);
     bool isMdiChild() const { return m_mdiChild; }
@@ -145,6 +152,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The strip's buttons work the window's name list and its sources.
+    friend class FuncButtons;
     struct TabInfo {
         FuncTab tab;
         QWidget* page;
@@ -191,6 +200,8 @@ private:
     void requestTickData();
     void requestSmallTicks(bool force);
     void applyIntradaySettings();
+    // The small trend chart slid out or back in.
+    void smallTickSlid(bool shown);
     void firstShow();
     void handOver(const STOCK_NAME& stock);
     void onTabChanging(FuncTab from);
@@ -224,7 +235,7 @@ private:
     void renewHints();
     // The login's market status says the market has closed.
     bool afterHours() const;
-    void takeList(const std::vector<STOCK_NAME>& records, const QString& emptyMessage);
+    bool takeList(const std::vector<STOCK_NAME>& records, const QString& emptyMessage);
     void alert(const QString& text);
     void onListActivated(const STOCK_NAME& record);
     void requestListPrices();
@@ -262,7 +273,8 @@ private:
     TickChartView* m_tickChart = nullptr;
     TradingView* m_tradingView = nullptr;
     QWidget* m_minuteToolbar = nullptr; // PanelToolbarMinK
-    QWidget* m_weightPanel = nullptr; // PanelWeightIndex
+    WeightIndexPanel* m_weightPanel = nullptr;
+    FuncButtons* m_funcButtons = nullptr;
     TickChartView* m_smallTick = nullptr;
     TransactionPanel* m_transaction = nullptr;
     QPointer<TFormDecisionSetup> m_decisionWindow;

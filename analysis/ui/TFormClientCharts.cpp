@@ -7,6 +7,7 @@
 #include "analysis/ui/StringGridStockName.h"
 #include "analysis/ui/TFormClient.h"
 #include "analysis/ui/TickChartView.h"
+#include "analysis/ui/WeightIndexPanel.h"
 #include "feed/core/AnalysisHost.h"
 #include "feed/core/StockNameTable.h"
 #include "foundation/Edition.h"
@@ -64,15 +65,20 @@ void TFormClient::buildIntradayCharts()
     placeMinuteToolbar();
 
     // PanelWeightIndex: the small trend chart of two stocks, under the list.
-    m_weightPanel = new QWidget(m_listArea);
-    m_weightPanel->setObjectName(QStringLiteral("PanelWeightIndex"));
-    auto* layout = new QVBoxLayout(m_weightPanel);
-    layout->setContentsMargins(0, 0, 0, 0);
+    m_weightPanel = new WeightIndexPanel(m_listArea);
     m_smallTick = new TickChartView(C_TICK_CHART::Small, simplified, m_weightPanel);
     m_smallTick->setObjectName(QStringLiteral("ImageWeightIndex"));
-    layout->addWidget(m_smallTick);
+    m_weightPanel->setContent(m_smallTick);
     m_listArea->layout()->addWidget(m_weightPanel);
-    m_weightPanel->setFixedHeight(std::max(60, height() * 186 / 600));
+    m_weightPanel->setClientHeight(height());
+    connect(m_weightPanel, &WeightIndexPanel::slideFinished, this, &TFormClient::smallTickSlid);
+}
+
+void TFormClient::smallTickSlid(bool shown)
+{
+    m_settings.showSmallTick = shown;
+    postAppMessage(this, msg::kArrange);
+    requestListPrices();
 }
 
 QWidget* TFormClient::buildMinuteToolbar()

@@ -58,39 +58,38 @@ void TFormClient::selectForeignCategory(int tag)
         editions().simplifiedEdition ? CategorySelector::foreignChina(tag) : CategorySelector::kindMarket(176, tag));
 }
 
-void TFormClient::takeList(const std::vector<STOCK_NAME>& records, const QString& emptyMessage)
+bool TFormClient::takeList(const std::vector<STOCK_NAME>& records, const QString& emptyMessage)
 {
     if (records.empty()) {
         // An empty source keeps the list it had.
         if (!emptyMessage.isEmpty())
             alert(emptyMessage);
-        return;
+        return false;
     }
     FillNameList(records, false);
     postAppMessage(this, msg::kArrange);
+    return true;
 }
 
-void TFormClient::selectUserList(int page)
+bool TFormClient::selectUserList(int page)
 {
     if (!m_host.stockTableReady()) {
         alert(listNotReadyMessage(editions().simplifiedEdition));
-        return;
+        return false;
     }
     m_userListPage = std::clamp(page, 0, UserStockTable::kPages - 1);
     const ListSourceResult result
         = userListSource(m_host.userStocks().page(m_userListPage), m_host.stockTable(), editions().simplifiedEdition);
-    if (result.fallBackToAllStocks) {
-        selectAllStocks();
-        return;
-    }
-    takeList(result.records, result.emptyMessage);
+    if (result.fallBackToAllStocks)
+        return selectAllStocks();
+    return takeList(result.records, result.emptyMessage);
 }
 
-void TFormClient::selectAllStocks()
+bool TFormClient::selectAllStocks()
 {
     const ListSourceResult result = allStocksSource(
         m_host.stockTable(), editions().simplifiedEdition, [this] { return m_host.stockTableReady(); });
-    takeList(result.records, result.emptyMessage);
+    return takeList(result.records, result.emptyMessage);
 }
 
 void TFormClient::FillNameList(std::vector<STOCK_NAME> records, bool keep)
@@ -247,15 +246,15 @@ void TFormClient::addMarketListMenu(QMenu& menu)
     }
 }
 
-void TFormClient::selectMarketList(ListSource source, int rankingList)
+bool TFormClient::selectMarketList(ListSource source, int rankingList)
 {
     if (!m_host.stockTableReady()) {
         alert(listNotReadyMessage(editions().simplifiedEdition));
-        return;
+        return false;
     }
     const std::vector<STOCK_NAME> records = marketListRecords(source, m_host.marketLists(), rankingList);
     const ListSourceResult result = recordsSource(source, records, m_host.stockTable(), editions().simplifiedEdition);
-    takeList(result.records, result.emptyMessage);
+    return takeList(result.records, result.emptyMessage);
 }
 
 void TFormClient::selectCategoryTag(quint32 tag)

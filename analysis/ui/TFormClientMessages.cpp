@@ -4,6 +4,7 @@
 #include "analysis/core/C_QUOTE.h"
 #include "analysis/core/ListSources.h"
 #include "analysis/ui/DayChartView.h"
+#include "analysis/ui/FuncButtons.h"
 #include "analysis/ui/FuncToolBar.h"
 #include "analysis/ui/QuoteGridView.h"
 #include "analysis/ui/StringGridStockName.h"
@@ -238,6 +239,12 @@ void TFormClient::handleMessage(const AppMessage& message)
         // A new login: the market may have closed meanwhile.
         applyChartSwitches();
         break;
+    case msg::kRenewHints:
+        m_funcButtons->renewHints();
+        break;
+    case msg::kScreeningArrived:
+        m_funcButtons->showScreeningResults();
+        break;
     case msg::kFirstShow:
         firstShow();
         break;
@@ -294,6 +301,7 @@ void TFormClient::handleMessage(const AppMessage& message)
         // A new connection starts with nothing being sent to this window.
         m_quotePageCodes.clear();
         m_transactionStock = emptyStockName();
+        m_funcButtons->applyCommonStockLists();
         break;
     case msg::kShowMessagePage:
         if (wParam == 0 && lParam == 1)

@@ -158,7 +158,8 @@ QStringList TFormClient::triggerButtons()
 {
     return { QStringLiteral("SpeedButtonWizard"), QStringLiteral("ButtonRunOrgAllTest"),
         QStringLiteral("ButtonRunTestAll"), QStringLiteral("ButtonOptimization"), QStringLiteral("RadioButtonOneWeek"),
-        QStringLiteral("RadioButtonOneMonth"), QStringLiteral("ButtonHisSearch") };
+        QStringLiteral("RadioButtonOneMonth"), QStringLiteral("ButtonHisSearch"), QStringLiteral("ToolButtonNameList"),
+        QStringLiteral("SpeedButtonSmallTickStop"), QStringLiteral("ToolButtonAllStock") };
 }
 
 void TFormClient::runDecisionTest(int mode, int strategy)

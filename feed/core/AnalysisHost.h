@@ -70,6 +70,18 @@ public:
     virtual void openWarningSetup(const STOCK_NAME* stock) { (void)stock; }
     // The external programs dialog in its run face.
     virtual void openExternalApps() { }
+    // The service's common stock lists: how many arrived, and their window
+    // (TFormCommonStockList) shown.
+    virtual int commonStockListCount() const { return 0; }
+    virtual void showCommonStockLists() { }
+    // A message to the main window, queued (1529 a condition request, 1532
+    // the decision help notice).
+    virtual void postToMainWindow(int number, int wParam, int lParam)
+    {
+        (void)number;
+        (void)wParam;
+        (void)lParam;
+    }
     // A window closed; the host forgets it once the close has run.
     virtual void analysisWindowClosed(QObject* window) = 0;
 

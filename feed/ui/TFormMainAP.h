@@ -117,6 +117,9 @@ public:
     void openScreening(int slot) override;
     QByteArray marketStatusText() const override;
     void openWarningSetup(const STOCK_NAME* stock) override;
+    void postToMainWindow(int number, int wParam, int lParam) override;
+    int commonStockListCount() const override;
+    void showCommonStockLists() override;
     void analysisWindowClosed(QObject* window) override;
     bool offlineMode() const override;
     bool saveInfo() const override;

@@ -1,6 +1,7 @@
 // The main window as the analysis windows' host: each call goes to the
 // collaborator that owns the answer.
 
+#include "feed/core/CommonStockLists.h"
 #include "feed/core/FeedConnection.h"
 #include "feed/core/FeedSession.h"
 #include "feed/core/StockMaster.h"
@@ -11,6 +12,7 @@
 #include "feed/ui/MainUserLists.h"
 #include "feed/ui/TDlgUserSelectStock.h"
 #include "feed/ui/TFormCommonList.h"
+#include "feed/ui/TFormCommonStockList.h"
 #include "feed/ui/TFormMainAP.h"
 #include "feed/ui/TUserSetup.h"
 #include "foundation/EditionText.h"
@@ -113,6 +115,22 @@ void TFormMainAP::openSetup(int page, const STOCK_NAME* stock)
 {
     m_userLists->picker()->hide();
     m_userSetup->openOn(TUserSetup::Page(page), stock);
+}
+
+void TFormMainAP::postToMainWindow(int number, int wParam, int lParam)
+{
+    postAppMessage(this, number, wParam, lParam);
+}
+
+int TFormMainAP::commonStockListCount() const
+{
+    return m_commonLists->count();
+}
+
+void TFormMainAP::showCommonStockLists()
+{
+    m_commonListWindow->show();
+    m_commonListWindow->raise();
 }
 
 void TFormMainAP::analysisWindowClosed(QObject* window)

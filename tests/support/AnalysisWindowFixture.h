@@ -14,6 +14,7 @@
 #include "platform/widgets/CredentialStore.h"
 #include "sim/SimServer.h"
 #include "support/FakePrompter.h"
+#include "support/RecordingMainWindow.h"
 #include "support/SettingsFolder.h"
 
 #include <QMdiArea>
@@ -28,7 +29,7 @@ class AnalysisWindowFixture {
 protected:
     std::unique_ptr<SettingsFolder> m_dir;
     std::unique_ptr<sim::SimServer> m_server;
-    std::unique_ptr<TFormMainAP> m_main;
+    std::unique_ptr<RecordingMainWindow> m_main;
     FakePrompter m_prompter;
     MemoryCredentialStore m_credentials;
 
@@ -81,7 +82,7 @@ protected:
         options.autoLogin = login;
         options.analysisWindowFactory
             = [](AnalysisHost& host, int number) -> QWidget* { return new TFormClient(host, number); };
-        m_main = std::make_unique<TFormMainAP>(options);
+        m_main = std::make_unique<RecordingMainWindow>(options);
         if (size.isValid())
             m_main->resize(size);
         m_main->showNormal();
