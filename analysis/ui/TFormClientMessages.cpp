@@ -239,9 +239,6 @@ void TFormClient::handleMessage(const AppMessage& message)
         // A new login: the market may have closed meanwhile.
         applyChartSwitches();
         break;
-    case msg::kRenewHints:
-        m_funcButtons->renewHints();
-        break;
     case msg::kScreeningArrived:
         m_funcButtons->showScreeningResults();
         break;

@@ -4,6 +4,7 @@
 
 #include "analysis/ui/ChartSwitchBar.h"
 #include "analysis/ui/DayChartView.h"
+#include "analysis/ui/FuncButtons.h"
 #include "analysis/ui/FuncToolBar.h"
 #include "analysis/ui/MinuteChartView.h"
 #include "analysis/ui/TFormClient.h"
@@ -121,6 +122,8 @@ void TFormClient::renewHints()
 {
     const bool simplified = editions().nonTraditionalLocale();
     m_switchBar->renewHints(m_settings, simplified);
+    if (m_funcButtons)
+        m_funcButtons->renewHints();
     const KChartSwitches& sw = m_dayChart->chart().switches();
     m_dayChart->setVolumePanelHints(ChartSwitchBar::switchHint("成交量", sw.showVolume, simplified),
         ChartSwitchBar::switchHint("主力比例", sw.showEnergyPercent, simplified));
