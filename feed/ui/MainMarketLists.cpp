@@ -23,6 +23,7 @@ MainMarketLists::MainMarketLists(QWidget* window, const StockNameTable& table, H
     for (int i = 0; i < MarketLists::kInfoDialogCount; ++i) {
         auto* dialog = new TOKBottomDlgBSInfo(window);
         m_infoDialogs.at(std::size_t(i)) = dialog;
+        dialog->setAddToUserList(m_host.addToUserList);
         connect(
             dialog, &TOKBottomDlgBSInfo::rowSelected, this, [this, i](int row) { m_lists.setInfoSelection(i, row); });
     }

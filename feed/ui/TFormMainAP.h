@@ -38,6 +38,7 @@ class StockMaster;
 class CommonStockLists;
 class TFormCommonStockList;
 class TFormCommonList;
+class TFormExternalApp;
 class ScrollingMessages;
 class MainMenu;
 class MainSessionUi;
@@ -112,6 +113,8 @@ public:
     void showAlert(const QByteArray& text) override;
     void showTextTable(const QString& title, const QStringList& lines, int fixedRows) override;
     void openScreening(int slot) override;
+    void addToUserList(const STOCK_NAME& stock, int currentList) override;
+    void openExternalApps() override;
     void analysisWindowClosed(QObject* window) override;
     bool offlineMode() const override;
     bool saveInfo() const override;
@@ -205,6 +208,7 @@ private:
     std::unique_ptr<CommonStockLists> m_commonLists;
     TFormCommonStockList* m_commonListWindow = nullptr;
     TFormCommonList* m_commonListForm = nullptr;
+    TFormExternalApp* m_externalApps = nullptr;
     DataFiles m_files;
     FeedSession* m_session = nullptr;
     MainWindowSettings m_settings;

@@ -8,7 +8,9 @@
 #include "feed/ui/MainMenu.h"
 #include "feed/ui/MainScreening.h"
 #include "feed/ui/MainSessionUi.h"
+#include "feed/ui/MainUserLists.h"
 #include "feed/ui/TFormCommonList.h"
+#include "feed/ui/TFormExternalApp.h"
 #include "feed/ui/TFormMainAP.h"
 #include "foundation/EditionText.h"
 #include "platform/AppMessage.h"
@@ -93,6 +95,16 @@ void TFormMainAP::showTextTable(const QString& title, const QStringList& lines, 
 void TFormMainAP::openScreening(int slot)
 {
     m_screening->open(slot);
+}
+
+void TFormMainAP::addToUserList(const STOCK_NAME& stock, int currentList)
+{
+    m_userLists->addToUserList(stock.codeText(), currentList);
+}
+
+void TFormMainAP::openExternalApps()
+{
+    m_externalApps->showFace(TFormExternalApp::Face::Run);
 }
 
 void TFormMainAP::analysisWindowClosed(QObject* window)
