@@ -67,8 +67,8 @@ QString UserListChoice::caption() const
     QByteArray sub = m_stock->subCodeText();
     if (sub.isEmpty())
         sub = shownCode(*m_stock);
-    const QString added = m_simplified ? QStringLiteral("，加入商品代号为 (%1)%2 %3")
-                                       : QStringLiteral("，加入商品代號為 (%1)%2 %3");
+    const QString added
+        = m_simplified ? QStringLiteral("，加入商品代号为 (%1)%2 %3") : QStringLiteral("，加入商品代號為 (%1)%2 %3");
     return caption
         + added.arg(text(CategoryName(StockKind(m_stock->kind), m_simplified)), text(sub), text(m_stock->nameText()));
 }

@@ -107,9 +107,10 @@ TFormExternalApp::TFormExternalApp(QWidget* parent, UserPrompter* prompter)
     addToolButton("SpeedButtonNotepad", "記事本 Notepad", int(ExternalProgram::Tool::Notepad), tools);
     addToolButton("SpeedButtonWordPad", "寫字版 WordPad", int(ExternalProgram::Tool::WordPad), tools);
     tools->addStretch();
-    auto* help = new QLabel(appText("    用戶先下載所需交易系統，安裝完成後，點擊“加”，選擇“增加新程序”按鈕，選定交易系統軟件，"
-                                    "選擇“加入”按鈕後，即可植入至決策系統平臺。后續可根據決策指令直接點擊下單，"
-                                    "調用交易系統進入下單環節。"),
+    auto* help = new QLabel(
+        appText("    用戶先下載所需交易系統，安裝完成後，點擊“加”，選擇“增加新程序”按鈕，選定交易系統軟件，"
+                "選擇“加入”按鈕後，即可植入至決策系統平臺。后續可根據決策指令直接點擊下單，"
+                "調用交易系統進入下單環節。"),
         m_run);
     help->setObjectName(QStringLiteral("StaticTextHelp"));
     help->setWordWrap(true);
@@ -138,6 +139,8 @@ TFormExternalApp::TFormExternalApp(QWidget* parent, UserPrompter* prompter)
     });
     connect(m_runButton, &QPushButton::clicked, this, &TFormExternalApp::runSelected);
     connect(m_listBox, &QListWidget::currentRowChanged, this, &TFormExternalApp::fillFields);
+    // A click on the entry already current fills the fields again.
+    connect(m_listBox, &QListWidget::itemClicked, this, [this] { fillFields(m_listBox->currentRow()); });
     connect(m_listBox, &QListWidget::itemDoubleClicked, this, &TFormExternalApp::runSelected);
 
     m_list.load();

@@ -78,8 +78,8 @@ bool TOKBottomDlgChoiceStock::prepare(QByteArrayView code, const UserStockTable&
 {
     m_choice.load(lists);
     if (const int holding = m_choice.listHolding(code); holding >= 0) {
-        const QString question = editionText("您所選的商品已在 '%1' 項目內,是否還是要增加?",
-            "您所选的商品已在 '%1' 项目内,是否还是要增加?")
+        const QString question = editionText(
+            "您所選的商品已在 '%1' 項目內,是否還是要增加?", "您所选的商品已在 '%1' 项目内,是否还是要增加?")
                                      .arg(m_choice.listName(holding));
         if (!m_prompter->askYesNo(this, question, QStringLiteral("Question"), true))
             return false;
@@ -117,7 +117,8 @@ void TOKBottomDlgChoiceStock::confirm()
 {
     const int place = m_places->checkedId();
     if (place < 0 || !m_choice.putInto(place)) {
-        m_prompter->inform(this, editionText("您未選擇取代位置, !!! 請重新選擇一遍 !!!", "您未选择取代位置, !!! 请重新选择一遍 !!!"),
+        m_prompter->inform(this,
+            editionText("您未選擇取代位置, !!! 請重新選擇一遍 !!!", "您未选择取代位置, !!! 请重新选择一遍 !!!"),
             editionText("訊息", "信息"));
         reject();
         return;
