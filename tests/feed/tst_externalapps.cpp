@@ -221,8 +221,8 @@ private Q_SLOTS:
         QCOMPARE(dialog.folderEdit()->text(), QStringLiteral("/opt/broker/bin"));
         dialog.titleEdit()->clear();
         QTest::mouseClick(dialog.findChild<QPushButton*>("ButtonAdd"), Qt::LeftButton);
-        QCOMPARE(m_prompter.notices,
-            QStringList { QStringLiteral("訊息|顯示名稱、文件名稱、文件位置，需要填入相關資料") });
+        QCOMPARE(
+            m_prompter.notices, QStringList { QStringLiteral("訊息|顯示名稱、文件名稱、文件位置，需要填入相關資料") });
         QVERIFY(dialog.list().apps().isEmpty());
         dialog.titleEdit()->setText(QStringLiteral("Broker"));
         QTest::mouseClick(dialog.findChild<QPushButton*>("ButtonAdd"), Qt::LeftButton);

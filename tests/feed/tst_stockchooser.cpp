@@ -4,6 +4,7 @@
 // a user list and uploaded.
 
 #include "feed/core/FeedSession.h"
+#include "feed/core/MarketListModel.h"
 #include "feed/core/StockNameTable.h"
 #include "feed/core/UserListChoice.h"
 #include "feed/ui/MainMarketLists.h"
@@ -11,6 +12,7 @@
 #include "feed/ui/TFormMainAP.h"
 #include "feed/ui/TOKBottomDlgBSInfo.h"
 #include "feed/ui/TOKBottomDlgChoiceStock.h"
+#include "feed/ui/TOKBottomDlgEnergy.h"
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
 #include "platform/Fonts.h"
@@ -106,7 +108,8 @@ private Q_SLOTS:
         QVERIFY(!choice.putInto(0));
         QVERIFY(choice.setStock(f.code(2), f.table));
         QCOMPARE(choice.caption(),
-            (simplified ? QStringLiteral("自选股快速管理，加入商品代号为 (") : QStringLiteral("自選股快速管理，加入商品代號為 ("))
+            (simplified ? QStringLiteral("自选股快速管理，加入商品代号为 (")
+                        : QStringLiteral("自選股快速管理，加入商品代號為 ("))
                 + category + QStringLiteral(")1101 N1101"));
         // Out-of-range lists keep the current one.
         choice.setCurrentList(10);
@@ -143,8 +146,9 @@ private Q_SLOTS:
         setEdition(false);
         ChooserFixture f(false);
         QList<StoredList> stored;
-        TOKBottomDlgChoiceStock dialog(
-            nullptr, &m_prompter, [&](int index, const UserStockPage& list) { stored.append({ index, list }); });
+        TOKBottomDlgChoiceStock dialog(nullptr, &m_prompter, [&](int index, const UserStockPage& list) {
+            stored.append({ index, list });
+        });
         dialog.setList(3);
         QVERIFY(dialog.prepare(f.code(2), f.lists, f.table));
         dialog.showChooser();
@@ -273,6 +277,21 @@ private Q_SLOTS:
         QVERIFY(chooser->isVisible());
         QCOMPARE(chooser->listBox()->currentIndex(), 7);
         chooser->reject();
+
+        // A ranking list's row the same way; Cancel keeps the list shown.
+        window.marketListDialogs()->showListDialog(MarketLists::kEnergyDay);
+        TOKBottomDlgEnergy* energy = window.marketListDialogs()->listDialog(MarketLists::kEnergyDay);
+        QTRY_VERIFY(energy->topGrid()->item(0, 0));
+        const QByteArray ranked
+            = window.marketLists().listDialog(MarketLists::kEnergyDay).records(MarketListModel::Top).at(0).codeText();
+        energy->topGrid()->selectRow(0);
+        energy->topGrid()->setFocus();
+        QTest::keyClick(energy->topGrid(), Qt::Key_Enter);
+        QVERIFY(chooser->isVisible());
+        QCOMPARE(chooser->choice().stock()->codeText(), ranked);
+        QTest::mouseClick(chooser->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+        QVERIFY(!chooser->isVisible());
+        QVERIFY(energy->isVisible());
         window.close();
     }
 };
