@@ -2,6 +2,7 @@
 
 #include "foundation/Edition.h"
 #include "foundation/EditionText.h"
+#include "platform/Fonts.h"
 #include "platform/widgets/UserPrompter.h"
 
 #include <QButtonGroup>
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vxap {
 
@@ -36,6 +39,11 @@ TOKBottomDlgChoiceStock::TOKBottomDlgChoiceStock(QWidget* parent, UserPrompter* 
     label->setObjectName(QStringLiteral("Label1"));
     auto* group = new QGroupBox(this);
     group->setObjectName(QStringLiteral("RadioGroupStock"));
+    // The places line up their codes and names: the main window's fixed
+    // pitch font.
+    QFont placeFont = mainFont();
+    placeFont.setPointSize(11);
+    group->setFont(placeFont);
     auto* grid = new QGridLayout(group);
     for (int p = 0; p < UserListChoice::kPlaces; ++p) {
         auto* button = new QRadioButton(group);
@@ -60,6 +68,7 @@ TOKBottomDlgChoiceStock::TOKBottomDlgChoiceStock(QWidget* parent, UserPrompter* 
     layout->addLayout(top);
     layout->addWidget(group, 1);
     layout->addLayout(buttons);
+    resize(std::max(sizeHint().width(), 520), sizeHint().height());
 
     connect(ok, &QPushButton::clicked, this, &TOKBottomDlgChoiceStock::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
