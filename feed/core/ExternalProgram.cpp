@@ -16,7 +16,7 @@ bool ExternalProgram::start(const EXTERNAL_APP& app)
 
 QStringList ExternalProgram::candidates(Tool tool)
 {
-    const QStringList editors { QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"), QStringLiteral("kate"),
+    QStringList editors { QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"), QStringLiteral("kate"),
         QStringLiteral("mousepad"), QStringLiteral("xed"), QStringLiteral("pluma"), QStringLiteral("leafpad") };
     switch (tool) {
     case Tool::Calculator:
@@ -34,7 +34,7 @@ QStringList ExternalProgram::candidates(Tool tool)
 QString ExternalProgram::find(Tool tool)
 {
     for (const QString& name : candidates(tool)) {
-        const QString path = QStandardPaths::findExecutable(name);
+        QString path = QStandardPaths::findExecutable(name);
         if (!path.isEmpty())
             return path;
     }

@@ -50,6 +50,8 @@ TOKBottomDlgBSInfo::TOKBottomDlgBSInfo(QWidget* parent)
             Q_EMIT rowSelected(m_grid->selectedItems().isEmpty() ? -1 : m_grid->currentRow());
     });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row) { addRowToUserList(row); });
+    // Narrowed by hand, two columns stay in view.
+    setMinimumWidth(2 * columnWidth + 20);
     resize(StockInfoListModel::kDefaultColumns * columnWidth + 30, 400);
 }
 

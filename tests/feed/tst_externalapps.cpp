@@ -50,7 +50,7 @@ QStringList titles(const ExternalAppList& list)
 // An executable script in dir that writes "ran in <its folder>" to marker.
 QString markerScript(const QDir& dir, const QString& name, const QString& marker)
 {
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return {};
