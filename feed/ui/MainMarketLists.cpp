@@ -18,11 +18,14 @@ MainMarketLists::MainMarketLists(QWidget* window, const StockNameTable& table, H
     , m_host(std::move(host))
     , m_lists(editions().simplifiedEdition, editions().nonTraditionalLocale())
 {
-    for (auto& dialog : m_listDialogs)
+    for (auto& dialog : m_listDialogs) {
         dialog = new TOKBottomDlgEnergy(window);
+        dialog->setAddToUserList(m_host.addToUserList);
+    }
     for (int i = 0; i < MarketLists::kInfoDialogCount; ++i) {
         auto* dialog = new TOKBottomDlgBSInfo(window);
         m_infoDialogs.at(std::size_t(i)) = dialog;
+        dialog->setAddToUserList(m_host.addToUserList);
         connect(
             dialog, &TOKBottomDlgBSInfo::rowSelected, this, [this, i](int row) { m_lists.setInfoSelection(i, row); });
     }

@@ -31,6 +31,9 @@ public:
         // A short text request of the main window (class 7).
         std::function<void(quint8 code, const QByteArray& text)> sendTextRequest;
         std::function<void(int number, int wParam, int lParam)> postToAnalysisWindows;
+        // A row's stock offered for a user list (Enter or a double click);
+        // onStored runs once it is stored.
+        std::function<void(const QByteArray& code, std::function<void()> onStored)> addToUserList;
     };
     static constexpr int kRequestBuySell = 32;
     static constexpr int kRequestGainMoney = 34;

@@ -19,6 +19,7 @@
 #include "feed/ui/StatusPanels.h"
 #include "feed/ui/TFormCommonList.h"
 #include "feed/ui/TFormCommonStockList.h"
+#include "feed/ui/TFormExternalApp.h"
 #include "feed/ui/TOKBottomDlgBSInfo.h"
 #include "feed/ui/TOKBottomDlgEnergy.h"
 #include "feed/ui/TOKBottomDlgShowMsg.h"
@@ -166,6 +167,7 @@ void TFormMainAP::createFeed()
         [this] { m_windows.PostToWindows(msg::kStockStates, 0, 0); });
     m_screening = new MainScreening(this, *m_dispatcher, m_options.prompter);
     m_userSetup = new TUserSetup(this, m_options.prompter, [this]() -> const StockNameTable& { return stockTable(); });
+    m_externalApps = new TFormExternalApp(this, m_options.prompter);
     m_alerts->dialog()->setSpeechAddresses([this] {
         const ServiceAddresses& a = m_session->serviceAddresses();
         return TOKBottomDlgShowMsg::SpeechAddresses { a.ttsSoundData, a.soundData };
@@ -217,6 +219,9 @@ void TFormMainAP::createMarketLists()
     host.sendTextRequest = [this](quint8 code, const QByteArray& text) { m_session->sendTextRequest(code, text); };
     host.postToAnalysisWindows
         = [this](int number, int wParam, int lParam) { m_windows.PostToWindows(number, wParam, lParam); };
+    host.addToUserList = [this](const QByteArray& code, std::function<void()> onStored) {
+        m_userLists->addToUserList(code, -1, std::move(onStored));
+    };
     m_marketLists = new MainMarketLists(this, m_stockMaster->table(), std::move(host));
     m_marketLists->attach(*m_dispatcher);
 }
@@ -454,6 +459,7 @@ void TFormMainAP::connectMenu()
     };
     for (const auto& s : setupItems)
         enable(s.item, [this, page = s.page] { openSetup(page, nullptr); });
+    enable("MenuExternalAppSetup", [this] { m_externalApps->showFace(TFormExternalApp::Face::Setup); });
     // The tab headers of the analysis windows; their function toolbar comes
     // with the toolbars, and with it MenuHideToolsBar.
     enable("MenuHideFuncBar", [this] {

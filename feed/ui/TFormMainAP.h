@@ -38,6 +38,7 @@ class StockMaster;
 class CommonStockLists;
 class TFormCommonStockList;
 class TFormCommonList;
+class TFormExternalApp;
 class ScrollingMessages;
 class MainMenu;
 class MainSessionUi;
@@ -120,6 +121,8 @@ public:
     void postToMainWindow(int number, int wParam, int lParam) override;
     int commonStockListCount() const override;
     void showCommonStockLists() override;
+    void addToUserList(const STOCK_NAME& stock, int currentList) override;
+    void openExternalApps() override;
     void analysisWindowClosed(QObject* window) override;
     bool offlineMode() const override;
     bool saveInfo() const override;
@@ -216,6 +219,7 @@ private:
     std::unique_ptr<CommonStockLists> m_commonLists;
     TFormCommonStockList* m_commonListWindow = nullptr;
     TFormCommonList* m_commonListForm = nullptr;
+    TFormExternalApp* m_externalApps = nullptr;
     DataFiles m_files;
     FeedSession* m_session = nullptr;
     MainWindowSettings m_settings;

@@ -13,6 +13,7 @@
 #include "feed/ui/TDlgUserSelectStock.h"
 #include "feed/ui/TFormCommonList.h"
 #include "feed/ui/TFormCommonStockList.h"
+#include "feed/ui/TFormExternalApp.h"
 #include "feed/ui/TFormMainAP.h"
 #include "feed/ui/TUserSetup.h"
 #include "foundation/EditionText.h"
@@ -131,6 +132,16 @@ void TFormMainAP::showCommonStockLists()
 {
     m_commonListWindow->show();
     m_commonListWindow->raise();
+}
+
+void TFormMainAP::addToUserList(const STOCK_NAME& stock, int currentList)
+{
+    m_userLists->addToUserList(stock.codeText(), currentList);
+}
+
+void TFormMainAP::openExternalApps()
+{
+    m_externalApps->showFace(TFormExternalApp::Face::Run);
 }
 
 void TFormMainAP::analysisWindowClosed(QObject* window)

@@ -6,6 +6,8 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTableWidget>
@@ -26,6 +28,9 @@ TOKBottomDlgBSInfo::TOKBottomDlgBSInfo(QWidget* parent)
     setObjectName(QStringLiteral("TOKBottomDlgBSInfo"));
     m_grid->setObjectName(QStringLiteral("StringGridBSInfo"));
     m_ok->setObjectName(QStringLiteral("OKBtn"));
+    // Enter belongs to the grid's rows, not to the close button.
+    m_ok->setAutoDefault(false);
+    m_grid->installEventFilter(this);
     QFont font = m_grid->font();
     font.setPointSize(kFontSize);
     m_grid->setFont(font);
@@ -44,7 +49,33 @@ TOKBottomDlgBSInfo::TOKBottomDlgBSInfo(QWidget* parent)
         if (!m_refreshing)
             Q_EMIT rowSelected(m_grid->selectedItems().isEmpty() ? -1 : m_grid->currentRow());
     });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row) { addRowToUserList(row); });
+    // Narrowed by hand, two columns stay in view.
+    setMinimumWidth(2 * columnWidth + 20);
     resize(StockInfoListModel::kDefaultColumns * columnWidth + 30, 400);
+}
+
+void TOKBottomDlgBSInfo::addRowToUserList(int row)
+{
+    if (row < 0 || row >= m_codes.size() || !m_addToUserList)
+        return;
+    m_addToUserList(m_codes.at(row), [dialog = QPointer<TOKBottomDlgBSInfo>(this)] {
+        if (dialog)
+            dialog->hide();
+    });
+}
+
+bool TOKBottomDlgBSInfo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!m_grid->selectedItems().isEmpty())
+                addRowToUserList(m_grid->currentRow());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TOKBottomDlgBSInfo::refresh(const StockInfoListModel& list)
@@ -58,6 +89,9 @@ void TOKBottomDlgBSInfo::refresh(const StockInfoListModel& list)
         titles << fromWire(list.title(c));
     m_grid->setHorizontalHeaderLabels(titles);
     m_grid->clearContents();
+    m_codes.clear();
+    for (const STOCK_NAME& record : list.records())
+        m_codes.append(record.codeText().trimmed());
     // An empty list keeps one empty row.
     m_grid->setRowCount(std::max(list.count(), 1));
     for (int r = 0; r < list.count(); ++r) {

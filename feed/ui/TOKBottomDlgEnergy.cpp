@@ -5,6 +5,8 @@
 #include "foundation/EditionText.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -58,6 +60,14 @@ void fillGrid(QTableWidget* grid, const MarketListModel& list, MarketListModel::
     }
     widenColumnsToFit(grid);
 }
+
+QList<QByteArray> rowCodes(const MarketListModel& list, MarketListModel::Grid which)
+{
+    QList<QByteArray> codes;
+    for (const MarketListRow& row : list.rows(which))
+        codes.append(row.record.codeText().trimmed());
+    return codes;
+}
 } // namespace
 
 TOKBottomDlgEnergy::TOKBottomDlgEnergy(QWidget* parent)
@@ -75,6 +85,12 @@ TOKBottomDlgEnergy::TOKBottomDlgEnergy(QWidget* parent)
     layout->addWidget(m_minus, 1);
     layout->addWidget(m_ok, 0, Qt::AlignHCenter);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::hide);
+    // Enter belongs to the grids' rows, not to the close button.
+    m_ok->setAutoDefault(false);
+    for (QTableWidget* grid : { m_top, m_minus }) {
+        grid->installEventFilter(this);
+        connect(grid, &QTableWidget::cellDoubleClicked, this, [this, grid](int row) { addRowToUserList(grid, row); });
+    }
     resize(MarketListModel::kMaxColumns * kColumnWidth + 30, 480);
 }
 
@@ -83,6 +99,33 @@ void TOKBottomDlgEnergy::refresh(const MarketListModel& list)
     setWindowTitle(list.caption());
     fillGrid(m_top, list, MarketListModel::Top);
     fillGrid(m_minus, list, MarketListModel::Minus);
+    m_topCodes = rowCodes(list, MarketListModel::Top);
+    m_minusCodes = rowCodes(list, MarketListModel::Minus);
+}
+
+void TOKBottomDlgEnergy::addRowToUserList(const QTableWidget* grid, int row)
+{
+    const QList<QByteArray>& codes = grid == m_top ? m_topCodes : m_minusCodes;
+    if (row < 0 || row >= codes.size() || codes.at(row).isEmpty() || !m_addToUserList)
+        return;
+    m_addToUserList(codes.at(row), [dialog = QPointer<TOKBottomDlgEnergy>(this)] {
+        if (dialog)
+            dialog->hide();
+    });
+}
+
+bool TOKBottomDlgEnergy::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* grid = qobject_cast<QTableWidget*>(watched);
+    if ((grid == m_top || grid == m_minus) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!grid->selectedItems().isEmpty())
+                addRowToUserList(grid, grid->currentRow());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace vxap

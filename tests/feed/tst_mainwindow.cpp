@@ -118,7 +118,8 @@ private Q_SLOTS:
     void unbuiltItemsAreDisabled()
     {
         auto w = makeWindow();
-        QVERIFY(!w->mainMenu()->action("MenuExternalAppSetup")->isEnabled());
+        QVERIFY(!w->mainMenu()->action("MenuHideToolsBar")->isEnabled());
+        QVERIFY(w->mainMenu()->action("MenuExternalAppSetup")->isEnabled());
         QVERIFY(w->mainMenu()->action("MenuSerchStockSetup")->isEnabled());
         QVERIFY(w->mainMenu()->action("MenuSaveInfo")->isEnabled());
         QVERIFY(w->mainMenu()->action("MenuRelink")->isEnabled());
