@@ -460,8 +460,11 @@ void TFormMainAP::connectMenu()
     for (const auto& s : setupItems)
         enable(s.item, [this, page = s.page] { openSetup(page, nullptr); });
     enable("MenuExternalAppSetup", [this] { m_externalApps->showFace(TFormExternalApp::Face::Setup); });
-    // The tab headers of the analysis windows; their function toolbar comes
-    // with the toolbars, and with it MenuHideToolsBar.
+    // The function toolbar and the tab headers of the analysis windows.
+    enable("MenuHideToolsBar", [this] {
+        const bool hide = m_menu->action(QStringLiteral("MenuHideToolsBar"))->isChecked();
+        m_windows.PostToWindows(hide ? msg::kHideFuncToolBar : msg::kShowFuncToolBar, 0, 0);
+    });
     enable("MenuHideFuncBar", [this] {
         const bool hide = m_menu->action(QStringLiteral("MenuHideFuncBar"))->isChecked();
         m_windows.PostToWindows(hide ? msg::kHideTabHeaders : msg::kShowTabHeaders, 0, 0);
@@ -645,6 +648,11 @@ QWidget* TFormMainAP::openAnalysisWindow()
         }
     }
     sendAppMessage(window, msg::kLoadWindowSettings, 1);
+    // A new window starts as the two hide items say.
+    if (m_menu->action(QStringLiteral("MenuHideToolsBar"))->isChecked())
+        sendAppMessage(window, msg::kHideFuncToolBar);
+    if (m_menu->action(QStringLiteral("MenuHideFuncBar"))->isChecked())
+        sendAppMessage(window, msg::kHideTabHeaders);
     postAppMessage(window, msg::kStockNamesReady);
     return window;
 }

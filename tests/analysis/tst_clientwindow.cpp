@@ -6,6 +6,7 @@
 #include "analysis/core/C_QUOTE.h"
 #include "analysis/core/ListSources.h"
 #include "analysis/ui/DayChartView.h"
+#include "analysis/ui/FuncToolBar.h"
 #include "analysis/ui/QuoteGridView.h"
 #include "analysis/ui/StringGridStockName.h"
 #include "analysis/ui/TFormClient.h"
@@ -218,8 +219,19 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(stopAsked(), 5000);
         trigger("MenuHideFuncBar");
         QTRY_VERIFY(tabBar->isHidden());
+        trigger("MenuHideToolsBar");
+        QTRY_VERIFY(client->funcToolBar()->isHidden());
+        // A window opened while both items are checked starts without them.
+        trigger("MenuNew");
+        QTRY_COMPARE_WITH_TIMEOUT(clients().size(), 2, 15000);
+        TFormClient* second = clients().first() == client ? clients().last() : clients().first();
+        QVERIFY(second->funcToolBar()->isHidden());
+        QVERIFY(second->findChild<QTabWidget*>()->tabBar()->isHidden());
         trigger("MenuHideFuncBar");
+        trigger("MenuHideToolsBar");
         QTRY_VERIFY(!tabBar->isHidden());
+        QTRY_VERIFY(!client->funcToolBar()->isHidden());
+        QTRY_VERIFY(!second->funcToolBar()->isHidden());
         trigger("MenuStockNameRight");
         QTRY_COMPARE(split->indexOf(listArea), 0);
     }

@@ -115,10 +115,10 @@ private Q_SLOTS:
         QCOMPARE(w->findChild<QFrame*>(QStringLiteral("PanelWeight"))->findChild<QLabel*>()->text(), weightCaption);
     }
 
-    void unbuiltItemsAreDisabled()
+    void builtItemsAreEnabled()
     {
         auto w = makeWindow();
-        QVERIFY(!w->mainMenu()->action("MenuHideToolsBar")->isEnabled());
+        QVERIFY(w->mainMenu()->action("MenuHideToolsBar")->isEnabled());
         QVERIFY(w->mainMenu()->action("MenuExternalAppSetup")->isEnabled());
         QVERIFY(w->mainMenu()->action("MenuSerchStockSetup")->isEnabled());
         QVERIFY(w->mainMenu()->action("MenuSaveInfo")->isEnabled());
