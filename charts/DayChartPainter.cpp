@@ -475,6 +475,7 @@ void DayChartPainter::drawSubPanes(QPainter& p)
         return;
     const int n = m_s.count();
     PaneFrame frame { info.chartWidth, info.subPaneTop, m_s.first(), m_s.columns, m_s.mask, &m_s.derived };
+    setPaneBands(frame, m_s.palette.back);
     const int mode = sw.storageMode;
     const bool wantMove = sw.storageMarks && (mode == 0 || mode == 1 || mode == 2 || mode == 4);
     const bool wantStorage = sw.storageMarks && (mode == 3 || mode == 4);

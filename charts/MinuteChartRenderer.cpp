@@ -395,6 +395,7 @@ void MinuteChartRenderer::drawSubPanes(QPainter& p)
     frame.priceBottom = m_info.subPaneTop;
     frame.firstVisible = firstVisible();
     frame.columns = m_columns;
+    setPaneBands(frame, m_palette.back);
     auto fillValues = [&](PaneSeries& s, auto value) {
         s.values.resize(n);
         for (std::size_t i = 0; i < n; ++i)

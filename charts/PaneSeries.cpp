@@ -16,6 +16,19 @@ double finiteOr0(double v)
 
 } // namespace
 
+void setPaneBands(PaneFrame& frame, QRgb chartBack)
+{
+    if (qGray(chartBack) >= 96) {
+        frame.oddBand = qRgb(192, 192, 192);
+        frame.evenBand = qRgb(224, 224, 224);
+        frame.zeroLine = qRgb(0, 0, 0);
+        return;
+    }
+    frame.oddBand = qRgb(40, 40, 40);
+    frame.evenBand = qRgb(24, 24, 24);
+    frame.zeroLine = qRgb(128, 128, 128);
+}
+
 void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, std::span<const PaneSeries> series,
     std::span<const BarGeometry> geometry, unsigned options, int units)
 {
@@ -30,10 +43,10 @@ void RenderPaneSeries(QPainter& painter, const PaneFrame& frame, int k, int h, s
     painter.setClipRect(frame.mask.isNull() ? pane : pane & frame.mask);
     DirectFill filler(paintedImage(painter), pane, &painter, frame.mask);
     if (!(options & PaneOverlay))
-        filler.fill(QRect(0, top, frame.chartWidth, h), (k % 2) ? qRgb(192, 192, 192) : qRgb(224, 224, 224));
+        filler.fill(QRect(0, top, frame.chartWidth, h), (k % 2) ? frame.oddBand : frame.evenBand);
     const int mid = top + h / 2;
     if (centred)
-        filler.fill(0, mid, frame.chartWidth - 1, mid, qRgb(0, 0, 0));
+        filler.fill(0, mid, frame.chartWidth - 1, mid, frame.zeroLine);
 
     const int first = std::max(0, frame.firstVisible);
     const int count = int(geometry.size());

@@ -42,7 +42,15 @@ struct PaneFrame {
     QRect mask;
     // When set, each pane appends the range it scaled its values to.
     std::vector<double>* ranges = nullptr;
+    // The panes' alternating backgrounds and the zero line of a centred pane.
+    QRgb oddBand = qRgb(192, 192, 192);
+    QRgb evenBand = qRgb(224, 224, 224);
+    QRgb zeroLine = qRgb(0, 0, 0);
 };
+
+// The pane colours that go with a chart background: the grey bands on a
+// light one, dark bands on a dark one (the dark colour preset).
+void setPaneBands(PaneFrame& frame, QRgb chartBack);
 
 // Draws the pane at unit k (unit height h, `units` units tall) below the
 // price area. A pane whose values span nothing (all zero, or max = min) is

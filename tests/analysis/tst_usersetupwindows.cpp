@@ -74,6 +74,8 @@ private Q_SLOTS:
         const QRgb white = qRgb(255, 255, 255);
         const QRgb black = qRgb(0, 0, 0);
         QVERIFY(share(before, white) > 0.1); // the background between the trend bands
+        const QRgb lightBand = qRgb(224, 224, 224);
+        QVERIFY(share(before, lightBand) > 0.02); // the lower panes' backgrounds
 
         openFromMenu("MenuGraphics");
         QCOMPARE(setup()->pages()->currentIndex(), int(TUserSetup::kColorPage));
@@ -83,6 +85,8 @@ private Q_SLOTS:
         const QImage after = c->dayChart()->image();
         after.save(m_dir->startDir() + QStringLiteral("/vxap-daychart-dark.png"));
         QVERIFY(share(after, black) > share(before, black) + 0.1);
+        // The lower panes go dark with the chart.
+        QVERIFY(share(after, lightBand) < 0.001);
         // The bars keep bright colors on the dark background.
         QVERIFY(share(after, qRgb(255, 0, 0)) > 0.01);
         QVERIFY(share(after, qRgb(0, 255, 0)) > 0.01);
