@@ -1,5 +1,7 @@
 #include "analysis/ui/FuncButtons.h"
 
+#include "analysis/core/ListSourceMenus.h"
+
 #include "analysis/core/ListSources.h"
 #include "analysis/ui/DayChartView.h"
 #include "analysis/ui/FuncToolBar.h"
@@ -45,58 +47,6 @@ QString uiText(const char* traditional)
     const QString t = QString::fromUtf8(traditional);
     return editions().nonTraditionalLocale() ? toSimplified(t) : t;
 }
-
-struct SourceItem {
-    const char* name;
-    const char* caption;
-    ListSource source;
-};
-
-constexpr SourceItem kEnergyPlus[] = {
-    { "MenuEnergyPlusReal30", "即時力道能量前30名", ListSource::EnergyRealPlus30 },
-    { "MenuEnergyPlus30", "近日力道能量前30名", ListSource::EnergyPlus30 },
-    { "MenuEnergyPlus3DaysRatio", "主力能量比(3日)前段", ListSource::Energy3DaysPlus },
-    { "MenuEnergyPlus6DaysRatio", "主力能量比(6日)前段", ListSource::Energy6DaysPlus },
-    { "MenuMainEnergyPercentList", "主力能量比排名", ListSource::MainEnergyPercent },
-};
-constexpr SourceItem kEnergyMinus[] = {
-    { "MenuEnergyMinusReal30", "即時力道能量後30名", ListSource::EnergyRealMinus30 },
-    { "MenuEnergyMinus30", "近日力道能量後30名", ListSource::EnergyMinus30 },
-    { "MenuEnergyMinus3DaysRatio", "主力能量比(3日)後段", ListSource::Energy3DaysMinus },
-    { "MenuEnergyMinus6DaysRatio", "主力能量比(6日)後段", ListSource::Energy6DaysMinus },
-};
-constexpr SourceItem kSelectStock[] = {
-    { "MenuSelEndPlus", "盤後選股(買)", ListSource::SelEndPlus },
-    { "MenuSelEndMinus", "盤後選股(賣)", ListSource::SelEndMinus },
-    { "MenuSelRealPlus", "即時選股(買)", ListSource::SelRealPlus },
-    { "MenuSelRealMinus", "即時選股(賣)", ListSource::SelRealMinus },
-    { "MenuSelRealBSPlus", "即時參考買進", ListSource::SelRealBSPlus },
-    { "MenuSelRealBSMinus", "即時參考賣出", ListSource::SelRealBSMinus },
-    { "MenuHeadList", "可能頭部", ListSource::HeadList },
-    { "MenuFundusList", "可能底部", ListSource::FundusList },
-    { "MenuOverUpList", "可能超漲", ListSource::OverUpList },
-    { "MenuOverDownList", "可能超跌", ListSource::OverDownList },
-    { "MenuLastedBuyList", "可能持續多方", ListSource::LastedBuyList },
-    { "MenuLastedSellList", "可能持續空方", ListSource::LastedSellList },
-};
-
-// PopupMenuHFUD: ranking list i is Shanghai (0..9) or Shenzhen (10..19) in
-// this order.
-constexpr struct {
-    const char* name;
-    const char* caption;
-} kRankings[] = {
-    { "A_Vibration", "A股振幅" },
-    { "A_Rise", "A股漲幅" },
-    { "A_Fall", "A股跌幅" },
-    { "B_Vibration", "B股振幅" },
-    { "B_Rise", "B股漲幅" },
-    { "B_Fall", "B股跌幅" },
-    { "A_RiseEnergy", "A股漲勢能量" },
-    { "A_FallEnergy", "A股跌勢能量" },
-    { "B_RiseEnergy", "B股漲勢能量" },
-    { "B_FallEnergy", "B股跌勢能量" },
-};
 
 } // namespace
 
@@ -210,22 +160,22 @@ void FuncButtons::buildSourceMenus(QToolBar* row)
     QMenu* rankings = addMenu(hfud, "PopupMenuHFUD");
     for (int i = 0; i < CategorisedStockLists::kListCount; ++i) {
         const bool shanghai = i < 10;
-        const auto& ranking = kRankings[i % 10];
+        const auto& ranking = kRankingItems[i % 10];
         QAction* item = addSourceItem(rankings, "", "", ListSource::MarketRanking, i);
         item->setText(uiText(shanghai ? "上海" : "深圳") + uiText(ranking.caption));
         item->setObjectName(QLatin1String(shanghai ? "MenuSH_" : "MenuSZ_") + QLatin1String(ranking.name));
     }
     m_energyPlus = addButton(row, "ToolButtonEnergyPlue", "能量+", true);
     QMenu* plus = addMenu(m_energyPlus, "PopupMenuEnergyPlus");
-    for (const SourceItem& item : kEnergyPlus)
+    for (const ListSourceMenuItem& item : kEnergyPlusItems)
         addSourceItem(plus, item.name, item.caption, item.source);
     QToolButton* minusButton = addButton(row, "ToolButtonEnergyMinus", "能量-", true);
     QMenu* minus = addMenu(minusButton, "PopupMenuEnergyMinus");
-    for (const SourceItem& item : kEnergyMinus)
+    for (const ListSourceMenuItem& item : kEnergyMinusItems)
         addSourceItem(minus, item.name, item.caption, item.source);
     m_selectStock = addButton(row, "ToolButtonCommonSelStock", "選股", true);
     QMenu* picks = addMenu(m_selectStock, "PopupMenuSelectStock");
-    for (const SourceItem& item : kSelectStock)
+    for (const ListSourceMenuItem& item : kSelectStockItems)
         addSourceItem(picks, item.name, item.caption, item.source);
 }
 

@@ -3,6 +3,7 @@
 // row or another window hands to it.
 
 #include "analysis/core/C_QUOTE.h"
+#include "analysis/core/ListSourceMenus.h"
 #include "analysis/core/ListSources.h"
 #include "analysis/ui/QuoteGridView.h"
 #include "analysis/ui/StringGridStockName.h"
@@ -17,6 +18,8 @@
 #include "platform/AppMessage.h"
 
 #include <QMenu>
+
+#include <span>
 
 namespace vxap {
 
@@ -174,71 +177,27 @@ void TFormClient::showSourceMenu(const QPoint& at)
 void TFormClient::addMarketListMenu(QMenu& menu)
 {
     // The lists of the main window, by the names of their menu items.
-    const struct {
-        const char* name;
-        const char* caption;
-        ListSource source;
-    } items[] = {
-        { "MenuKindBuyStock", "參考買進", ListSource::ReferenceBuy },
-        { "MenuKindSellStock", "參考賣出", ListSource::ReferenceSell },
-        { "MenuKindGainMoney", "獲利金額排名", ListSource::GainMoney },
-        { "MenuKindGainPercent", "獲利比率排名", ListSource::GainPercent },
-        { nullptr, nullptr, ListSource::UserList },
-        { "MenuEnergyPlusReal30", "即時力道能量前30名", ListSource::EnergyRealPlus30 },
-        { "MenuEnergyMinusReal30", "即時力道能量後30名", ListSource::EnergyRealMinus30 },
-        { "MenuEnergyPlus30", "近日力道能量前30名", ListSource::EnergyPlus30 },
-        { "MenuEnergyMinus30", "近日力道能量後30名", ListSource::EnergyMinus30 },
-        { "MenuEnergyPlus3DaysRatio", "主力能量比(3日)前段", ListSource::Energy3DaysPlus },
-        { "MenuEnergyMinus3DaysRatio", "主力能量比(3日)後段", ListSource::Energy3DaysMinus },
-        { "MenuEnergyPlus6DaysRatio", "主力能量比(6日)前段", ListSource::Energy6DaysPlus },
-        { "MenuEnergyMinus6DaysRatio", "主力能量比(6日)後段", ListSource::Energy6DaysMinus },
-        { "MenuMainEnergyPercentList", "主力能量比排名", ListSource::MainEnergyPercent },
-        { nullptr, nullptr, ListSource::UserList },
-        { "MenuSelEndPlus", "盤後選股(買)", ListSource::SelEndPlus },
-        { "MenuSelEndMinus", "盤後選股(賣)", ListSource::SelEndMinus },
-        { "MenuSelRealPlus", "即時選股(買)", ListSource::SelRealPlus },
-        { "MenuSelRealMinus", "即時選股(賣)", ListSource::SelRealMinus },
-        { "MenuSelRealBSPlus", "即時參考買進", ListSource::SelRealBSPlus },
-        { "MenuSelRealBSMinus", "即時參考賣出", ListSource::SelRealBSMinus },
-        { "MenuHeadList", "可能頭部", ListSource::HeadList },
-        { "MenuFundusList", "可能底部", ListSource::FundusList },
-        { "MenuOverUpList", "可能超漲", ListSource::OverUpList },
-        { "MenuOverDownList", "可能超跌", ListSource::OverDownList },
-        { "MenuLastedBuyList", "可能持續多方", ListSource::LastedBuyList },
-        { "MenuLastedSellList", "可能持續空方", ListSource::LastedSellList },
-        { "MenuKindSerchStockShow", "智能選股", ListSource::Screening },
+    const auto addItems = [this](QMenu* into, std::span<const ListSourceMenuItem> items) {
+        for (const ListSourceMenuItem& item : items) {
+            QAction* action = into->addAction(
+                interfaceText(item.caption), this, [this, source = item.source] { selectMarketList(source); });
+            action->setObjectName(QLatin1String(item.name));
+        }
     };
     QMenu* lists = menu.addMenu(interfaceText("市場列表"));
-    for (const auto& item : items) {
-        if (!item.name) {
-            lists->addSeparator();
-            continue;
-        }
-        QAction* action = lists->addAction(
-            interfaceText(item.caption), this, [this, source = item.source] { selectMarketList(source); });
-        action->setObjectName(QLatin1String(item.name));
-    }
+    addItems(lists, kReferenceListItems);
+    lists->addSeparator();
+    addItems(lists, kEnergyPlusItems);
+    addItems(lists, kEnergyMinusItems);
+    lists->addSeparator();
+    addItems(lists, kSelectStockItems);
+    addItems(lists, std::span<const ListSourceMenuItem>(&kScreeningListItem, 1));
     // PopupMenuHFUD: the twenty ranking lists, Shanghai then Shenzhen.
-    static constexpr struct {
-        const char* name;
-        const char* caption;
-    } kRankings[] = {
-        { "A_Vibration", "A股振幅" },
-        { "A_Rise", "A股漲幅" },
-        { "A_Fall", "A股跌幅" },
-        { "B_Vibration", "B股振幅" },
-        { "B_Rise", "B股漲幅" },
-        { "B_Fall", "B股跌幅" },
-        { "A_RiseEnergy", "A股漲勢能量" },
-        { "A_FallEnergy", "A股跌勢能量" },
-        { "B_RiseEnergy", "B股漲勢能量" },
-        { "B_FallEnergy", "B股跌勢能量" },
-    };
     QMenu* rankings = lists->addMenu(interfaceText("排行"));
     rankings->setObjectName(QStringLiteral("PopupMenuHFUD"));
     for (int i = 0; i < CategorisedStockLists::kListCount; ++i) {
         const bool shanghai = i < 10;
-        const auto& ranking = kRankings[i % 10];
+        const auto& ranking = kRankingItems[i % 10];
         QAction* action
             = rankings->addAction(interfaceText(shanghai ? "上海" : "深圳") + interfaceText(ranking.caption), this,
                 [this, i] { selectMarketList(ListSource::MarketRanking, i); });
