@@ -52,7 +52,8 @@ inline constexpr ListSourceMenuItem kSelectStockItems[] = {
 };
 
 // The screening results ("智能選股").
-inline constexpr ListSourceMenuItem kScreeningListItem = { "MenuKindSerchStockShow", "智能選股", ListSource::Screening };
+inline constexpr ListSourceMenuItem kScreeningListItem
+    = { "MenuKindSerchStockShow", "智能選股", ListSource::Screening };
 
 // PopupMenuHFUD: ranking list i is Shanghai ("MenuSH_", 0..9) or Shenzhen
 // ("MenuSZ_", 10..19), each in this order.
