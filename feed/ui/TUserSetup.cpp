@@ -108,7 +108,12 @@ TUserSetup::TUserSetup(QWidget* owner, UserPrompter* prompter, std::function<con
     resize(620, 470);
 }
 
-TUserSetup::~TUserSetup() = default;
+TUserSetup::~TUserSetup()
+{
+    // QDialog's destructor hides the dialog, which moves the focus: the
+    // application must not call back into the part already destroyed.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 QWidget* TUserSetup::buildColorPage()
 {
