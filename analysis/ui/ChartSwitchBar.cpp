@@ -145,7 +145,7 @@ QAction* ChartSwitchBar::addToolItem(const char* name, const char* caption, Char
 
 void ChartSwitchBar::buildToggles()
 {
-    struct Spec {
+    struct ToggleButton {
         ChartSwitch which;
         const char* button;
         const char* caption;
@@ -153,7 +153,7 @@ void ChartSwitchBar::buildToggles()
         const char* item; // menu twin
         const char* itemCaption;
     };
-    static constexpr Spec kSpecs[] = {
+    static constexpr ToggleButton kToggleButtons[] = {
         { ChartSwitch::Decision, "ToolButtonDecision", "決策", "決策價格線", "MenuItemDecision", "決策價格線" },
         { ChartSwitch::BuySellMark, "ToolButtonBuySellMark", "買賣", "買賣點", nullptr, nullptr },
         { ChartSwitch::AuxBuySellMark, "ToolButtonAuxBuySellMark", "短買賣", "短線買賣點", "MenuItemBuySellMark",
@@ -165,7 +165,7 @@ void ChartSwitchBar::buildToggles()
         { ChartSwitch::BarTrend, "ToolButtonBarTrend", "趨勢", "趨勢圖", nullptr, nullptr },
         { ChartSwitch::PriceLine, "ToolButtonPriceLine", "價線", "價格線", "MenuItemPriceLine", "價格線" },
     };
-    for (const Spec& s : kSpecs) {
+    for (const ToggleButton& s : kToggleButtons) {
         QToolButton* b = addButton(s.button, s.caption);
         const ChartSwitch which = s.which;
         connect(b, &QToolButton::clicked, this, [this, which](bool on) { Q_EMIT switchRequested(which, on ? 1 : 0); });
